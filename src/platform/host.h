@@ -1,0 +1,137 @@
+// The host seam: everything the system needs from the machine it runs on.
+// The system's code includes this header and never a host header of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orb::platform {
+
+// A DOS failure number ("53 File not found", "75 Path/File access error", ...); 0 is success.
+using DosError = int;
+inline constexpr DosError kOk = 0;
+
+using FileHandle = int;
+inline constexpr FileHandle kNoHandle = -1;
+
+template <class T>
+struct DosResult {
+  T value{};
+  DosError error = kOk;
+  bool ok() const { return error == kOk; }
+};
+
+// Attribute bits of a directory entry, as a DOS find record carries them.
+namespace attr {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+}  // namespace attr
+
+// DOS file services. Every name is a DOS name ("C:\NODELIST\NODELIST.123"); the host resolves it.
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+
+  virtual DosResult<FileHandle> OpenRead(std::string_view dos_name) = 0;
+  // Creates the file, or truncates it when it exists.
+  virtual DosResult<FileHandle> Create(std::string_view dos_name) = 0;
+  // Opens for writing after the last byte; creates the file when it is missing.
+  virtual DosResult<FileHandle> OpenAppend(std::string_view dos_name) = 0;
+  // Creates a new file with a unique, hidden name in `dos_dir` ("" is the current directory) and
+  // gives its DOS name back in `dos_name`.
+  virtual DosResult<FileHandle> CreateTemporary(std::string_view dos_dir,
+                                                std::string& dos_name) = 0;
+  // Reads up to buffer.size() bytes; 0 bytes at the end of the file.
+  virtual DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) = 0;
+  // Writes all bytes in one call, or fails.
+  virtual DosError Write(FileHandle file, std::string_view bytes) = 0;
+  // Makes what was written durable on the disk.
+  virtual DosError Commit(FileHandle file) = 0;
+  virtual DosError Close(FileHandle file) = 0;
+  // Deletes every ordinary file that matches the name (8.3 wildcards allowed in the last part).
+  virtual DosError Delete(std::string_view dos_pattern) = 0;
+  // Renames `from` to `to`, replacing `to` when it exists (unless it is read-only).
+  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  virtual DosError MakeDirectory(std::string_view dos_name) = 0;
+  // The attribute byte of the first entry matching the name; directories take part when
+  // `attributes` holds attr::kDirectory, hidden entries when it holds attr::kHidden.
+  virtual DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern,
+                                            std::uint8_t attributes) = 0;
+  // Current drive, 0 = A.
+  virtual int CurrentDrive() = 0;
+  // Selects a drive; a drive that does not exist leaves the current one selected.
+  virtual void SelectDrive(int drive) = 0;
+  // The host path that a DOS name stands for; the last part may not exist yet.
+  virtual DosResult<std::string> HostPath(std::string_view dos_name) = 0;
+};
+
+// What the battery-backed clock answers: binary-coded decimal bytes.
+struct RtcDate {
+  std::uint8_t century = 0;
+  std::uint8_t year = 0;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  bool stopped = false;
+};
+
+struct RtcTime {
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  bool stopped = false;
+};
+
+// The operating system's date and time of day.
+struct DateTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual RtcDate ReadRtcDate() = 0;
+  virtual RtcTime ReadRtcTime() = 0;
+  virtual DateTime Now() = 0;
+};
+
+class ProcessInfo {
+ public:
+  virtual ~ProcessInfo() = default;
+  // The running program file's full path in DOS form ("\OPT\ORB\orb"), case as on the host;
+  // nothing when the host cannot tell.
+  virtual std::optional<std::string> ProgramPath() = 0;
+  // The arguments after the program name, joined by one blank each.
+  virtual std::string CommandLine() = 0;
+};
+
+// The operating system's plain console output, as the fatal stop uses it.
+class PlainConsole {
+ public:
+  virtual ~PlainConsole() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual bool InputRedirected() = 0;
+  virtual bool OutputRedirected() = 0;
+};
+
+// Everything the system is given by its host.
+struct Host {
+  FileServices& files;
+  Clock& clock;
+  ProcessInfo& process;
+  PlainConsole& plain_console;
+};
+
+}  // namespace orb::platform
