@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "platform/posix/posix_host.h"
+#include "start/program_start.h"
+
+int main(int argc, char** argv) {
+  orb::platform::PosixHost host(argc, argv);
+  return orb::RunProgram(host.host());
+}

@@ -124,6 +124,9 @@ class PlainConsole {
   virtual void Write(std::string_view bytes) = 0;
   virtual bool InputRedirected() = 0;
   virtual bool OutputRedirected() = 0;
+  virtual void Pause(int milliseconds) = 0;
+  // Discards every key already typed, then waits for one key, which is not echoed.
+  virtual void WaitForFreshKey() = 0;
 };
 
 // Everything the system is given by its host.

@@ -1,0 +1,40 @@
+#include "config/config_file.h"
+
+#include "config/item_reader.h"
+
+namespace orb {
+
+Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& open_file) {
+  open_file = files.OpenRead(path);
+  ItemSource source(files, open_file);
+  TrapDispatcher& traps = files.traps();
+  Config config;
+  config.NodelistPath = ReadItem(source, traps);
+  config.DestinationPath = ReadItem(source, traps);
+  config.NodelistName = ReadItem(source, traps);
+  config.ArchiverType = ReadItem(source, traps);
+  config.ArchiverOptions = ReadItem(source, traps);
+  files.Close(open_file);
+  open_file = platform::kNoHandle;
+  return config;
+}
+
+bool WriteConfig(DosFiles& files, std::string_view path, const Config& config) {
+  std::string bytes;
+  for (const std::string* field : {&config.NodelistPath, &config.DestinationPath,
+                                   &config.NodelistName, &config.ArchiverType,
+                                   &config.ArchiverOptions}) {
+    bytes += *field;
+    bytes += "\r\n";
+  }
+  return files.ReplaceFile(path, bytes);
+}
+
+std::string PadToWidth(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  padded.append(width, ' ');
+  padded.resize(width);
+  return padded;
+}
+
+}  // namespace orb

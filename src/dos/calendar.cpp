@@ -1,0 +1,50 @@
+#include "dos/calendar.h"
+
+namespace orb {
+
+std::int16_t FromBcd(std::uint8_t value) {
+  return static_cast<std::int16_t>((value >> 4) * 10 + (value & 0x0F));
+}
+
+ClockDate ReadClockDate(platform::Clock& clock) {
+  const platform::RtcDate rtc = clock.ReadRtcDate();
+  ClockDate date;
+  date.clock_stopped = rtc.stopped;
+  date.month = FromBcd(rtc.month);
+  date.day = FromBcd(rtc.day);
+  // Any century byte but 19h counts as the 2000s.
+  date.year = static_cast<std::int16_t>(FromBcd(rtc.year) + 1900 + (rtc.century == 0x19 ? 0 : 100));
+  return date;
+}
+
+ClockTime ReadClockTime(platform::Clock& clock) {
+  const platform::RtcTime rtc = clock.ReadRtcTime();
+  return ClockTime{FromBcd(rtc.hour), FromBcd(rtc.minute), FromBcd(rtc.second), rtc.stopped};
+}
+
+int IsLeapYear(std::int16_t year) {
+  const auto y = static_cast<std::uint16_t>(year);
+  if (y % 400 == 0) return 1;
+  if (y % 4 != 0) return 0;
+  if (y % 100 != 0) return 1;
+  return 0;
+}
+
+std::int32_t DayCount(std::int16_t month, std::int16_t day, std::int16_t year) {
+  const int m = month & 0x0F;
+  // The clock gives months 1-12 only; 0 counts no days before it and 13-15 a whole year.
+  std::int32_t count = m == 0 ? 0 : (m > 12 ? 365 : MONTH_START_DAYS[static_cast<std::size_t>(m)]);
+  count += (day - 1) & 0x1F;
+  if (year < 100) year = static_cast<std::int16_t>(year + 1900);
+  if (IsLeapYear(year) == 1 && m > 2) count += 1;
+  for (std::int32_t y = year - 1; y >= DAY_COUNT_BASE_YEAR; --y) {
+    count += 365 + IsLeapYear(static_cast<std::int16_t>(y));
+  }
+  return count;
+}
+
+std::int32_t DayNumber(std::int16_t month, std::int16_t day, std::int16_t year) {
+  return DayCount(month, day, year) - DayCount(1, 1, year) + 1;
+}
+
+}  // namespace orb

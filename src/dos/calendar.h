@@ -1,0 +1,45 @@
+// Today's date from the battery-backed clock, and day counts for the day of the year.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/host.h"
+
+namespace orb {
+
+// Days before each month of a common year; index 0 is unused so months index it directly.
+inline constexpr std::array<std::int32_t, 13> MONTH_START_DAYS = {
+    0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+inline constexpr std::int16_t DAY_COUNT_BASE_YEAR = 1899;
+
+struct ClockDate {
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+  std::int16_t year = 0;
+  bool clock_stopped = false;
+};
+
+struct ClockTime {
+  std::int16_t hour = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
+  bool clock_stopped = false;
+};
+
+// High nibble times 10 plus low nibble; digits above 9 are taken as they are.
+std::int16_t FromBcd(std::uint8_t value);
+
+ClockDate ReadClockDate(platform::Clock& clock);
+ClockTime ReadClockTime(platform::Clock& clock);
+
+// 1 for a leap year, else 0; the year is taken as an unsigned 16-bit number.
+int IsLeapYear(std::int16_t year);
+
+// Days since 1 January 1899. A year below 100 is taken as 19xx.
+std::int32_t DayCount(std::int16_t month, std::int16_t day, std::int16_t year);
+
+// 1 on 1 January up to 365, or 366 in a leap year.
+std::int32_t DayNumber(std::int16_t month, std::int16_t day, std::int16_t year);
+
+}  // namespace orb

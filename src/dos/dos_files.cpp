@@ -1,0 +1,117 @@
+#include "dos/dos_files.h"
+
+namespace orb {
+
+using platform::FileHandle;
+using platform::kNoHandle;
+
+DosFiles::~DosFiles() { CloseAll(); }
+
+void DosFiles::Fail(platform::DosError error, CodeLocation at) { traps_.Raise(error, at); }
+
+FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
+  const auto opened = host_.OpenRead(name);
+  if (!opened.ok()) {
+    Fail(opened.error, at);
+    return kNoHandle;
+  }
+  open_.insert(opened.value);
+  return opened.value;
+}
+
+FileHandle DosFiles::Create(std::string_view name, CodeLocation at) {
+  const auto created = host_.Create(name);
+  if (!created.ok()) {
+    Fail(created.error, at);
+    return kNoHandle;
+  }
+  open_.insert(created.value);
+  return created.value;
+}
+
+FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
+  const auto opened = host_.OpenAppend(name);
+  if (!opened.ok()) {
+    Fail(opened.error, at);
+    return kNoHandle;
+  }
+  open_.insert(opened.value);
+  return opened.value;
+}
+
+std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation at) {
+  const auto got = host_.Read(file, buffer);
+  if (!got.ok()) {
+    Fail(got.error, at);
+    return 0;
+  }
+  return got.value;
+}
+
+bool DosFiles::Write(FileHandle file, std::string_view bytes, CodeLocation at) {
+  const platform::DosError error = host_.Write(file, bytes);
+  if (error != platform::kOk) {
+    Fail(error, at);
+    return false;
+  }
+  return true;
+}
+
+void DosFiles::Close(FileHandle file, CodeLocation at) {
+  if (open_.erase(file) == 0) return;
+  const platform::DosError error = host_.Close(file);
+  if (error != platform::kOk) Fail(error, at);
+}
+
+void DosFiles::CloseAll() {
+  for (const FileHandle file : open_) host_.Close(file);
+  open_.clear();
+}
+
+bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {
+  const platform::DosError error = host_.Delete(pattern);
+  if (error != platform::kOk) {
+    Fail(error, at);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
+  const platform::DosError error = host_.MakeDirectory(name);
+  if (error != platform::kOk) {
+    Fail(error, at);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLocation at) {
+  std::string temporary;
+  const auto created = host_.CreateTemporary(DirectoryPart(name), temporary);
+  if (!created.ok()) {
+    Fail(created.error, at);
+    return false;
+  }
+  platform::DosError error = host_.Write(created.value, bytes);
+  if (error == platform::kOk) error = host_.Commit(created.value);
+  const platform::DosError close_error = host_.Close(created.value);
+  if (error == platform::kOk) error = close_error;
+  if (error == platform::kOk) error = host_.Rename(temporary, name);
+  if (error != platform::kOk) {
+    // The cleanup comes first: the trap may end the program.
+    host_.Delete(temporary);
+    Fail(error, at);
+    return false;
+  }
+  return true;
+}
+
+std::string_view DirectoryPart(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return name.substr(0, separator + 1);
+  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
+  return {};
+}
+
+}  // namespace orb

@@ -1,0 +1,56 @@
+// The system's file operations: host file services whose failures go to the armed trap.
+#pragma once
+
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "log/traps.h"
+#include "platform/host.h"
+
+namespace orb {
+
+// Every operation either succeeds or raises its failure number. When the trap resumes, the
+// operation returns with no effect (kNoHandle, 0 bytes, false) and the caller goes on.
+class DosFiles {
+ public:
+  DosFiles(platform::FileServices& host, TrapDispatcher& traps) : host_(host), traps_(traps) {}
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  platform::FileHandle OpenRead(std::string_view name, CodeLocation at = CodeLocation::Here());
+  platform::FileHandle Create(std::string_view name, CodeLocation at = CodeLocation::Here());
+  platform::FileHandle OpenAppend(std::string_view name, CodeLocation at = CodeLocation::Here());
+  std::size_t Read(platform::FileHandle file, std::span<char> buffer,
+                   CodeLocation at = CodeLocation::Here());
+  bool Write(platform::FileHandle file, std::string_view bytes,
+             CodeLocation at = CodeLocation::Here());
+  // Closing a handle that is not open does nothing, so a file may be closed twice.
+  void Close(platform::FileHandle file, CodeLocation at = CodeLocation::Here());
+  void CloseAll();
+  bool Delete(std::string_view pattern, CodeLocation at = CodeLocation::Here());
+  bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
+
+  // Writes a whole file so that it is never seen half written: the bytes go to a temporary
+  // file in the same directory, which then replaces the old file. On a failure the old file
+  // stays as it was and no temporary file is left.
+  bool ReplaceFile(std::string_view name, std::string_view bytes,
+                   CodeLocation at = CodeLocation::Here());
+
+  platform::FileServices& host() { return host_; }
+  TrapDispatcher& traps() { return traps_; }
+
+ private:
+  void Fail(platform::DosError error, CodeLocation at);
+
+  platform::FileServices& host_;
+  TrapDispatcher& traps_;
+  std::set<platform::FileHandle> open_;
+};
+
+// The directory part of a DOS name, up to and including its last "\", "/" or drive colon.
+std::string_view DirectoryPart(std::string_view name);
+
+}  // namespace orb

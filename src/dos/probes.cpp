@@ -1,0 +1,57 @@
+#include "dos/probes.h"
+
+#include <algorithm>
+
+#include "platform/dos_names.h"
+
+namespace orb {
+
+namespace {
+
+// What the probe hands to the host: up to PROBE_NAME_MAX characters, ending at a NUL.
+std::string_view ProbeName(std::string_view name) {
+  const std::size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  return name.substr(0, std::min(name.size(), PROBE_NAME_MAX));
+}
+
+bool DriveExists(platform::FileServices& files, char letter) {
+  const int current = files.CurrentDrive();
+  const int requested = (static_cast<unsigned char>(letter) & 0x1F) - 1;
+  if (requested == current) return true;
+  files.SelectDrive(requested);
+  if (files.CurrentDrive() == current) return false;
+  files.SelectDrive(current);
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(platform::FileServices& files, std::string_view name) {
+  const std::string_view probe = ProbeName(name);
+  if (probe.empty()) return false;
+  const auto opened = files.OpenRead(probe);
+  if (!opened.ok()) return false;
+  files.Close(opened.value);
+  return true;
+}
+
+bool DirExists(platform::FileServices& files, std::string_view name) {
+  const std::string_view probe = ProbeName(name);
+  if (probe.empty()) return false;
+  if (platform::HasWildcards(probe)) return false;
+  if (probe == "\\") return true;
+  if (probe.size() >= 2 && probe[1] == ':' && (probe.size() == 2 || probe.substr(2) == "\\")) {
+    return DriveExists(files, probe[0]);
+  }
+  const auto found = files.FindFirst(probe, platform::attr::kDirectory);
+  return found.ok() && (found.value & platform::attr::kDirectory) != 0;
+}
+
+std::string ProgramPath(platform::ProcessInfo& process) {
+  const auto path = process.ProgramPath();
+  if (!path) return {};
+  return platform::UpperCase(*path);
+}
+
+}  // namespace orb

@@ -1,0 +1,25 @@
+// Plain true-or-false probes for files and directories, and the program's own path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace orb {
+
+// A probe looks at no more than this many characters of a name.
+inline constexpr std::size_t PROBE_NAME_MAX = 79;
+
+// True when a file of that name can be opened for reading. Never fails, never asks.
+bool FileExists(platform::FileServices& files, std::string_view name);
+
+// True for an existing directory or drive root ("\", "X:", "X:\"); a trailing "\" in any other
+// name, or a wildcard, answers false.
+bool DirExists(platform::FileServices& files, std::string_view name);
+
+// The running program's full path, upper-cased; empty when the host cannot tell.
+std::string ProgramPath(platform::ProcessInfo& process);
+
+}  // namespace orb

@@ -1,0 +1,18 @@
+// The fatal stop: the standard report and end for a failure that no trap takes.
+#pragma once
+
+#include <string>
+
+#include "log/traps.h"
+#include "platform/host.h"
+
+namespace orb {
+
+// CR LF, the failure's text with its location, CR LF.
+std::string FatalStopReport(const Failure& failure);
+
+// Writes the report through the plain console and, when neither standard input nor standard
+// output is redirected, waits for a key. The caller then ends the program.
+void FatalStop(platform::PlainConsole& console, const Failure& failure);
+
+}  // namespace orb

@@ -1,0 +1,11 @@
+// Numbers in reports and log lines: decimal, with a blank (or the minus sign) in front and one
+// blank behind.
+#pragma once
+
+#include <string>
+
+namespace orb {
+
+std::string ReportNumber(long number);
+
+}  // namespace orb

@@ -1,0 +1,69 @@
+#include "log/traps.h"
+
+#include <utility>
+
+namespace orb {
+
+CodeLocation CodeLocation::Here(Module module, std::source_location where) {
+  // A small stable hash of the source file gives the segment, the line gives the offset.
+  std::uint16_t segment = 0x1000;
+  for (const char* p = where.file_name(); *p != '\0'; ++p) {
+    segment = static_cast<std::uint16_t>(segment * 31u + static_cast<unsigned char>(*p));
+  }
+  return CodeLocation{module, segment, static_cast<std::uint16_t>(where.line())};
+}
+
+TrapDispatcher::TrapDispatcher(Handler fatal_stop) : fatal_stop_(std::move(fatal_stop)) {}
+
+void TrapDispatcher::SetHandler(Trap trap, Handler handler) {
+  switch (trap) {
+    case Trap::Configuration:
+      configuration_ = std::move(handler);
+      break;
+    case Trap::UnrecoverableError:
+      unrecoverable_ = std::move(handler);
+      break;
+    case Trap::DirectoryCreation:
+      directory_creation_ = std::move(handler);
+      break;
+    case Trap::None:
+      break;
+  }
+}
+
+void TrapDispatcher::Stop(const Failure& failure) {
+  in_progress_ = true;
+  if (fatal_stop_) fatal_stop_(failure);
+  throw ProgramEnd{};
+}
+
+void TrapDispatcher::Raise(int number, CodeLocation where) {
+  const Failure failure{number, where};
+  const Handler* handler = nullptr;
+  switch (armed_) {
+    case Trap::Configuration:
+      handler = &configuration_;
+      break;
+    case Trap::UnrecoverableError:
+      handler = &unrecoverable_;
+      break;
+    case Trap::DirectoryCreation:
+      handler = &directory_creation_;
+      break;
+    case Trap::None:
+      break;
+  }
+  // A failure inside a handler, or with no trap armed, is not trapped.
+  if (in_progress_ || handler == nullptr || !*handler) Stop(failure);
+
+  struct InProgress {
+    bool& flag;
+    explicit InProgress(bool& f) : flag(f) { flag = true; }
+    ~InProgress() { flag = false; }
+  } in_progress(in_progress_);
+  // A copy, so that a handler may arm traps or replace handlers while it runs.
+  const Handler run = *handler;
+  run(failure);
+}
+
+}  // namespace orb

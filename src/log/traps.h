@@ -1,0 +1,64 @@
+// One armed trap at a time: a failure goes to the handler of the trap that is armed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <source_location>
+#include <string_view>
+
+namespace orb {
+
+enum class Trap { None, Configuration, UnrecoverableError, DirectoryCreation };
+
+// The module a failure happened in, as the fatal stop names it.
+enum class Module { Orb, FieldEditor, OptionSearch, FramedWindow };
+
+// Where a failure happened. The address is made from the place in our sources that raised it,
+// so the same step always reports the same location.
+struct CodeLocation {
+  Module module = Module::Orb;
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+
+  static CodeLocation Here(Module module = Module::Orb,
+                           std::source_location where = std::source_location::current());
+};
+
+struct Failure {
+  int number = 0;
+  CodeLocation location;
+};
+
+// Ends the program; caught in the dispatch so files close and the exit status is 0.
+struct ProgramEnd {};
+// Continues at the start of the setup form; caught in the dispatch.
+struct RestartSetup {};
+
+class TrapDispatcher {
+ public:
+  // A handler returns to resume: the failed call then returns with no effect and its caller goes
+  // on. To transfer control it throws ProgramEnd or RestartSetup.
+  using Handler = std::function<void(const Failure&)>;
+
+  // The fatal stop takes every failure that no trap takes; it must not return.
+  explicit TrapDispatcher(Handler fatal_stop);
+
+  void Arm(Trap trap) { armed_ = trap; }
+  Trap armed() const { return armed_; }
+  void SetHandler(Trap trap, Handler handler);
+  bool handler_in_progress() const { return in_progress_; }
+
+  void Raise(int number, CodeLocation where = CodeLocation::Here());
+
+ private:
+  [[noreturn]] void Stop(const Failure& failure);
+
+  Handler fatal_stop_;
+  Handler configuration_;
+  Handler unrecoverable_;
+  Handler directory_creation_;
+  Trap armed_ = Trap::None;
+  bool in_progress_ = false;
+};
+
+}  // namespace orb

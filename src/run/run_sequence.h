@@ -1,0 +1,10 @@
+// The unattended nodelist run, from banner to end.
+#pragma once
+
+#include "start/program_context.h"
+
+namespace orb {
+
+void RunSequence(ProgramContext& context);
+
+}  // namespace orb

@@ -1,0 +1,34 @@
+// The process-wide values of one program run, handed to every procedure that needs them.
+#pragma once
+
+#include <string>
+
+#include "config/config.h"
+#include "dos/dos_files.h"
+#include "log/activity_log.h"
+#include "log/traps.h"
+#include "platform/host.h"
+
+namespace orb {
+
+struct ProgramContext {
+  explicit ProgramContext(platform::Host& host_services);
+  ProgramContext(const ProgramContext&) = delete;
+  ProgramContext& operator=(const ProgramContext&) = delete;
+
+  platform::Host& host;
+  TrapDispatcher traps;
+  DosFiles files;
+  ActivityLog log;
+
+  std::string command_tail;       // upper-cased, leading blanks removed
+  std::string program_directory;  // up to and including the last "\", or empty
+  std::string config_path;
+  Config config;
+  bool zap_old_requested = false;
+  bool zap_nl_requested = false;
+  // The configuration file while the reader has it open.
+  platform::FileHandle config_file = platform::kNoHandle;
+};
+
+}  // namespace orb
