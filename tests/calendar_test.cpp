@@ -1,0 +1,90 @@
+#include "dos/calendar.h"
+
+#include <gtest/gtest.h>
+
+namespace orb {
+namespace {
+
+TEST(DayCount, CountsDaysFromFirstJanuary1899) {
+  struct Case {
+    std::int16_t month, day, year;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {1, 1, 1899, 0},      {1, 1, 1900, 365},    {1, 1, 1995, 35063}, {1, 1, 1996, 35428},
+      {3, 1, 1996, 35488},  {1, 1, 2000, 36889},  {1, 1, 2079, 65744}, {7, 4, 95, 35247},
+      {7, 4, 1995, 35247},  {12, 31, 1899, 364},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayCount(c.month, c.day, c.year), c.count)
+        << c.month << "/" << c.day << "/" << c.year;
+  }
+  // The count outgrows 16 bits between these two New Year's Days.
+  EXPECT_LE(DayCount(1, 1, 2078), 65535);
+  EXPECT_GT(DayCount(1, 1, 2079), 65535);
+}
+
+TEST(DayNumber, RunsFromOneToTheLengthOfTheYear) {
+  struct Case {
+    std::int16_t month, day, year;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {1, 1, 1995, 1},    {2, 29, 1996, 60},  {3, 1, 1996, 61},   {3, 1, 1995, 60},
+      {12, 31, 1996, 366}, {12, 31, 1995, 365}, {3, 1, 2000, 61},  {3, 1, 2100, 60},
+      {12, 22, 2026, 356}, {12, 31, 2024, 366},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayNumber(c.month, c.day, c.year), c.number)
+        << c.month << "/" << c.day << "/" << c.year;
+  }
+}
+
+TEST(IsLeapYear, FollowsTheCenturyRule) {
+  EXPECT_EQ(IsLeapYear(1996), 1);
+  EXPECT_EQ(IsLeapYear(1995), 0);
+  EXPECT_EQ(IsLeapYear(2000), 1);
+  EXPECT_EQ(IsLeapYear(1900), 0);
+  EXPECT_EQ(IsLeapYear(2100), 0);
+  EXPECT_EQ(IsLeapYear(2400), 1);
+}
+
+class FixedRtc final : public platform::Clock {
+ public:
+  platform::RtcDate date;
+  platform::RtcTime time;
+  platform::RtcDate ReadRtcDate() override { return date; }
+  platform::RtcTime ReadRtcTime() override { return time; }
+  platform::DateTime Now() override { return {}; }
+};
+
+TEST(ReadClockDate, DecodesTheBcdBytes) {
+  FixedRtc rtc;
+  rtc.date = {0x20, 0x03, 0x12, 0x31, false};
+  ClockDate date = ReadClockDate(rtc);
+  EXPECT_EQ(date.month, 12);
+  EXPECT_EQ(date.day, 31);
+  EXPECT_EQ(date.year, 2003);
+  EXPECT_FALSE(date.clock_stopped);
+
+  rtc.date = {0x19, 0x95, 0x05, 0x03, true};
+  date = ReadClockDate(rtc);
+  EXPECT_EQ(date.year, 1995);
+  EXPECT_EQ(date.month, 5);
+  EXPECT_TRUE(date.clock_stopped);  // the values come through all the same
+  EXPECT_EQ(date.day, 3);
+
+  rtc.date = {0x21, 0x26, 0x1A, 0x22, false};  // any century but 19h is the 2000s; no digit check
+  date = ReadClockDate(rtc);
+  EXPECT_EQ(date.year, 2026);
+  EXPECT_EQ(date.month, 20);
+
+  rtc.time = {0x23, 0x59, 0x07, false};
+  const ClockTime time = ReadClockTime(rtc);
+  EXPECT_EQ(time.hour, 23);
+  EXPECT_EQ(time.minute, 59);
+  EXPECT_EQ(time.second, 7);
+}
+
+}  // namespace
+}  // namespace orb

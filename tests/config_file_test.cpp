@@ -1,0 +1,277 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "config/item_reader.h"
+#include "fake_host.h"
+#include "host_files.h"
+#include "log/failures.h"
+
+namespace orb {
+namespace {
+
+using testing::FakeHost;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// A dispatcher whose fatal stop records the failure number.
+struct Reader {
+  FakeHost fake;
+  std::vector<int> failures;
+  TrapDispatcher traps{[this](const Failure& f) { failures.push_back(f.number); }};
+  DosFiles files{fake.files, traps};
+
+  std::string HostPath(const std::string& name) { return fake.folder.path() + "/" + name; }
+
+  // Every item up to the first failure.
+  std::vector<std::string> Items(const std::string& bytes) {
+    WriteBytes(HostPath("ITEMS.TXT"), bytes);
+    const platform::FileHandle file = files.OpenRead("D:\\ITEMS.TXT");
+    ItemSource source(files, file);
+    std::vector<std::string> items;
+    try {
+      for (int i = 0; i < 20; ++i) items.push_back(ReadItem(source, traps));
+    } catch (const ProgramEnd&) {
+    }
+    files.Close(file);
+    return items;
+  }
+};
+
+TEST(ReadItem, FollowsTheItemRules) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"  C:\\NL\\   \r\n", {"C:\\NL\\"}},
+      {"A,B\r\n", {"A", "B"}},
+      {"\"A,B\r\nC\" ,D\r\n", {"A,B\r\nC", "D"}},
+      {"\"Q\"X\r\n", {"Q", "X"}},
+      {"\"Q\"  \r\nX", {"Q", "X"}},
+      {"\"Q\"\rX", {"Q", "", "X"}},
+      {"\"open", {"open"}},
+      {"A\nB\r\n", {"AB"}},
+      {"A\n\rB\r\nC", {"AB", "C"}},
+      {std::string("A\0B\r\n", 5), {"AB"}},
+      {"\t A \t \r\n", {"A \t"}},
+      {"\r\n   \r\nX", {"", "", "X"}},
+      {"A\rB", {"A", "B"}},
+      {"A\r\nB\x1A" "C\r\n", {"A", "B"}},
+      {"\x1A" "A\r\n", {}},
+      {"   ", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    Reader reader;
+    EXPECT_EQ(reader.Items(c.bytes), c.items) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END}) << c.bytes;
+  }
+}
+
+// A file of five lines with two blanks, the value and three blanks on each.
+std::string FiveLines(const std::vector<std::string>& values) {
+  std::string bytes;
+  for (const auto& v : values) bytes += "  " + v + "   \r\n";
+  return bytes;
+}
+
+TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
+  struct Case {
+    std::string bytes;
+    Config expected;
+  };
+  const Case cases[] = {
+      {FiveLines({"C:\\NL\\", "C:\\ARC\\", "NODELIST", "ZIP", "-EX"}),
+       {"C:\\NL\\", "C:\\ARC\\", "NODELIST", "ZIP", "-EX"}},
+      {FiveLines({"A\\", "B\\", "N", "ARC", ""}) + "SIXTH\r\n", {"A\\", "B\\", "N", "ARC", ""}},
+      {"A\\\r\nB\\\r\nN\r\nZIP\r\n-X", {"A\\", "B\\", "N", "ZIP", "-X"}},
+      {"A\\\r\nB\\\r\nN\r\nZIP\r\n-X,-Y\r\n", {"A\\", "B\\", "N", "ZIP", "-X"}},
+      {"A\\,B\\\r\nC\\\r\nN\r\nZIP\r\nOPT\r\n", {"A\\", "B\\", "C\\", "N", "ZIP"}},
+      {"\"A,\\\"\r\nB\\\r\nN\r\nZIP\r\n\r\n", {"A,\\", "B\\", "N", "ZIP", ""}},
+  };
+  for (const auto& c : cases) {
+    Reader reader;
+    WriteBytes(reader.HostPath("ORB.CFG"), c.bytes);
+    platform::FileHandle open_file = platform::kNoHandle;
+    const Config got = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
+    EXPECT_EQ(got.NodelistPath, c.expected.NodelistPath) << c.bytes;
+    EXPECT_EQ(got.DestinationPath, c.expected.DestinationPath) << c.bytes;
+    EXPECT_EQ(got.NodelistName, c.expected.NodelistName) << c.bytes;
+    EXPECT_EQ(got.ArchiverType, c.expected.ArchiverType) << c.bytes;
+    EXPECT_EQ(got.ArchiverOptions, c.expected.ArchiverOptions) << c.bytes;
+    EXPECT_EQ(open_file, platform::kNoHandle);
+    EXPECT_TRUE(reader.failures.empty());
+  }
+}
+
+TEST(ReadConfig, AShortFileFailsAndStaysOpenForTheRecovery) {
+  const std::string short_files[] = {
+      "A\\\r\nB\\\r\nN\r\nZIP\r\n",                  // four lines
+      "A\\\nB\\\nN\nZIP\nOPT\n",                        // line feeds alone: one long value
+      "A\\\r\nB\\\r\nN\x1A\r\nZIP\r\nOPT\r\n",          // Ctrl-Z ends the file
+  };
+  for (const auto& bytes : short_files) {
+    Reader reader;
+    WriteBytes(reader.HostPath("ORB.CFG"), bytes);
+    platform::FileHandle open_file = platform::kNoHandle;
+    EXPECT_THROW(ReadConfig(reader.files, "D:\\ORB.CFG", open_file), ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
+    ASSERT_NE(open_file, platform::kNoHandle);
+    // The recovery closes it; while it is open the file cannot be deleted.
+    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), FILE_ALREADY_OPEN);
+    reader.files.Close(open_file);
+    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), platform::kOk);
+  }
+}
+
+TEST(ReadConfig, AMissingFileFailsWithFileNotFound) {
+  Reader reader;
+  platform::FileHandle open_file = platform::kNoHandle;
+  EXPECT_THROW(ReadConfig(reader.files, "D:\\NONE.CFG", open_file), ProgramEnd);
+  EXPECT_EQ(reader.failures, std::vector<int>{FILE_NOT_FOUND});
+}
+
+TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
+  {
+    Reader reader;
+    WriteBytes(reader.HostPath("HUGE.CFG"), std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
+    platform::FileHandle open_file = platform::kNoHandle;
+    const Config got = ReadConfig(reader.files, "D:\\HUGE.CFG", open_file);
+    EXPECT_EQ(got.NodelistPath, std::string(ITEM_TEXT_MAX, 'A'));
+    EXPECT_EQ(got.ArchiverOptions, "E");
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    Reader reader;
+    std::string bytes(1 << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    WriteBytes(reader.HostPath("BIN.CFG"), bytes);
+    platform::FileHandle open_file = platform::kNoHandle;
+    try {
+      const Config got = ReadConfig(reader.files, "D:\\BIN.CFG", open_file);
+      for (const auto* v : {&got.NodelistPath, &got.DestinationPath, &got.NodelistName,
+                            &got.ArchiverType, &got.ArchiverOptions}) {
+        EXPECT_LE(v->size(), ITEM_TEXT_MAX);
+      }
+    } catch (const ProgramEnd&) {
+      EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
+    }
+  }
+}
+
+TEST(PadToWidth, PadsAndCuts) {
+  EXPECT_EQ(PadToWidth("ZIP", 3), "ZIP");
+  EXPECT_EQ(PadToWidth("ZI", 3), "ZI ");
+  EXPECT_EQ(PadToWidth("", 3), "   ");
+  EXPECT_EQ(PadToWidth("NODELISTX", 8), "NODELIST");
+}
+
+Config FullWidth(const Config& c) {
+  return {PadToWidth(c.NodelistPath, NODELIST_PATH_WIDTH),
+          PadToWidth(c.DestinationPath, DESTINATION_PATH_WIDTH),
+          PadToWidth(c.NodelistName, NODELIST_NAME_WIDTH),
+          PadToWidth(c.ArchiverType, ARCHIVER_TYPE_WIDTH),
+          PadToWidth(c.ArchiverOptions, ARCHIVER_OPTIONS_WIDTH)};
+}
+
+TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
+  Reader reader;
+  const Config config = FullWidth({"C:\\NODELIST\\", "C:\\NLARC\\", "NODELIST", "ZIP", "-ex"});
+  ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", config));
+  const std::string expected = "C:\\NODELIST\\" + std::string(29, ' ') + "\r\n" + "C:\\NLARC\\" +
+                               std::string(31, ' ') + "\r\n" + "NODELIST\r\n" + "ZIP\r\n" + "-ex" +
+                               std::string(27, ' ') + "\r\n";
+  EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), expected);
+  EXPECT_EQ(expected.size(), 131u);
+  EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+
+  // Blank fields give five blank lines, which read back as five empty values.
+  ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({})));
+  const std::string blank = ReadBytes(reader.HostPath("ORB.CFG"));
+  EXPECT_EQ(blank, std::string(40, ' ') + "\r\n" + std::string(40, ' ') + "\r\n" +
+                       std::string(8, ' ') + "\r\n" + std::string(3, ' ') + "\r\n" +
+                       std::string(30, ' ') + "\r\n");
+  platform::FileHandle open_file = platform::kNoHandle;
+  const Config back = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
+  EXPECT_EQ(back.NodelistPath + back.DestinationPath + back.NodelistName + back.ArchiverType +
+                back.ArchiverOptions,
+            "");
+}
+
+// Host file services whose writes fail with a chosen failure number.
+class FailingWrites final : public platform::FileServices {
+ public:
+  FailingWrites(platform::FileServices& inner, platform::DosError error)
+      : inner_(inner), error_(error) {}
+  platform::DosError Write(platform::FileHandle, std::string_view) override { return error_; }
+  platform::DosResult<platform::FileHandle> OpenRead(std::string_view n) override {
+    return inner_.OpenRead(n);
+  }
+  platform::DosResult<platform::FileHandle> Create(std::string_view n) override {
+    return inner_.Create(n);
+  }
+  platform::DosResult<platform::FileHandle> OpenAppend(std::string_view n) override {
+    return inner_.OpenAppend(n);
+  }
+  platform::DosResult<platform::FileHandle> CreateTemporary(std::string_view d,
+                                                            std::string& n) override {
+    return inner_.CreateTemporary(d, n);
+  }
+  platform::DosResult<std::size_t> Read(platform::FileHandle f, std::span<char> b) override {
+    return inner_.Read(f, b);
+  }
+  platform::DosError Commit(platform::FileHandle f) override { return inner_.Commit(f); }
+  platform::DosError Close(platform::FileHandle f) override { return inner_.Close(f); }
+  platform::DosError Delete(std::string_view p) override { return inner_.Delete(p); }
+  platform::DosError Rename(std::string_view a, std::string_view b) override {
+    return inner_.Rename(a, b);
+  }
+  platform::DosError MakeDirectory(std::string_view n) override { return inner_.MakeDirectory(n); }
+  platform::DosResult<std::uint8_t> FindFirst(std::string_view p, std::uint8_t a) override {
+    return inner_.FindFirst(p, a);
+  }
+  int CurrentDrive() override { return inner_.CurrentDrive(); }
+  void SelectDrive(int d) override { inner_.SelectDrive(d); }
+  platform::DosResult<std::string> HostPath(std::string_view n) override {
+    return inner_.HostPath(n);
+  }
+
+ private:
+  platform::FileServices& inner_;
+  platform::DosError error_;
+};
+
+TEST(WriteConfig, AFailedSaveKeepsTheOldFileWholeAndReportsTheFailure) {
+  const std::string old_bytes = FiveLines({"OLD\\", "OLD\\", "N", "ZIP", ""});
+  {
+    Reader reader;  // the disk fills up while the new file is written
+    WriteBytes(reader.HostPath("ORB.CFG"), old_bytes);
+    FailingWrites full_disk(reader.fake.files, DISK_FULL);
+    DosFiles files(full_disk, reader.traps);
+    EXPECT_THROW(WriteConfig(files, "D:\\ORB.CFG", FullWidth({"NEW\\"})), ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{DISK_FULL});
+    EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), old_bytes);
+    EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+  }
+  {
+    Reader reader;  // the old file is read-only
+    WriteBytes(reader.HostPath("ORB.CFG"), old_bytes);
+    testing::MakeReadOnly(reader.HostPath("ORB.CFG"));
+    EXPECT_THROW(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({"NEW\\"})), ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{PATH_FILE_ACCESS_ERROR});
+    EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), old_bytes);
+    EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+  }
+  {
+    Reader reader;  // the directory does not exist
+    EXPECT_THROW(WriteConfig(reader.files, "D:\\NOWHERE\\ORB.CFG", FullWidth({})), ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{PATH_NOT_FOUND});
+  }
+}
+
+}  // namespace
+}  // namespace orb

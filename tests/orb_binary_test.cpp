@@ -1,0 +1,59 @@
+// The built program, started as an operator would start it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host_files.h"
+#include "platform/dos_names.h"
+#include "temp_folder.h"
+
+namespace orb {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+Outcome Run(const std::string& command) {
+  Outcome outcome;
+  FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// The DOS form of a host directory, as the program sees its own folder.
+std::string DosDirectory(std::string host) {
+  for (char& c : host) c = c == '/' ? '\\' : c;
+  return platform::UpperCase(host) + "\\";
+}
+
+TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirectory) {
+  TempFolder program;
+  TempFolder elsewhere;
+  std::filesystem::copy_file(ORB_BINARY, program.path() + "/orb");
+  testing::WriteBytes(elsewhere.path() + "/ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+  const std::string start = "cd '" + elsewhere.path() + "' && '" + program.path() + "/orb'";
+
+  Outcome outcome = Run(start + " -Log");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find(DosDirectory(program.path()) + "ORB.CFG"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
+
+  testing::WriteBytes(program.path() + "/ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+  outcome = Run(start + " -Log");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("nodelist run is not built yet"), std::string::npos);
+  outcome = Run(start + " -setup");
+  EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orb

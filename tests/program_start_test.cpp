@@ -1,0 +1,63 @@
+#include "start/program_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_host.h"
+#include "host_files.h"
+
+namespace orb {
+namespace {
+
+class Start : public ::testing::Test {
+ protected:
+  Start() {
+    std::filesystem::create_directories(fake.folder.path() + "/tools");
+    fake.process.program_path = "D:\\tools\\orb";
+  }
+  void WriteConfigFile(const std::string& where) {
+    testing::WriteBytes(fake.folder.path() + "/" + where, "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+  }
+  StartChoice Choose(const std::string& command_line) {
+    fake.process.command_line = command_line;
+    context = std::make_unique<ProgramContext>(fake.host);
+    return ProgramStart(*context);
+  }
+
+  testing::FakeHost fake;
+  std::unique_ptr<ProgramContext> context;
+};
+
+TEST_F(Start, TheConfigurationLivesInTheProgramDirectory) {
+  WriteConfigFile("tools/ORB.CFG");
+  EXPECT_EQ(Choose("-log"), StartChoice::NodelistRun);
+  EXPECT_EQ(context->program_directory, "D:\\TOOLS\\");
+  EXPECT_EQ(context->config_path, "D:\\TOOLS\\ORB.CFG");
+  EXPECT_EQ(context->command_tail, "-LOG");
+}
+
+TEST_F(Start, WithoutTheDefaultFileOrWithSetupTheFormIsChosen) {
+  WriteConfigFile("tools/OTHER.CFG");
+  WriteConfigFile("ORB.CFG");  // beside, not in the program directory
+  for (const char* line : {"", "-Config:OTHER", "?", "-Help"}) {
+    EXPECT_EQ(Choose(line), StartChoice::SetupForm) << line;
+  }
+  WriteConfigFile("tools/ORB.CFG");
+  EXPECT_EQ(Choose("-log -setup"), StartChoice::SetupForm);
+  EXPECT_EQ(Choose("x-SETUPx"), StartChoice::SetupForm);
+  EXPECT_EQ(Choose("-ZapNL"), StartChoice::NodelistRun);
+}
+
+TEST_F(Start, APathWithoutBackslashGivesAnEmptyProgramDirectory) {
+  fake.process.program_path = "ORB";
+  Choose("");
+  EXPECT_EQ(context->program_directory, "");
+  EXPECT_EQ(context->config_path, "ORB.CFG");
+  fake.process.program_path.reset();
+  Choose("");
+  EXPECT_EQ(context->config_path, "ORB.CFG");
+}
+
+}  // namespace
+}  // namespace orb

@@ -1,0 +1,87 @@
+#include "log/traps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "log/fatal_stop.h"
+#include "log/failures.h"
+
+namespace orb {
+namespace {
+
+struct Recorder {
+  std::vector<std::pair<char, int>> seen;
+  TrapDispatcher traps{[this](const Failure& f) { seen.push_back({'F', f.number}); }};
+};
+
+TEST(TrapDispatcher, NoTrapArmedGoesToTheFatalStop) {
+  Recorder r;
+  EXPECT_THROW(r.traps.Raise(FILE_NOT_FOUND), ProgramEnd);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'F', 53}}));
+}
+
+TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
+  Recorder r;
+  r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
+    r.seen.push_back({'U', f.number});
+    EXPECT_TRUE(r.traps.handler_in_progress());
+    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{};
+  });
+  r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
+    r.seen.push_back({'C', f.number});
+    throw RestartSetup{};
+  });
+  r.traps.Arm(Trap::UnrecoverableError);
+  r.traps.Raise(FILE_NOT_FOUND);  // resumes: the caller goes on
+  EXPECT_FALSE(r.traps.handler_in_progress());
+  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  EXPECT_FALSE(r.traps.handler_in_progress());
+
+  r.traps.Arm(Trap::Configuration);  // arming replaces the trap armed before
+  EXPECT_THROW(r.traps.Raise(INPUT_PAST_END), RestartSetup);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'U', 53}, {'U', 75}, {'C', 62}}));
+}
+
+TEST(TrapDispatcher, AFailureInsideAHandlerIsNotTrapped) {
+  Recorder r;
+  r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
+    r.seen.push_back({'U', f.number});
+    r.traps.Raise(DISK_FULL);  // the handler's own write fails
+  });
+  r.traps.Arm(Trap::UnrecoverableError);
+  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'U', 75}, {'F', 61}}));
+}
+
+TEST(TrapDispatcher, AnArmedTrapWithoutAHandlerIsAFatalStop) {
+  Recorder r;
+  r.traps.Arm(Trap::DirectoryCreation);
+  EXPECT_THROW(r.traps.Raise(PATH_NOT_FOUND), ProgramEnd);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'F', 76}}));
+}
+
+TEST(Failures, NumbersHaveTheirStandardTexts) {
+  EXPECT_EQ(FailureText(5), "Illegal function call");
+  EXPECT_EQ(FailureText(53), "File not found");
+  EXPECT_EQ(FailureText(62), "Input past end of file");
+  EXPECT_EQ(FailureText(64), "Bad file name");
+  EXPECT_EQ(FailureText(75), "Path/File access error");
+  EXPECT_EQ(FailureText(76), "Path not found");
+  EXPECT_EQ(FailureText(61), "Disk full");
+  EXPECT_EQ(FailureText(99), "Unprintable error");
+}
+
+TEST(FatalStopReport, NamesTheFailureAndItsPlace) {
+  Failure in_orb{PATH_FILE_ACCESS_ERROR, {Module::Orb, 0x1A2B, 0x00C4}};
+  EXPECT_EQ(FatalStopReport(in_orb),
+            "\r\nPath/File access error in line 0 of module ORB5E    at address 1A2B:00C4\r\n");
+  Failure in_editor{ILLEGAL_FUNCTION_CALL, {Module::FieldEditor, 0x0001, 0xFFFF}};
+  EXPECT_EQ(FatalStopReport(in_editor),
+            "\r\nIllegal function call in module SINPUT   at address 0001:FFFF\r\n");
+  EXPECT_EQ(FatalStopReport({42, {Module::FramedWindow, 0, 0}}),
+            "\r\nUnprintable error in module WINDMAN  at address 0000:0000\r\n");
+}
+
+}  // namespace
+}  // namespace orb
