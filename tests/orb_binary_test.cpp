@@ -43,7 +43,7 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
 
   Outcome outcome = Run(start + " -Log");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.output.find(DosDirectory(program.path()) + "ORB.CFG"), std::string::npos)
+  EXPECT_NE(outcome.output.find(DosDirectory(std::filesystem::canonical(program.path())) + "ORB.CFG"), std::string::npos)
       << outcome.output;
   EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
 
