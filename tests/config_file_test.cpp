@@ -224,6 +224,9 @@ class FailingWrites final : public platform::FileServices {
   platform::DosResult<std::size_t> Read(platform::FileHandle f, std::span<char> b) override {
     return inner_.Read(f, b);
   }
+  platform::DosError RemoveTemporary(std::string_view n) override {
+    return inner_.RemoveTemporary(n);
+  }
   platform::DosError Commit(platform::FileHandle f) override { return inner_.Commit(f); }
   platform::DosError Close(platform::FileHandle f) override { return inner_.Close(f); }
   platform::DosError Delete(std::string_view p) override { return inner_.Delete(p); }

@@ -100,7 +100,7 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   if (error == platform::kOk) error = host_.Rename(temporary, name);
   if (error != platform::kOk) {
     // The cleanup comes first: the trap may end the program.
-    host_.Delete(temporary);
+    host_.RemoveTemporary(temporary);
     Fail(error, at);
     return false;
   }

@@ -48,6 +48,8 @@ class FileServices {
   // gives its DOS name back in `dos_name`.
   virtual DosResult<FileHandle> CreateTemporary(std::string_view dos_dir,
                                                 std::string& dos_name) = 0;
+  // Removes a file that CreateTemporary made, although it is hidden.
+  virtual DosError RemoveTemporary(std::string_view dos_name) = 0;
   // Reads up to buffer.size() bytes; 0 bytes at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) = 0;
   // Writes all bytes in one call, or fails.
