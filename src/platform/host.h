@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/video_memory.h"
 
 namespace orb::platform {
 
@@ -129,6 +132,52 @@ class PlainConsole {
   virtual void Pause(int milliseconds) = 0;
   // Discards every key already typed, then waits for one key, which is not echoed.
   virtual void WaitForFreshKey() = 0;
+};
+
+// Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings the display up to date; called before every key wait, pause and child process.
+  virtual void Flush(const VideoMemory& video) = 0;
+  // The top `rows` rows of page 0 are about to leave the screen (a scroll or a clear).
+  virtual void RowsLeaving(const VideoMemory& video, int rows) = 0;
+  virtual void Bell() = 0;
+  // The program ends: the last state is shown and the terminal given back as it was.
+  virtual void Finish(const VideoMemory& video) = 0;
+};
+
+// A key as DOS reads it: a character, or code 0 and a scan code for an extended key.
+struct Key {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  bool extended() const { return code == 0; }
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for a key; nothing when standard input has ended.
+  virtual std::optional<Key> WaitKey() = 0;
+  // A key if one is waiting, without waiting.
+  virtual std::optional<Key> PollKey() = 0;
+  // Discards what a terminal holds typed ahead; the keys of a pipe are a script and stay.
+  virtual void FlushTypeAhead() = 0;
+  // Waits up to `milliseconds`, less when a key arrives (the key stays to be read).
+  virtual void PauseUnlessKey(int milliseconds) = 0;
+  // The keyboard BIOS shift-flag byte; bit 7 is the Insert toggle.
+  virtual std::uint8_t& ShiftFlags() = 0;
+};
+
+// Runs one DOS command line, as the command interpreter did, and waits for it.
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // What the program writes arrives through `output`, for the console to show. Fails with 5 for
+  // a command line over 124 characters; a program that is not found is reported through
+  // `output` ("Bad command or file name") and is not a failure. The exit status is ignored.
+  virtual DosError Run(std::string_view command_line,
+                       const std::function<void(std::string_view)>& output) = 0;
 };
 
 // Everything the system is given by its host.
