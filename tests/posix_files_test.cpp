@@ -178,6 +178,7 @@ TEST(PosixFilesOpen, FailuresCarryTheDosNumberAndChangeNothing) {
   disk.folder.Put("ro.txt", "kept");
   disk.folder.MakeReadOnly("ro.txt");
   disk.folder.PutDirectory("sub");
+  disk.folder.Put("S*/X");  // a host folder spelt like a pattern
   const Snapshot before = disk.folder.Snapshot();
   for (const Case& c : cases) {
     const DosResult<FileHandle> file = (disk.files.*c.open)(c.dos_name);
@@ -228,6 +229,17 @@ TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
   EXPECT_EQ(disk.files.Write(second.value, "two\r\n"), kOk);
   EXPECT_EQ(disk.files.Close(second.value), kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.LOG", "one\r\nother\r\ntwo\r\n"}}));
+}
+
+TEST(PosixFilesData, AFullDiskIs61) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
+  DriveTable drives;
+  drives.Map('F', "/dev");
+  PosixFiles files(drives);
+  const DosResult<FileHandle> file = files.OpenAppend("F:\\FULL");
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
+  EXPECT_EQ(files.Close(file.value), kOk);
 }
 
 TEST(PosixFilesHandles, OnlyOpenHandlesWork) {

@@ -176,6 +176,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     return result;
   }
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    // DOS has no wildcards in directory names, even where a host folder is spelt that way.
     std::optional<std::string> found;
     if (!HasWildcards(components[i])) found = FindHostName(resolved.directory, components[i]);
     if (!found || !IsDirectory(Join(resolved.directory, *found))) {
@@ -185,9 +186,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     resolved.directory = Join(resolved.directory, *found);
   }
   const std::string& last = components.back();
-  // A pattern names no file of its own, even when a host file happens to be spelt that way.
-  std::optional<std::string> found;
-  if (!HasWildcards(last)) found = FindHostName(resolved.directory, last);
+  const std::optional<std::string> found = FindHostName(resolved.directory, last);
   resolved.leaf = found.value_or(last);
   if (found) resolved.entry = Entry::Of(resolved.Path());
   return result;
