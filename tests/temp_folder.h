@@ -40,12 +40,9 @@ class TempFolder {
     std::filesystem::create_directories(path_ / relative);
   }
 
-  // Clears every write bit: the owner-write bit is what counts as DOS read-only.
+  // Clears the owner-write bit: that bit alone is what counts as DOS read-only.
   void MakeReadOnly(const std::string& relative) const {
-    std::filesystem::permissions(path_ / relative,
-                                 std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_write |
-                                     std::filesystem::perms::others_write,
+    std::filesystem::permissions(path_ / relative, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
   }
 
