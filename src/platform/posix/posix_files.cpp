@@ -245,20 +245,20 @@ DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
   return Open(resolved.value.Path(), O_RDONLY);
 }
 
-DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
+DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
   const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
   if (entry && (entry->directory || entry->read_only)) return {kNoHandle, kAccessError};
-  return Open(resolved.value.Path(), O_RDWR | O_CREAT | O_TRUNC);
+  return Open(resolved.value.Path(), flags | O_CREAT);
+}
+
+DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
+  return OpenForWriting(dos_name, O_RDWR | O_TRUNC);
 }
 
 DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
-  const std::optional<Entry>& entry = resolved.value.entry;
-  if (entry && (entry->directory || entry->read_only)) return {kNoHandle, kAccessError};
-  return Open(resolved.value.Path(), O_WRONLY | O_CREAT | O_APPEND);
+  return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
 DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std::string& dos_name) {

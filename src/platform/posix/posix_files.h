@@ -56,6 +56,8 @@ class PosixFiles final : public FileServices {
   // Resolves a name that must stand for a file: no trailing separator, not a root, and no
   // wildcards (those fail with `wildcard_error`).
   DosResult<Resolved> ResolveFile(std::string_view dos_name, DosError wildcard_error) const;
+  // Creates the file when it is missing; a directory or a read-only file is refused (75).
+  DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
   DosResult<FileHandle> Open(const std::string& path, int flags);
   DosResult<FileHandle> Adopt(int fd);
   DosError DeleteEntry(const std::string& path, const Entry& entry);
