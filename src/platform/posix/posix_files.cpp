@@ -1,0 +1,451 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/posix/errno_map.h"
+
+namespace orb::platform {
+
+namespace {
+
+constexpr DosError kBadFileNumber = 52;
+constexpr DosError kFileNotFound = 53;
+constexpr DosError kFileAlreadyOpen = 55;
+constexpr DosError kDiskFull = 61;
+constexpr DosError kBadFileName = 64;
+constexpr DosError kAccessError = 75;
+constexpr DosError kPathNotFound = 76;
+
+// DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
+constexpr FileHandle kFirstHandle = 5;
+
+std::string Join(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// "" stands for the current directory in our paths; the host wants ".".
+const char* HostDirectoryName(const std::string& directory) {
+  return directory.empty() ? "." : directory.c_str();
+}
+
+// A dot file is what a POSIX host hides; "." and ".." are the directory's own links.
+bool IsHiddenHostName(std::string_view name) {
+  return !name.empty() && name.front() == '.' && name != "." && name != "..";
+}
+
+// The entry names of a directory in byte order, without "." and "..".
+DosResult<std::vector<std::string>> ListDirectory(const std::string& directory) {
+  DosResult<std::vector<std::string>> result;
+  DIR* stream = opendir(HostDirectoryName(directory));
+  if (stream == nullptr) {
+    result.error = DosErrorFromErrno(errno, true);
+    return result;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") result.value.emplace_back(name);
+  }
+  closedir(stream);
+  std::sort(result.value.begin(), result.value.end());
+  return result;
+}
+
+// The host name of `component` in `directory`: the exact name when it exists, else the first in
+// byte order of the names that equal it ignoring case.
+std::optional<std::string> FindHostName(const std::string& directory, std::string_view component) {
+  struct stat status {};
+  if (lstat(Join(directory, component).c_str(), &status) == 0) return std::string(component);
+  const DosResult<std::vector<std::string>> names = ListDirectory(directory);
+  if (!names.ok()) return std::nullopt;
+  for (const std::string& name : names.value) {
+    if (EqualsIgnoringCase(name, component)) return name;
+  }
+  return std::nullopt;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
+void SyncDirectory(const std::string& directory) {
+  const int fd = OpenRetrying(HostDirectoryName(directory), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+struct PosixFiles::Entry {
+  bool directory = false;
+  bool regular = false;
+  // DOS read-only: the owner-write bit is clear. Checked by us, since root writes anyway.
+  bool read_only = false;
+  FileId id;
+
+  // Follows a symbolic link; a dangling one is described as the link itself.
+  static std::optional<Entry> Of(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 && lstat(path.c_str(), &status) != 0) return std::nullopt;
+    Entry entry;
+    entry.directory = S_ISDIR(status.st_mode);
+    entry.regular = S_ISREG(status.st_mode);
+    entry.read_only = (status.st_mode & S_IWUSR) == 0;
+    entry.id = {static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino)};
+    return entry;
+  }
+
+  std::uint8_t Attributes(std::string_view name) const {
+    std::uint8_t attributes = directory ? attr::kDirectory : attr::kArchive;
+    if (read_only) attributes |= attr::kReadOnly;
+    if (IsHiddenHostName(name)) attributes |= attr::kHidden;
+    return attributes;
+  }
+};
+
+struct PosixFiles::Resolved {
+  DosName name;
+  std::string directory;       // host directory that holds the last component; "" is current
+  std::string leaf;            // host name of the last component, found or as given; "" for none
+  std::optional<Entry> entry;  // the last component's entry, when it exists
+
+  std::string Path() const {
+    if (leaf.empty()) return directory.empty() ? std::string(".") : directory;
+    return Join(directory, leaf);
+  }
+};
+
+PosixFiles::PosixFiles(DriveTable drives)
+    : drives_(std::move(drives)), random_(std::random_device{}()) {}
+
+PosixFiles::~PosixFiles() {
+  for (const auto& [handle, file] : open_files_) close(file.fd);
+}
+
+DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
+  DosResult<Resolved> result;
+  DosResult<DosName> parsed = ParseDosName(dos_name);
+  if (!parsed.ok()) {
+    result.error = parsed.error;
+    return result;
+  }
+  Resolved& resolved = result.value;
+  resolved.name = std::move(parsed.value);
+  if (resolved.name.drive) {
+    const std::optional<std::string>& directory = drives_.HostDirectory(*resolved.name.drive - 'A');
+    if (!directory) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    resolved.directory = *directory;
+  } else if (resolved.name.rooted) {
+    resolved.directory = "/";
+  }
+  if (!IsDirectory(HostDirectoryName(resolved.directory))) {
+    result.error = kPathNotFound;
+    return result;
+  }
+  const std::vector<std::string>& components = resolved.name.components;
+  if (components.empty()) {
+    resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
+    return result;
+  }
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    // DOS has no wildcards in directory names, even where a host folder is spelt that way.
+    std::optional<std::string> found;
+    if (!HasWildcards(components[i])) found = FindHostName(resolved.directory, components[i]);
+    if (!found || !IsDirectory(Join(resolved.directory, *found))) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    resolved.directory = Join(resolved.directory, *found);
+  }
+  const std::string& last = components.back();
+  const std::optional<std::string> found = FindHostName(resolved.directory, last);
+  resolved.leaf = found.value_or(last);
+  if (found) resolved.entry = Entry::Of(resolved.Path());
+  return result;
+}
+
+DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_name,
+                                                        DosError wildcard_error) const {
+  DosResult<Resolved> result = Resolve(dos_name);
+  if (!result.ok()) return result;
+  if (result.value.name.trailing_separator) {
+    result.error = kPathNotFound;
+  } else if (result.value.leaf.empty()) {
+    result.error = kAccessError;  // a root: a directory, never a file
+  } else if (HasWildcards(result.value.name.components.back())) {
+    result.error = wildcard_error;
+  }
+  return result;
+}
+
+DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
+  const int fd = OpenRetrying(path, flags);
+  if (fd < 0) {
+    // The directory was found while resolving; when a new file cannot be made, it is gone.
+    return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
+  }
+  return Adopt(fd);
+}
+
+DosResult<FileHandle> PosixFiles::Adopt(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error_number = errno;
+    close(fd);
+    return {kNoHandle, DosErrorFromErrno(error_number)};
+  }
+  if (S_ISDIR(status.st_mode)) {
+    close(fd);
+    return {kNoHandle, kAccessError};
+  }
+  FileHandle handle = kFirstHandle;
+  while (open_files_.contains(handle)) ++handle;
+  open_files_[handle] = {
+      fd, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
+  return {handle, kOk};
+}
+
+bool PosixFiles::IsOpen(const FileId& id) const {
+  return std::any_of(open_files_.begin(), open_files_.end(),
+                     [&](const auto& open_file) { return open_file.second.id == id; });
+}
+
+DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, kFileNotFound);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  if (!resolved.value.entry) return {kNoHandle, kFileNotFound};
+  return Open(resolved.value.Path(), O_RDONLY);
+}
+
+DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  const std::optional<Entry>& entry = resolved.value.entry;
+  if (entry && (entry->directory || entry->read_only)) return {kNoHandle, kAccessError};
+  return Open(resolved.value.Path(), flags | O_CREAT);
+}
+
+DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
+  return OpenForWriting(dos_name, O_RDWR | O_TRUNC);
+}
+
+DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
+  return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
+}
+
+DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std::string& dos_name) {
+  std::string directory;
+  if (!dos_dir.empty()) {
+    const DosResult<Resolved> resolved = Resolve(dos_dir);
+    if (!resolved.ok()) return {kNoHandle, resolved.error};
+    if (!resolved.value.entry || !resolved.value.entry->directory) {
+      return {kNoHandle, kPathNotFound};
+    }
+    directory = resolved.value.Path();
+  }
+  // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, ".orb-%016llx.tmp",
+                  static_cast<unsigned long long>(random_()));
+    const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return {kNoHandle, DosErrorFromErrno(errno, true)};
+    DosResult<FileHandle> opened = Adopt(fd);
+    if (!opened.ok()) return opened;
+    temporaries_.insert(open_files_.at(opened.value).id);
+    dos_name.assign(dos_dir);
+    if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' &&
+        dos_name.back() != ':') {
+      dos_name += '\\';
+    }
+    dos_name += leaf;
+    return opened;
+  }
+  return {kNoHandle, kAccessError};
+}
+
+DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return {0, kBadFileNumber};
+  ssize_t count;
+  do {
+    count = read(open_file->second.fd, buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return {0, DosErrorFromErrno(errno)};
+  return {static_cast<std::size_t>(count), kOk};
+}
+
+DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return kBadFileNumber;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write(open_file->second.fd, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return DosErrorFromErrno(errno);
+    if (count == 0) return kDiskFull;  // the host took nothing and said nothing: no room
+    done += static_cast<std::size_t>(count);
+  }
+  return kOk;
+}
+
+DosError PosixFiles::Commit(FileHandle file) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return kBadFileNumber;
+  int status;
+  do {
+    status = fsync(open_file->second.fd);
+  } while (status != 0 && errno == EINTR);
+  return status == 0 ? kOk : DosErrorFromErrno(errno);
+}
+
+DosError PosixFiles::Close(FileHandle file) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return kBadFileNumber;
+  const int fd = open_file->second.fd;
+  open_files_.erase(open_file);
+  // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+  if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+  return kOk;
+}
+
+DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
+  if (entry.directory || entry.read_only) return kAccessError;
+  if (IsOpen(entry.id)) return kFileAlreadyOpen;
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
+  temporaries_.erase(entry.id);
+  return kOk;
+}
+
+DosError PosixFiles::Delete(std::string_view dos_pattern) {
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  // A deletion in a directory that does not exist simply matches nothing.
+  if (!resolved.ok()) return resolved.error == kPathNotFound ? kFileNotFound : resolved.error;
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator || target.leaf.empty()) return kFileNotFound;
+  const std::string& pattern = target.name.components.back();
+  if (!HasWildcards(pattern)) {
+    if (!target.entry) return kFileNotFound;
+    if (IsHiddenHostName(target.leaf) && !temporaries_.contains(target.entry->id)) {
+      return kFileNotFound;
+    }
+    return DeleteEntry(target.Path(), *target.entry);
+  }
+  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  if (!names.ok()) return names.error == kPathNotFound ? kFileNotFound : names.error;
+  bool matched = false;
+  // Matches83 takes valid 8.3 names only, so dot files never take part.
+  for (const std::string& name : names.value) {
+    if (!Matches83(pattern, name)) continue;
+    const std::string path = Join(target.directory, name);
+    const std::optional<Entry> entry = Entry::Of(path);
+    if (!entry || !entry->regular) continue;
+    matched = true;
+    // DOS stops at the first file it may not delete; the ones before it are gone already.
+    if (const DosError error = DeleteEntry(path, *entry); error != kOk) return error;
+  }
+  return matched ? kOk : kFileNotFound;
+}
+
+DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
+  const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
+  if (!source.ok()) return source.error;
+  if (!source.value.entry) return kFileNotFound;
+  const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
+  if (!target.ok()) return target.error;
+  const std::optional<Entry>& replaced = target.value.entry;
+  if (replaced && (replaced->directory || replaced->read_only)) return kAccessError;
+  if (rename(source.value.Path().c_str(), target.value.Path().c_str()) != 0) {
+    return DosErrorFromErrno(errno);
+  }
+  // Under its new name the file is an ordinary one.
+  temporaries_.erase(source.value.entry->id);
+  SyncDirectory(target.value.directory);
+  return kOk;
+}
+
+DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  if (!resolved.ok()) return resolved.error;
+  if (resolved.value.entry) return kAccessError;
+  if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
+  return kOk;
+}
+
+DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
+                                              std::uint8_t attributes) {
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  if (!resolved.ok()) return {0, resolved.error};
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator) return {0, kPathNotFound};
+  if (target.leaf.empty()) return {0, kFileNotFound};  // a root has no entry of its own
+  const auto wanted = [attributes](std::uint8_t found) {
+    if ((found & attr::kDirectory) && !(attributes & attr::kDirectory)) return false;
+    if ((found & attr::kHidden) && !(attributes & attr::kHidden)) return false;
+    return true;
+  };
+  const std::string& pattern = target.name.components.back();
+  if (!HasWildcards(pattern)) {
+    if (!target.entry) return {0, kFileNotFound};
+    const std::uint8_t found = target.entry->Attributes(target.leaf);
+    if (!wanted(found)) return {0, kFileNotFound};
+    return {found, kOk};
+  }
+  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  if (!names.ok()) return {0, names.error};
+  for (const std::string& name : names.value) {
+    if (!Matches83(pattern, name)) continue;
+    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
+    if (!entry) continue;
+    const std::uint8_t found = entry->Attributes(name);
+    if (wanted(found)) return {found, kOk};
+  }
+  return {0, kFileNotFound};
+}
+
+int PosixFiles::CurrentDrive() {
+  return drives_.current_drive();
+}
+
+void PosixFiles::SelectDrive(int drive) {
+  drives_.Select(drive);
+}
+
+DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = Resolve(dos_name);
+  if (!resolved.ok()) return {{}, resolved.error};
+  std::string path = resolved.value.Path();
+  if (resolved.value.name.trailing_separator && path.back() != '/') path += '/';
+  return {path, kOk};
+}
+
+}  // namespace orb::platform

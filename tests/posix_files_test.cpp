@@ -1,0 +1,510 @@
+#include "platform/posix/posix_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/drive_table.h"
+#include "temp_folder.h"
+
+namespace orb::platform {
+namespace {
+
+using orb::testing::TempFolder;
+using Snapshot = std::map<std::string, std::string>;
+
+// A temporary folder as drive D:, and the real file services on it.
+struct Disk {
+  static DriveTable Drives(const TempFolder& folder) {
+    DriveTable drives;
+    drives.Map('D', folder.path().string());
+    return drives;
+  }
+  TempFolder folder;
+  PosixFiles files{Drives(folder)};
+
+  std::string Host(const std::string& relative) const {
+    return (folder.path() / relative).string();
+  }
+
+  // The whole file through OpenRead and Read, in small pieces.
+  DosResult<std::string> ReadAll(std::string_view dos_name) {
+    const DosResult<FileHandle> file = files.OpenRead(dos_name);
+    if (!file.ok()) return {{}, file.error};
+    DosResult<std::string> content;
+    std::array<char, 7> buffer{};
+    for (;;) {
+      const DosResult<std::size_t> got = files.Read(file.value, buffer);
+      if (!got.ok()) content.error = got.error;
+      if (!got.ok() || got.value == 0) break;
+      content.value.append(buffer.data(), got.value);
+    }
+    EXPECT_EQ(files.Close(file.value), kOk);
+    return content;
+  }
+
+  DosError WriteFile(std::string_view dos_name, std::string_view bytes) {
+    const DosResult<FileHandle> file = files.Create(dos_name);
+    if (!file.ok()) return file.error;
+    const DosError written = files.Write(file.value, bytes);
+    const DosError closed = files.Close(file.value);
+    return written != kOk ? written : closed;
+  }
+};
+
+// Runs a test in another current directory and comes back.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
+  struct Case {
+    std::vector<std::string> host_files;  // each holds its own path as its bytes
+    const char* dos_name;
+    const char* host_path;  // what the name resolves to
+    bool exists;
+  };
+  // Made in reverse byte order, so that the host's directory order is not byte order.
+  const std::vector<std::string> three_spellings = {"data.txt", "Data.txt", "DATA.TXT"};
+  const Case cases[] = {
+      {{"sub/file.txt"}, "D:\\SUB\\FILE.TXT", "sub/file.txt", true},
+      {{"Nodes/Old/nodelist.z23"}, "d:/nodes/OLD\\NodeList.Z23", "Nodes/Old/nodelist.z23", true},
+      // The exact spelling wins; otherwise the first match in byte order.
+      {three_spellings, "D:\\data.txt", "data.txt", true},
+      {three_spellings, "D:\\Data.txt", "Data.txt", true},
+      {three_spellings, "D:\\dAta.TXT", "DATA.TXT", true},
+      {{"sub/z", "SUB/a"}, "D:\\Sub\\A", "SUB/a", true},
+      {{"sub/z", "SUB/a"}, "D:\\Sub\\Z", "SUB/Z", false},
+      // A missing last component stays as it was given.
+      {{"sub/file.txt"}, "D:\\SUB\\NewName.Txt", "sub/NewName.Txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    Disk disk;
+    for (const std::string& file : c.host_files) disk.folder.Put(file, file);
+    const DosResult<std::string> path = disk.files.HostPath(c.dos_name);
+    ASSERT_TRUE(path.ok()) << path.error;
+    EXPECT_EQ(path.value, disk.Host(c.host_path));
+    const DosResult<std::string> content = disk.ReadAll(c.dos_name);
+    if (c.exists) {
+      EXPECT_EQ(content.error, kOk);
+      EXPECT_EQ(content.value, c.host_path);
+    } else {
+      EXPECT_EQ(content.error, 53);
+    }
+  }
+}
+
+TEST(PosixFilesLookup, StartsAtTheDriveTheRootOrTheCurrentDirectory) {
+  Disk disk;
+  disk.folder.Put("sub/file.txt", "in sub");
+  std::string rooted = disk.folder.path().string();  // the folder's own path in DOS form
+  for (char& c : rooted) c = c == '/' ? '\\' : c;
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"D:", disk.folder.path().string()},
+      {"D:\\", disk.folder.path().string()},
+      {"D:sub", disk.Host("sub")},
+      {"D:\\SUB\\", disk.Host("sub") + "/"},
+      {rooted + "\\SUB\\FILE.TXT", disk.Host("sub/file.txt")},
+  };
+  for (const auto& [dos_name, host_path] : cases) {
+    const DosResult<std::string> path = disk.files.HostPath(dos_name);
+    EXPECT_EQ(path.error, kOk) << dos_name;
+    EXPECT_EQ(path.value, host_path) << dos_name;
+  }
+  EXPECT_EQ(disk.ReadAll(rooted + "/Sub/File.Txt").value, "in sub");
+
+  InDirectory here(disk.folder.path());
+  EXPECT_EQ(disk.files.HostPath("SUB\\FILE.TXT").value, "sub/file.txt");
+  EXPECT_EQ(disk.ReadAll("Sub\\File.txt").value, "in sub");
+  EXPECT_EQ(disk.ReadAll("SUB\\..\\SUB\\.\\FILE.TXT").value, "in sub");
+}
+
+TEST(PosixFilesLookup, DriveWithoutHostFolderIsPathNotFound) {
+  TempFolder folder;
+  DriveTable drives;
+  drives.Map('E', (folder.path() / "gone").string());
+  PosixFiles files(drives);
+  EXPECT_EQ(files.HostPath("Q:\\FILE.TXT").error, 76);  // not mapped
+  EXPECT_EQ(files.HostPath("E:\\FILE.TXT").error, 76);  // mapped to nothing
+  EXPECT_EQ(files.OpenRead("E:\\FILE.TXT").error, 76);
+  EXPECT_EQ(files.Create("E:FILE.TXT").error, 76);
+}
+
+TEST(PosixFilesOpen, FailuresCarryTheDosNumberAndChangeNothing) {
+  using Opener = DosResult<FileHandle> (FileServices::*)(std::string_view);
+  struct Case {
+    Opener open;
+    const char* dos_name;
+    DosError error;
+  };
+  const Opener read = &FileServices::OpenRead;
+  const Opener create = &FileServices::Create;
+  const Opener append = &FileServices::OpenAppend;
+  const Case cases[] = {
+      {read, "D:\\FILE.TXT", kOk},   {read, "D:\\RO.TXT", kOk},
+      {read, "D:\\MISSING.TXT", 53}, {read, "D:\\NODIR\\FILE.TXT", 76},
+      {read, "D:\\FILE.TXT\\X", 76}, {read, "D:\\FILE.TXT\\", 76},
+      {read, "D:\\SUB", 75},         {read, "D:\\", 75},
+      {read, "D:\\*.TXT", 53},       {read, "D:\\FIL?.TXT", 53},
+      {read, "D:\\S*\\X", 76},       {read, "D:\\A+B", 64},
+      {read, "D:\\A:B", 64},         {read, "Q:\\FILE.TXT", 76},
+      {create, "D:\\SUB", 75},       {create, "D:\\RO.TXT", 75},
+      {create, "D:\\ro.txt", 75},    {create, "D:\\NODIR\\NEW.TXT", 76},
+      {create, "D:\\NEW.TXT\\", 76}, {create, "D:\\*.TXT", 64},
+      {create, "D:\\A;B", 64},       {append, "D:\\RO.TXT", 75},
+      {append, "D:\\SUB", 75},       {append, "D:\\NODIR\\ORB.LOG", 76},
+      {append, "D:\\LOG?", 64},
+  };
+  Disk disk;
+  disk.folder.Put("file.txt", "old");
+  disk.folder.Put("ro.txt", "kept");
+  disk.folder.MakeReadOnly("ro.txt");
+  disk.folder.PutDirectory("sub");
+  disk.folder.Put("S*/X");  // a host folder spelt like a pattern
+  const Snapshot before = disk.folder.Snapshot();
+  for (const Case& c : cases) {
+    const DosResult<FileHandle> file = (disk.files.*c.open)(c.dos_name);
+    EXPECT_EQ(file.error, c.error) << c.dos_name;
+    if (file.ok()) {
+      EXPECT_EQ(disk.files.Close(file.value), kOk);
+    }
+  }
+  EXPECT_EQ(disk.folder.Snapshot(), before);
+}
+
+TEST(PosixFilesCreate, KeepsTheGivenCaseAndTruncatesAnExistingFile) {
+  Disk disk;
+  disk.folder.Put("file.txt", "old and longer");
+  EXPECT_EQ(disk.WriteFile("D:\\FILE.TXT", "new"), kOk);
+  EXPECT_EQ(disk.WriteFile("D:\\NewFile.Txt", "made"), kOk);
+  EXPECT_EQ(disk.WriteFile("D:NODELIST.123", "drive-relative"), kOk);
+  EXPECT_EQ(
+      disk.folder.Snapshot(),
+      (Snapshot{{"file.txt", "new"}, {"NewFile.Txt", "made"}, {"NODELIST.123", "drive-relative"}}));
+}
+
+TEST(PosixFilesData, ReadsBackEveryByteWritten) {
+  Disk disk;
+  std::string bytes("ORB.CFG\r\n\0\x1a\xff", 12);
+  for (int i = 0; i < (1 << 20); ++i) bytes += static_cast<char>(i * 7);
+  const DosResult<FileHandle> file = disk.files.Create("D:\\DATA.BIN");
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(0, 5)), kOk);
+  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(5)), kOk);
+  EXPECT_EQ(disk.files.Commit(file.value), kOk);
+  EXPECT_EQ(disk.files.Close(file.value), kOk);
+  const DosResult<std::string> back = disk.ReadAll("D:\\data.bin");
+  EXPECT_EQ(back.error, kOk);
+  EXPECT_TRUE(back.value == bytes) << back.value.size() << " bytes back of " << bytes.size();
+}
+
+TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
+  Disk disk;
+  const DosResult<FileHandle> first = disk.files.OpenAppend("D:\\ORB.LOG");
+  ASSERT_TRUE(first.ok()) << first.error;
+  EXPECT_EQ(disk.files.Write(first.value, "one\r\n"), kOk);
+  EXPECT_EQ(disk.files.Close(first.value), kOk);
+
+  const DosResult<FileHandle> second = disk.files.OpenAppend("D:\\orb.log");
+  ASSERT_TRUE(second.ok()) << second.error;
+  std::ofstream(disk.Host("ORB.LOG"), std::ios::app) << "other\r\n";  // another writer meanwhile
+  EXPECT_EQ(disk.files.Write(second.value, "two\r\n"), kOk);
+  EXPECT_EQ(disk.files.Close(second.value), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.LOG", "one\r\nother\r\ntwo\r\n"}}));
+}
+
+TEST(PosixFilesData, AFullDiskIs61) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
+  DriveTable drives;
+  drives.Map('F', "/dev");
+  PosixFiles files(drives);
+  const DosResult<FileHandle> file = files.OpenAppend("F:\\FULL");
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
+  EXPECT_EQ(files.Close(file.value), kOk);
+}
+
+TEST(PosixFilesHandles, OnlyOpenHandlesWork) {
+  Disk disk;
+  disk.folder.Put("a.txt", "a");
+  const DosResult<FileHandle> a = disk.files.OpenRead("D:\\A.TXT");
+  const DosResult<FileHandle> b = disk.files.Create("D:\\B.TXT");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(a.value, b.value);
+  EXPECT_EQ(disk.files.Close(a.value), kOk);
+  std::array<char, 4> buffer{};
+  for (FileHandle handle : {a.value, kNoHandle, 0, 1, 2, b.value + 1}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(disk.files.Read(handle, buffer).error, 52);
+    EXPECT_EQ(disk.files.Write(handle, "x"), 52);
+    EXPECT_EQ(disk.files.Commit(handle), 52);
+    EXPECT_EQ(disk.files.Close(handle), 52);
+  }
+  EXPECT_EQ(disk.files.Write(b.value, "b"), kOk);
+  EXPECT_EQ(disk.files.Close(b.value), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"a.txt", "a"}, {"B.TXT", "b"}}));
+}
+
+TEST(PosixFilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
+  Disk disk;
+  for (const char* file : {"NODELIST.Z23", "NODELIST.ZIP", "nodelist.z", "NODELIST.A23", "NODELIST",
+                           ".NODELIST.Z99", ".Z", "NODELIST.ZIPX", "sub/NODELIST.Z01"}) {
+    disk.folder.Put(file, file);
+  }
+  disk.folder.PutDirectory("NODELIST.ZZZ");
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.Z*"), kOk);
+  const Snapshot left = {{"NODELIST.A23", "NODELIST.A23"},         {"NODELIST", "NODELIST"},
+                         {".NODELIST.Z99", ".NODELIST.Z99"},       {".Z", ".Z"},
+                         {"NODELIST.ZIPX", "NODELIST.ZIPX"},       {"sub", "<dir>"},
+                         {"sub/NODELIST.Z01", "sub/NODELIST.Z01"}, {"NODELIST.ZZZ", "<dir>"}};
+  EXPECT_EQ(disk.folder.Snapshot(), left);
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.Z*"), 53);
+  EXPECT_EQ(disk.folder.Snapshot(), left);
+  EXPECT_EQ(disk.files.Delete("D:\\SUB\\*.*"), kOk);
+  EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
+}
+
+TEST(PosixFilesDelete, NamesThatMatchNoOrdinaryFile) {
+  struct Case {
+    const char* dos_pattern;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"D:\\*.BAK", 53},         {"D:\\MISSING.TXT", 53},
+      {"D:\\NONE\\*.*", 53},     {"D:\\NONE\\FILE.TXT", 53},
+      {"D:\\FILE.TXT\\*.*", 53}, {"Q:\\FILE.TXT", 53},
+      {"D:\\.hidden", 53},       {"D:\\.HIDDEN", 53},
+      {"D:\\SUB\\", 53},         {"D:\\", 53},
+      {"D:\\SUB", 75},           {"D:\\SUB*", 53},
+      {"D:\\A+B.*", 64},
+  };
+  Disk disk;
+  disk.folder.Put("file.txt");
+  disk.folder.Put(".hidden");
+  disk.folder.PutDirectory("sub");
+  const Snapshot before = disk.folder.Snapshot();
+  for (const Case& c : cases) EXPECT_EQ(disk.files.Delete(c.dos_pattern), c.error) << c.dos_pattern;
+  EXPECT_EQ(disk.folder.Snapshot(), before);
+}
+
+TEST(PosixFilesDelete, OneNameDeletesThroughCase) {
+  Disk disk;
+  disk.folder.Put("file.txt");
+  disk.folder.Put("other.txt");
+  EXPECT_EQ(disk.files.Delete("D:\\FILE.TXT"), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"other.txt", "x"}}));
+}
+
+// Made in reverse order; byte order puts "C.TXT" before "a2.txt".
+void PutTextFiles(const TempFolder& folder) {
+  for (const char* file : {"a2.txt", "C.TXT", "B.TXT", "A.TXT"}) folder.Put(file, file);
+}
+
+TEST(PosixFilesDelete, AReadOnlyFileStopsTheDeletionInByteOrder) {
+  Disk disk;
+  PutTextFiles(disk.folder);
+  disk.folder.MakeReadOnly("B.TXT");
+  EXPECT_EQ(disk.files.Delete("D:\\B.TXT"), 75);
+  EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), 75);
+  EXPECT_EQ(disk.folder.Snapshot(),
+            (Snapshot{{"B.TXT", "B.TXT"}, {"C.TXT", "C.TXT"}, {"a2.txt", "a2.txt"}}));
+}
+
+TEST(PosixFilesDelete, AFileHeldOpenIs55) {
+  Disk disk;
+  PutTextFiles(disk.folder);
+  const DosResult<FileHandle> held = disk.files.OpenRead("D:\\b.txt");
+  ASSERT_TRUE(held.ok()) << held.error;
+  EXPECT_EQ(disk.files.Delete("D:\\B.TXT"), 55);
+  EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), 55);
+  EXPECT_EQ(disk.folder.Snapshot(),
+            (Snapshot{{"B.TXT", "B.TXT"}, {"C.TXT", "C.TXT"}, {"a2.txt", "a2.txt"}}));
+  EXPECT_EQ(disk.files.Close(held.value), kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), Snapshot{});
+}
+
+TEST(PosixFilesFindFirst, GivesTheDosAttributeByte) {
+  using namespace attr;
+  struct Case {
+    const char* dos_pattern;
+    std::uint8_t attributes;
+    DosError error;
+    std::uint8_t found;
+  };
+  const Case cases[] = {
+      {"D:\\SUB", kDirectory, kOk, kDirectory},
+      {"D:\\sub", kDirectory | kHidden, kOk, kDirectory},
+      {"D:\\SUB", 0, 53, 0},
+      {"D:\\SUB\\", kDirectory, 76, 0},
+      {"D:\\PLAIN.TXT", 0, kOk, kArchive},
+      {"D:\\PLAIN.TXT", kDirectory, kOk, kArchive},
+      {"D:\\RO.TXT", 0, kOk, kArchive | kReadOnly},
+      {"D:\\.hid", 0, 53, 0},
+      {"D:\\.hid", kHidden, kOk, kArchive | kHidden},
+      {"D:\\SUB\\.", kDirectory, kOk, kDirectory},
+      // Wildcards: the first match in byte order that the attributes admit.
+      {"D:\\*.TXT", 0, kOk, kArchive},
+      {"D:\\R*.*", 0, kOk, kArchive | kReadOnly},
+      {"D:\\S*", kDirectory, kOk, kDirectory},
+      {"D:\\S*", 0, 53, 0},
+      {"D:\\*.*", kHidden, kOk, kArchive},
+      {"D:\\*.BAK", kDirectory | kHidden, 53, 0},
+      {"D:\\MISSING.TXT", kDirectory, 53, 0},
+      {"D:\\NODIR\\*.*", kDirectory, 76, 0},
+      {"D:\\A+B", kDirectory, 64, 0},
+  };
+  Disk disk;
+  disk.folder.PutDirectory("Sub");
+  disk.folder.Put("plain.txt");
+  disk.folder.Put("ro.txt");
+  disk.folder.MakeReadOnly("ro.txt");
+  disk.folder.Put(".hid");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_pattern);
+    const DosResult<std::uint8_t> found = disk.files.FindFirst(c.dos_pattern, c.attributes);
+    EXPECT_EQ(found.error, c.error);
+    if (found.ok()) {
+      EXPECT_EQ(found.value, c.found);
+    }
+  }
+}
+
+TEST(PosixFilesRename, ReplacesAnOrdinaryTargetOnly) {
+  struct Case {
+    const char* from;
+    const char* to;
+    DosError error;
+    Snapshot after;  // empty: nothing changed
+  };
+  const Case cases[] = {
+      {"D:\\A.TXT", "D:\\B.TXT", kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
+      {"D:\\a.txt",
+       "D:\\SUB\\Moved.Txt",
+       kOk,
+       {{"B.TXT", "old"}, {"ro.txt", "ro"}, {"sub", "<dir>"}, {"sub/Moved.Txt", "new"}}},
+      {"D:\\A.TXT", "D:\\RO.TXT", 75, {}},
+      {"D:\\A.TXT", "D:\\SUB", 75, {}},
+      {"D:\\NONE.TXT", "D:\\C.TXT", 53, {}},
+      {"D:\\A.TXT", "D:\\NODIR\\C.TXT", 76, {}},
+      {"D:\\A.TXT", "D:\\C*.TXT", 64, {}},
+      {"D:\\A*.TXT", "D:\\C.TXT", 53, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    Disk disk;
+    disk.folder.Put("A.TXT", "new");
+    disk.folder.Put("B.TXT", "old");
+    disk.folder.Put("ro.txt", "ro");
+    disk.folder.MakeReadOnly("ro.txt");
+    disk.folder.PutDirectory("sub");
+    const Snapshot before = disk.folder.Snapshot();
+    EXPECT_EQ(disk.files.Rename(c.from, c.to), c.error);
+    EXPECT_EQ(disk.folder.Snapshot(), c.after.empty() ? before : c.after);
+  }
+}
+
+TEST(PosixFilesMakeDirectory, MakesOneLevel) {
+  struct Case {
+    const char* dos_name;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"D:\\NODELIST", kOk},      {"D:\\NODELIST", 75}, {"D:\\nodelist", 75},
+      {"D:\\nodelist\\Old", kOk}, {"D:\\NODIR\\X", 76}, {"D:\\FILE.TXT", 75},
+      {"D:\\NEW\\", 76},          {"D:\\", 75},         {"D:\\A*", 64},
+  };
+  Disk disk;
+  disk.folder.Put("FILE.TXT");
+  for (const Case& c : cases)
+    EXPECT_EQ(disk.files.MakeDirectory(c.dos_name), c.error) << c.dos_name;
+  EXPECT_EQ(disk.folder.Snapshot(),
+            (Snapshot{{"FILE.TXT", "x"}, {"NODELIST", "<dir>"}, {"NODELIST/Old", "<dir>"}}));
+}
+
+TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
+  struct Case {
+    const char* dos_dir;
+    const char* name_prefix;
+    const char* host_dir;
+  };
+  const Case cases[] = {
+      {"D:\\SUB", "D:\\SUB\\", "sub"},
+      {"d:/sub/", "d:/sub/", "sub"},
+      {"D:\\", "D:\\", ""},
+      {"D:", "D:", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_dir);
+    Disk disk;
+    disk.folder.Put("sub/ORB.CFG", "old");
+    std::string first_name, second_name;
+    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.dos_dir, first_name);
+    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.dos_dir, second_name);
+    ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
+    EXPECT_NE(first_name, second_name);
+    for (const std::string& name : {first_name, second_name}) {
+      EXPECT_EQ(name.rfind(c.name_prefix, 0), 0u) << name;
+      const std::string leaf = name.substr(std::string_view(c.name_prefix).size());
+      EXPECT_EQ(leaf.front(), '.') << leaf;  // hidden on the host
+      EXPECT_EQ(leaf.find_first_of("\\/"), std::string::npos) << leaf;
+      EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / c.host_dir / leaf));
+    }
+    EXPECT_EQ(disk.files.Write(first.value, "saved"), kOk);
+    EXPECT_EQ(disk.files.Close(first.value), kOk);
+    EXPECT_EQ(disk.files.Close(second.value), kOk);
+
+    const std::string target = std::string(c.name_prefix) + "ORB.CFG";
+    EXPECT_EQ(disk.files.Rename(first_name, target), kOk);
+    EXPECT_EQ(disk.files.Delete(second_name), kOk);
+    Snapshot expected = {{"sub", "<dir>"}, {"sub/ORB.CFG", "old"}};
+    expected[std::string(c.host_dir).empty() ? "ORB.CFG" : "sub/ORB.CFG"] = "saved";
+    EXPECT_EQ(disk.folder.Snapshot(), expected);
+  }
+}
+
+TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
+  Disk disk;
+  std::string name;
+  EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR", name).error, 76);
+  InDirectory here(disk.folder.path());
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("", name);
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(name.front(), '.');
+  EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / name));
+  EXPECT_EQ(disk.files.Close(file.value), kOk);
+  EXPECT_EQ(disk.files.Rename(name, "ORB.CFG"), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", ""}}));
+}
+
+TEST(PosixFilesDrives, SelectsMappedDrivesOnly) {
+  Disk disk;
+  EXPECT_EQ(disk.files.CurrentDrive(), 2);
+  disk.files.SelectDrive(3);
+  EXPECT_EQ(disk.files.CurrentDrive(), 3);
+  disk.files.SelectDrive(4);
+  EXPECT_EQ(disk.files.CurrentDrive(), 3);
+  disk.files.SelectDrive(2);
+  EXPECT_EQ(disk.files.CurrentDrive(), 2);
+}
+
+}  // namespace
+}  // namespace orb::platform

@@ -1,0 +1,68 @@
+// A real folder for one test: made under the system's temp directory, removed with everything in
+// it when the test ends.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orb::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "orb-test-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + name);
+    path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes a file (parent folders included) at a path relative to the folder.
+  void Put(const std::string& relative, std::string_view bytes = "x") const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+  }
+
+  void PutDirectory(const std::string& relative) const {
+    std::filesystem::create_directories(path_ / relative);
+  }
+
+  // Clears the owner-write bit: that bit alone is what counts as DOS read-only.
+  void MakeReadOnly(const std::string& relative) const {
+    std::filesystem::permissions(path_ / relative, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  }
+
+  // Everything in the folder: relative path -> file bytes, or "<dir>" for a folder.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+      const std::string relative = entry.path().lexically_relative(path_).string();
+      if (entry.is_directory()) {
+        entries[relative] = "<dir>";
+      } else {
+        std::ifstream in(entry.path(), std::ios::binary);
+        entries[relative].assign(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return entries;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace orb::testing
