@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "host_files.h"
 
 namespace orb {
 namespace {
@@ -15,7 +14,7 @@ struct LogFixture {
   TrapDispatcher traps{[](const Failure&) {}};
   DosFiles files{fake.files, traps};
   ActivityLog log{files, fake.clock};
-  std::string Bytes() { return testing::ReadBytes(fake.folder.path() + "/ORB.LOG"); }
+  std::string Bytes() { return fake.folder.Read("ORB.LOG"); }
 };
 
 TEST(ActivityLog, WritesTheBlockOfACleanRun) {
@@ -40,7 +39,7 @@ TEST(ActivityLog, WritesTheBlockOfACleanRun) {
 
 TEST(ActivityLog, AppendsAfterTheLastByteAndKeepsCodePageBytes) {
   LogFixture f;
-  testing::WriteBytes(f.fake.folder.path() + "/ORB.LOG", "old");
+  f.fake.folder.Put("ORB.LOG", "old");
   f.log.LogOpen("D:\\", "-LOG -CONFIG: ");
   f.log.LogLine(" \xFE Invalid Usage Of -Config:<FileName>!");
   EXPECT_EQ(f.Bytes(),
@@ -55,7 +54,7 @@ TEST(ActivityLog, WritesNothingWhenNotOpened) {
   f.log.LogLine(" Searching For: NODELIST");
   f.log.LogClose();
   EXPECT_FALSE(f.log.active());
-  EXPECT_TRUE(testing::Names(f.fake.folder.path()).empty());
+  EXPECT_TRUE(f.fake.folder.Snapshot().empty());
 }
 
 TEST(ActivityLog, RoundsToTheNearestSecondWithCarries) {

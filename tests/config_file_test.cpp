@@ -7,15 +7,12 @@
 
 #include "config/item_reader.h"
 #include "fake_host.h"
-#include "host_files.h"
 #include "log/failures.h"
 
 namespace orb {
 namespace {
 
 using testing::FakeHost;
-using testing::ReadBytes;
-using testing::WriteBytes;
 
 // A dispatcher whose fatal stop records the failure number.
 struct Reader {
@@ -24,11 +21,17 @@ struct Reader {
   TrapDispatcher traps{[this](const Failure& f) { failures.push_back(f.number); }};
   DosFiles files{fake.files, traps};
 
-  std::string HostPath(const std::string& name) { return fake.folder.path() + "/" + name; }
+  void Put(const std::string& name, const std::string& bytes) { fake.folder.Put(name, bytes); }
+  std::string Bytes(const std::string& name) { return fake.folder.Read(name); }
+  std::set<std::string> Names() {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : fake.folder.Snapshot()) names.insert(name);
+    return names;
+  }
 
   // Every item up to the first failure.
   std::vector<std::string> Items(const std::string& bytes) {
-    WriteBytes(HostPath("ITEMS.TXT"), bytes);
+    Put("ITEMS.TXT", bytes);
     const platform::FileHandle file = files.OpenRead("D:\\ITEMS.TXT");
     ItemSource source(files, file);
     std::vector<std::string> items;
@@ -60,14 +63,18 @@ TEST(ReadItem, FollowsTheItemRules) {
       {"\t A \t \r\n", {"A \t"}},
       {"\r\n   \r\nX", {"", "", "X"}},
       {"A\rB", {"A", "B"}},
-      {"A\r\nB\x1A" "C\r\n", {"A", "B"}},
-      {"\x1A" "A\r\n", {}},
+      {"A\r\nB\x1A"
+       "C\r\n",
+       {"A", "B"}},
+      {"\x1A"
+       "A\r\n",
+       {}},
       {"   ", {}},
       {"", {}},
   };
   for (const auto& c : cases) {
     Reader reader;
-    EXPECT_EQ(reader.Items(c.bytes), c.items) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(reader.Items(c.bytes), c.items) << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END}) << c.bytes;
   }
 }
@@ -95,7 +102,7 @@ TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
   };
   for (const auto& c : cases) {
     Reader reader;
-    WriteBytes(reader.HostPath("ORB.CFG"), c.bytes);
+    reader.Put("ORB.CFG", c.bytes);
     platform::FileHandle open_file = platform::kNoHandle;
     const Config got = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
     EXPECT_EQ(got.NodelistPath, c.expected.NodelistPath) << c.bytes;
@@ -110,13 +117,13 @@ TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
 
 TEST(ReadConfig, AShortFileFailsAndStaysOpenForTheRecovery) {
   const std::string short_files[] = {
-      "A\\\r\nB\\\r\nN\r\nZIP\r\n",                  // four lines
-      "A\\\nB\\\nN\nZIP\nOPT\n",                        // line feeds alone: one long value
-      "A\\\r\nB\\\r\nN\x1A\r\nZIP\r\nOPT\r\n",          // Ctrl-Z ends the file
+      "A\\\r\nB\\\r\nN\r\nZIP\r\n",             // four lines
+      "A\\\nB\\\nN\nZIP\nOPT\n",                // line feeds alone: one long value
+      "A\\\r\nB\\\r\nN\x1A\r\nZIP\r\nOPT\r\n",  // Ctrl-Z ends the file
   };
   for (const auto& bytes : short_files) {
     Reader reader;
-    WriteBytes(reader.HostPath("ORB.CFG"), bytes);
+    reader.Put("ORB.CFG", bytes);
     platform::FileHandle open_file = platform::kNoHandle;
     EXPECT_THROW(ReadConfig(reader.files, "D:\\ORB.CFG", open_file), ProgramEnd);
     EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
@@ -138,7 +145,7 @@ TEST(ReadConfig, AMissingFileFailsWithFileNotFound) {
 TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
   {
     Reader reader;
-    WriteBytes(reader.HostPath("HUGE.CFG"), std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
+    reader.Put("HUGE.CFG", std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
     platform::FileHandle open_file = platform::kNoHandle;
     const Config got = ReadConfig(reader.files, "D:\\HUGE.CFG", open_file);
     EXPECT_EQ(got.NodelistPath, std::string(ITEM_TEXT_MAX, 'A'));
@@ -149,7 +156,7 @@ TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
     Reader reader;
     std::string bytes(1 << 20, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    WriteBytes(reader.HostPath("BIN.CFG"), bytes);
+    reader.Put("BIN.CFG", bytes);
     platform::FileHandle open_file = platform::kNoHandle;
     try {
       const Config got = ReadConfig(reader.files, "D:\\BIN.CFG", open_file);
@@ -170,6 +177,12 @@ TEST(PadToWidth, PadsAndCuts) {
   EXPECT_EQ(PadToWidth("NODELISTX", 8), "NODELIST");
 }
 
+Config NewPath() {
+  Config config;
+  config.NodelistPath = "NEW\\";
+  return config;
+}
+
 Config FullWidth(const Config& c) {
   return {PadToWidth(c.NodelistPath, NODELIST_PATH_WIDTH),
           PadToWidth(c.DestinationPath, DESTINATION_PATH_WIDTH),
@@ -182,16 +195,16 @@ TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
   Reader reader;
   const Config config = FullWidth({"C:\\NODELIST\\", "C:\\NLARC\\", "NODELIST", "ZIP", "-ex"});
   ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", config));
-  const std::string expected = "C:\\NODELIST\\" + std::string(29, ' ') + "\r\n" + "C:\\NLARC\\" +
+  const std::string expected = "C:\\NODELIST\\" + std::string(28, ' ') + "\r\n" + "C:\\NLARC\\" +
                                std::string(31, ' ') + "\r\n" + "NODELIST\r\n" + "ZIP\r\n" + "-ex" +
                                std::string(27, ' ') + "\r\n";
-  EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), expected);
+  EXPECT_EQ(reader.Bytes("ORB.CFG"), expected);
   EXPECT_EQ(expected.size(), 131u);
-  EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+  EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
 
   // Blank fields give five blank lines, which read back as five empty values.
   ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({})));
-  const std::string blank = ReadBytes(reader.HostPath("ORB.CFG"));
+  const std::string blank = reader.Bytes("ORB.CFG");
   EXPECT_EQ(blank, std::string(40, ' ') + "\r\n" + std::string(40, ' ') + "\r\n" +
                        std::string(8, ' ') + "\r\n" + std::string(3, ' ') + "\r\n" +
                        std::string(30, ' ') + "\r\n");
@@ -252,22 +265,22 @@ TEST(WriteConfig, AFailedSaveKeepsTheOldFileWholeAndReportsTheFailure) {
   const std::string old_bytes = FiveLines({"OLD\\", "OLD\\", "N", "ZIP", ""});
   {
     Reader reader;  // the disk fills up while the new file is written
-    WriteBytes(reader.HostPath("ORB.CFG"), old_bytes);
+    reader.Put("ORB.CFG", old_bytes);
     FailingWrites full_disk(reader.fake.files, DISK_FULL);
     DosFiles files(full_disk, reader.traps);
-    EXPECT_THROW(WriteConfig(files, "D:\\ORB.CFG", FullWidth({"NEW\\"})), ProgramEnd);
+    EXPECT_THROW(WriteConfig(files, "D:\\ORB.CFG", FullWidth(NewPath())), ProgramEnd);
     EXPECT_EQ(reader.failures, std::vector<int>{DISK_FULL});
-    EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), old_bytes);
-    EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+    EXPECT_EQ(reader.Bytes("ORB.CFG"), old_bytes);
+    EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
   }
   {
     Reader reader;  // the old file is read-only
-    WriteBytes(reader.HostPath("ORB.CFG"), old_bytes);
-    testing::MakeReadOnly(reader.HostPath("ORB.CFG"));
-    EXPECT_THROW(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({"NEW\\"})), ProgramEnd);
+    reader.Put("ORB.CFG", old_bytes);
+    reader.fake.folder.MakeReadOnly("ORB.CFG");
+    EXPECT_THROW(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth(NewPath())), ProgramEnd);
     EXPECT_EQ(reader.failures, std::vector<int>{PATH_FILE_ACCESS_ERROR});
-    EXPECT_EQ(ReadBytes(reader.HostPath("ORB.CFG")), old_bytes);
-    EXPECT_EQ(testing::Names(reader.fake.folder.path()), std::set<std::string>{"ORB.CFG"});
+    EXPECT_EQ(reader.Bytes("ORB.CFG"), old_bytes);
+    EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
   }
   {
     Reader reader;  // the directory does not exist

@@ -61,7 +61,7 @@ inline platform::DriveTable DriveDAt(const std::string& host_directory) {
 class FakeHost {
  public:
   TempFolder folder;
-  platform::PosixFiles files{DriveDAt(folder.path())};
+  platform::PosixFiles files{DriveDAt(folder.Host())};
   FakeClock clock;
   FakeProcess process;
   FakePlainConsole console;

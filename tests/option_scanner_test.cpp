@@ -15,16 +15,11 @@ struct FindCase {
 
 TEST(FindOption, IsAPlainSubstringSearchInAnyCase) {
   const FindCase cases[] = {
-      {"-LOG", "", false},
-      {"-LOG", "-log", true},
-      {"-LOG", "-Log", true},
-      {"-LOG", "-LOGGING", true},
-      {"-LOG", "X-LOG", true},
-      {"-ZAPNL", "-ZAPNLX", true},
-      {"?", "WHAT?", true},
-      {"  -setup  ", "-LOG -SETUP", true},
-      {"-SETUP", "-SET UP", false},
-      {"-ZAPOLD", "-ZAPNL", false},
+      {"-LOG", "", false},          {"-LOG", "-log", true},
+      {"-LOG", "-Log", true},       {"-LOG", "-LOGGING", true},
+      {"-LOG", "X-LOG", true},      {"-ZAPNL", "-ZAPNLX", true},
+      {"?", "WHAT?", true},         {"  -setup  ", "-LOG -SETUP", true},
+      {"-SETUP", "-SET UP", false}, {"-ZAPOLD", "-ZAPNL", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindOption(c.word, c.text), c.found) << c.word << " in '" << c.text << "'";
@@ -58,7 +53,9 @@ TEST(ParseOptionValue, TakesTheWordAfterTheFirstOccurrence) {
   for (const auto& c : cases) {
     const OptionValue parsed = ParseOptionValue("-Config:", c.tail);
     EXPECT_EQ(parsed.result, c.result) << c.tail;
-    if (c.result == R::Taken) EXPECT_EQ(parsed.value, c.value) << c.tail;
+    if (c.result == R::Taken) {
+      EXPECT_EQ(parsed.value, c.value) << c.tail;
+    }
   }
   EXPECT_EQ(ParseOptionValue("-NodeList:", "-LOG -NODELIST:NODEDIFF").value, "NODEDIFF");
 }

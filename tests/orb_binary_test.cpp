@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host_files.h"
 #include "platform/dos_names.h"
 #include "temp_folder.h"
 
@@ -18,7 +17,7 @@ struct Outcome {
   std::string output;
 };
 
-Outcome Run(const std::string& command) {
+Outcome RunCommand(const std::string& command) {
   Outcome outcome;
   FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
   char buffer[4096];
@@ -35,23 +34,25 @@ std::string DosDirectory(std::string host) {
 }
 
 TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirectory) {
-  TempFolder program;
-  TempFolder elsewhere;
-  std::filesystem::copy_file(ORB_BINARY, program.path() + "/orb");
-  testing::WriteBytes(elsewhere.path() + "/ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
-  const std::string start = "cd '" + elsewhere.path() + "' && '" + program.path() + "/orb'";
+  testing::TempFolder program;
+  testing::TempFolder elsewhere;
+  std::filesystem::copy_file(ORB_BINARY, program.path() / "orb");
+  elsewhere.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+  const std::string start = "cd '" + elsewhere.Host() + "' && '" + program.Host("orb") + "'";
 
-  Outcome outcome = Run(start + " -Log");
+  Outcome outcome = RunCommand(start + " -Log");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.output.find(DosDirectory(std::filesystem::canonical(program.path())) + "ORB.CFG"), std::string::npos)
+  EXPECT_NE(
+      outcome.output.find(DosDirectory(std::filesystem::canonical(program.path())) + "ORB.CFG"),
+      std::string::npos)
       << outcome.output;
   EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
 
-  testing::WriteBytes(program.path() + "/ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
-  outcome = Run(start + " -Log");
+  program.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+  outcome = RunCommand(start + " -Log");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.output.find("nodelist run is not built yet"), std::string::npos);
-  outcome = Run(start + " -setup");
+  outcome = RunCommand(start + " -setup");
   EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
 }
 

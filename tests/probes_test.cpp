@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "fake_host.h"
-#include "host_files.h"
 
 namespace orb {
 namespace {
@@ -13,12 +10,11 @@ namespace {
 class Probes : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string root = fake.folder.path();
-    testing::WriteBytes(root + "/NODELIST/nodelist.123", "x");
-    testing::WriteBytes(root + "/NODELIST/.hidden", "x");
-    testing::WriteBytes(root + "/NODELIST/LOCKED.TXT", "x");
-    testing::MakeReadOnly(root + "/NODELIST/LOCKED.TXT");
-    std::filesystem::create_directories(root + "/" + long_dir + "/SUB");
+    fake.folder.Put("NODELIST/nodelist.123");
+    fake.folder.Put("NODELIST/.hidden");
+    fake.folder.Put("NODELIST/LOCKED.TXT");
+    fake.folder.MakeReadOnly("NODELIST/LOCKED.TXT");
+    fake.folder.PutDirectory(long_dir + "/SUB");
   }
   bool File(std::string_view name) { return FileExists(fake.files, name); }
   bool Dir(std::string_view name) { return DirExists(fake.files, name); }

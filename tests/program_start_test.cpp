@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "fake_host.h"
-#include "host_files.h"
 
 namespace orb {
 namespace {
@@ -13,11 +10,11 @@ namespace {
 class Start : public ::testing::Test {
  protected:
   Start() {
-    std::filesystem::create_directories(fake.folder.path() + "/tools");
+    fake.folder.PutDirectory("tools");
     fake.process.program_path = "D:\\tools\\orb";
   }
   void WriteConfigFile(const std::string& where) {
-    testing::WriteBytes(fake.folder.path() + "/" + where, "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
+    fake.folder.Put(where, "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   }
   StartChoice Choose(const std::string& command_line) {
     fake.process.command_line = command_line;

@@ -46,6 +46,14 @@ class TempFolder {
                                  std::filesystem::perm_options::remove);
   }
 
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(path_ / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The host path of a name in the folder.
+  std::string Host(const std::string& relative = "") const { return (path_ / relative).string(); }
+
   // Everything in the folder: relative path -> file bytes, or "<dir>" for a folder.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> entries;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "log/fatal_stop.h"
 #include "log/failures.h"
+#include "log/fatal_stop.h"
 
 namespace orb {
 namespace {

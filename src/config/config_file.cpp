@@ -21,9 +21,9 @@ Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& 
 
 bool WriteConfig(DosFiles& files, std::string_view path, const Config& config) {
   std::string bytes;
-  for (const std::string* field : {&config.NodelistPath, &config.DestinationPath,
-                                   &config.NodelistName, &config.ArchiverType,
-                                   &config.ArchiverOptions}) {
+  for (const std::string* field :
+       {&config.NodelistPath, &config.DestinationPath, &config.NodelistName, &config.ArchiverType,
+        &config.ArchiverOptions}) {
     bytes += *field;
     bytes += "\r\n";
   }

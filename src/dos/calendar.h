@@ -9,8 +9,8 @@
 namespace orb {
 
 // Days before each month of a common year; index 0 is unused so months index it directly.
-inline constexpr std::array<std::int32_t, 13> MONTH_START_DAYS = {
-    0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+inline constexpr std::array<std::int32_t, 13> MONTH_START_DAYS = {0,   0,   31,  59,  90,  120, 151,
+                                                                  181, 212, 243, 273, 304, 334};
 inline constexpr std::int16_t DAY_COUNT_BASE_YEAR = 1899;
 
 struct ClockDate {

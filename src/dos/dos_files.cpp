@@ -5,9 +5,13 @@ namespace orb {
 using platform::FileHandle;
 using platform::kNoHandle;
 
-DosFiles::~DosFiles() { CloseAll(); }
+DosFiles::~DosFiles() {
+  CloseAll();
+}
 
-void DosFiles::Fail(platform::DosError error, CodeLocation at) { traps_.Raise(error, at); }
+void DosFiles::Fail(platform::DosError error, CodeLocation at) {
+  traps_.Raise(error, at);
+}
 
 FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
   const auto opened = host_.OpenRead(name);

@@ -10,7 +10,8 @@ void Console::Color(int foreground, int background) {
 }
 
 std::uint8_t Console::attribute() const {
-  return static_cast<std::uint8_t>(((foreground_ & 16) << 3) | (background_ << 4) | (foreground_ & 15));
+  return static_cast<std::uint8_t>(((foreground_ & 16) << 3) | (background_ << 4) |
+                                   (foreground_ & 15));
 }
 
 void Console::Locate(int row, int column) {
@@ -19,8 +20,12 @@ void Console::Locate(int row, int column) {
   wrap_pending_ = false;
 }
 
-int Console::row() const { return cursor().row + 1; }
-int Console::column() const { return cursor().column + 1; }
+int Console::row() const {
+  return cursor().row + 1;
+}
+int Console::column() const {
+  return cursor().column + 1;
+}
 
 void Console::NextRow() {
   cursor().column = 0;
@@ -32,7 +37,8 @@ void Console::NextRow() {
   display_.RowsLeaving(video_, 1);
   auto& bytes = video_.bytes();
   constexpr int kRowBytes = VideoMemory::kColumns * 2;
-  std::copy(bytes.begin() + kRowBytes, bytes.begin() + kRowBytes * VideoMemory::kRows, bytes.begin());
+  std::copy(bytes.begin() + kRowBytes, bytes.begin() + kRowBytes * VideoMemory::kRows,
+            bytes.begin());
   for (int column = 1; column <= VideoMemory::kColumns; ++column) {
     video_.SetCell(VideoMemory::kRows, column, ' ', attribute());
   }
@@ -52,14 +58,18 @@ void Console::PrintText(std::string_view text) {
   for (const char c : text) Put(static_cast<std::uint8_t>(c));
 }
 
-void Console::LineEnd() { NextRow(); }
+void Console::LineEnd() {
+  NextRow();
+}
 
 void Console::Print(std::string_view text) {
   PrintText(text);
   LineEnd();
 }
 
-void Console::Beep() { display_.Bell(); }
+void Console::Beep() {
+  display_.Bell();
+}
 
 void Console::Clear() {
   display_.RowsLeaving(video_, VideoMemory::kRows);

@@ -34,7 +34,8 @@ OptionValue ParseOptionValue(std::string_view word, std::string_view command_tai
 
   OptionValue parsed;
   parsed.value = rest.substr(start, blank - start);
-  const bool invalid = parsed.value.size() > VALUE_MAX || parsed.value.find('.') != std::string::npos;
+  const bool invalid =
+      parsed.value.size() > VALUE_MAX || parsed.value.find('.') != std::string::npos;
   parsed.result = invalid ? OptionValueResult::Invalid : OptionValueResult::Taken;
   return parsed;
 }

@@ -6,7 +6,9 @@ namespace orb::platform {
 
 namespace {
 
-std::uint8_t ToBcd(int value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
+std::uint8_t ToBcd(int value) {
+  return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
+}
 
 }  // namespace
 
@@ -15,8 +17,13 @@ DateTime PosixClock::Now() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
+  return DateTime{local.tm_year + 1900,
+                  local.tm_mon + 1,
+                  local.tm_mday,
+                  local.tm_hour,
+                  local.tm_min,
+                  local.tm_sec,
+                  static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 RtcDate PosixClock::ReadRtcDate() {

@@ -448,4 +448,9 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
   return {path, kOk};
 }
 
+// Delete knows the temporaries this object made, hidden as they are.
+DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
+  return Delete(dos_name);
+}
+
 }  // namespace orb::platform

@@ -26,6 +26,7 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> Create(std::string_view dos_name) override;
   DosResult<FileHandle> OpenAppend(std::string_view dos_name) override;
   DosResult<FileHandle> CreateTemporary(std::string_view dos_dir, std::string& dos_name) override;
+  DosError RemoveTemporary(std::string_view dos_name) override;
   DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
   DosError Write(FileHandle file, std::string_view bytes) override;
   DosError Commit(FileHandle file) override;

@@ -16,9 +16,13 @@ void PosixPlainConsole::Write(std::string_view bytes) {
   }
 }
 
-bool PosixPlainConsole::InputRedirected() { return isatty(STDIN_FILENO) == 0; }
+bool PosixPlainConsole::InputRedirected() {
+  return isatty(STDIN_FILENO) == 0;
+}
 
-bool PosixPlainConsole::OutputRedirected() { return isatty(STDOUT_FILENO) == 0; }
+bool PosixPlainConsole::OutputRedirected() {
+  return isatty(STDOUT_FILENO) == 0;
+}
 
 void PosixPlainConsole::Pause(int milliseconds) {
   timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};

@@ -6,7 +6,8 @@
 
 namespace orb::platform {
 
-PosixProcess::PosixProcess(int argc, char** argv) : arguments_(argv + std::min(argc, 1), argv + argc) {}
+PosixProcess::PosixProcess(int argc, char** argv)
+    : arguments_(argv + std::min(argc, 1), argv + argc) {}
 
 std::optional<std::string> PosixProcess::ProgramPath() {
   // The running executable itself, not argv[0] and not the current directory.
