@@ -2,7 +2,10 @@
 // console, and real files in a temporary folder that is mapped as drive D:.
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -39,17 +42,83 @@ class FakeProcess final : public platform::ProcessInfo {
   std::string CommandLine() override { return command_line; }
 };
 
-class FakePlainConsole final : public platform::PlainConsole {
+class FakeStreams final : public platform::StandardStreams {
  public:
-  std::string output;
   bool input_redirected = true;
   bool output_redirected = true;
-  int key_waits = 0;
-  void Write(std::string_view bytes) override { output += bytes; }
   bool InputRedirected() override { return input_redirected; }
   bool OutputRedirected() override { return output_redirected; }
-  void Pause(int) override {}
-  void WaitForFreshKey() override { ++key_waits; }
+};
+
+// The text of a row of page 0, trailing blanks removed.
+inline std::string RowText(const platform::VideoMemory& video, int row) {
+  std::string text;
+  for (int column = 1; column <= platform::VideoMemory::kColumns; ++column) {
+    text.push_back(static_cast<char>(video.Char(row, column)));
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Records what leaves the screen and what the program asks of the display.
+class FakeDisplay final : public platform::Display {
+ public:
+  std::vector<std::string> gone;  // rows that scrolled or were cleared away
+  std::vector<std::string> events;  // "bell", "flush", "finish"
+  int bells = 0;
+  void Flush(const platform::VideoMemory&) override { events.push_back("flush"); }
+  void RowsLeaving(const platform::VideoMemory& video, int rows) override {
+    // A scroll takes row 1 whatever it holds; a clear the rows up to the last one written.
+    int last = rows == 1 ? 1 : video.cursors[0].row;
+    for (int row = 1; row <= rows; ++row) {
+      if (!RowText(video, row).empty()) last = std::max(last, row);
+    }
+    for (int row = 1; row <= last; ++row) gone.push_back(RowText(video, row));
+  }
+  void Bell() override {
+    ++bells;
+    events.push_back("bell");
+  }
+  void Finish(const platform::VideoMemory&) override { events.push_back("finish"); }
+};
+
+class FakeKeyboard final : public platform::Keyboard {
+ public:
+  std::deque<platform::Key> keys;
+  std::uint8_t shift_flags = 0;
+  int waits = 0;
+  int flushes = 0;
+  void Type(std::string_view text) {
+    for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
+  }
+  std::optional<platform::Key> WaitKey() override {
+    ++waits;
+    return PollKey();
+  }
+  std::optional<platform::Key> PollKey() override {
+    if (keys.empty()) return std::nullopt;
+    const platform::Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void FlushTypeAhead() override { ++flushes; }
+  void PauseUnlessKey(int) override {}
+  std::uint8_t& ShiftFlags() override { return shift_flags; }
+};
+
+// Records the command lines and plays a scripted part for the program.
+class FakeRunner final : public platform::CommandRunner {
+ public:
+  std::vector<std::string> commands;
+  std::string output;
+  platform::DosError error = platform::kOk;
+  std::function<void(std::string_view)> action;  // what the program does, if anything
+  platform::DosError Run(std::string_view command_line,
+                         const std::function<void(std::string_view)>& out) override {
+    commands.emplace_back(command_line);
+    if (!output.empty()) out(output);
+    if (action) action(command_line);
+    return error;
+  }
 };
 
 inline platform::DriveTable DriveDAt(const std::string& host_directory) {
@@ -64,8 +133,24 @@ class FakeHost {
   platform::PosixFiles files{DriveDAt(folder.Host())};
   FakeClock clock;
   FakeProcess process;
-  FakePlainConsole console;
-  platform::Host host{files, clock, process, console};
+  FakeStreams streams;
+  platform::VideoMemory video;
+  FakeDisplay display;
+  FakeKeyboard keyboard;
+  FakeRunner runner;
+  platform::Host host{files, clock, process, streams, video, display, keyboard, runner};
+
+  // Every line the screen showed: the rows gone, then the rows still there up to the last
+  // written one.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines = display.gone;
+    int last = 0;
+    for (int row = 1; row <= platform::VideoMemory::kRows; ++row) {
+      if (!RowText(video, row).empty() || row < video.cursors[0].row + 1) last = row;
+    }
+    for (int row = 1; row <= last; ++row) lines.push_back(RowText(video, row));
+    return lines;
+  }
 };
 
 }  // namespace orb::testing

@@ -2,10 +2,12 @@
 
 namespace orb {
 
-// The form needs the text screen kit, which this build does not have yet; say so plainly.
+// The form needs the screen kit's windows and field editor, which this build does not have yet;
+// say so plainly.
 void SetupForm(ProgramContext& context) {
-  context.host.plain_console.Write("ORB: the setup form is not built yet; create " +
-                                   context.config_path + " by hand (five lines, CR LF).\r\n");
+  context.console.Color(7, 0);
+  context.console.Print("ORB: the setup form is not built yet; create " + context.config_path);
+  context.console.Print("     by hand: five lines, each ended by CR LF.");
 }
 
 }  // namespace orb

@@ -39,13 +39,16 @@ std::string FatalStopReport(const Failure& failure) {
   return report;
 }
 
-void FatalStop(platform::PlainConsole& console, const Failure& failure) {
-  console.Write(FatalStopReport(failure));
-  if (console.InputRedirected() || console.OutputRedirected()) return;
-  console.Write("Hit any key to return to system");
-  console.Pause(250);
-  console.WaitForFreshKey();
-  console.Write("\r\n");
+void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
+               platform::StandardStreams& streams, const Failure& failure) {
+  console.WriteTty(FatalStopReport(failure));
+  if (streams.InputRedirected() || streams.OutputRedirected()) return;
+  console.WriteTty("Hit any key to return to system");
+  console.Flush();
+  keyboard.PauseUnlessKey(250);
+  keyboard.FlushTypeAhead();
+  keyboard.WaitKey();  // an input that has ended ends the wait as well
+  console.WriteTty("\r\n");
 }
 
 }  // namespace orb

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log/traps.h"
+#include "platform/console.h"
 #include "platform/host.h"
 
 namespace orb {
@@ -11,8 +12,9 @@ namespace orb {
 // CR LF, the failure's text with its location, CR LF.
 std::string FatalStopReport(const Failure& failure);
 
-// Writes the report through the plain console and, when neither standard input nor standard
-// output is redirected, waits for a key. The caller then ends the program.
-void FatalStop(platform::PlainConsole& console, const Failure& failure);
+// Writes the report as plain characters and, when neither standard input nor standard output is
+// redirected, waits for a key. The caller then ends the program.
+void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
+               platform::StandardStreams& streams, const Failure& failure);
 
 }  // namespace orb

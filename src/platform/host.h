@@ -122,16 +122,12 @@ class ProcessInfo {
   virtual std::string CommandLine() = 0;
 };
 
-// The operating system's plain console output, as the fatal stop uses it.
-class PlainConsole {
+// Whether standard input and standard output are the console or redirected away from it.
+class StandardStreams {
  public:
-  virtual ~PlainConsole() = default;
-  virtual void Write(std::string_view bytes) = 0;
+  virtual ~StandardStreams() = default;
   virtual bool InputRedirected() = 0;
   virtual bool OutputRedirected() = 0;
-  virtual void Pause(int milliseconds) = 0;
-  // Discards every key already typed, then waits for one key, which is not echoed.
-  virtual void WaitForFreshKey() = 0;
 };
 
 // Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.
@@ -185,7 +181,11 @@ struct Host {
   FileServices& files;
   Clock& clock;
   ProcessInfo& process;
-  PlainConsole& plain_console;
+  StandardStreams& streams;
+  VideoMemory& video;
+  Display& display;
+  Keyboard& keyboard;
+  CommandRunner& runner;
 };
 
 }  // namespace orb::platform

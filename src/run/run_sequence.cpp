@@ -1,11 +1,161 @@
 #include "run/run_sequence.h"
 
+#include "config/config_file.h"
+#include "dos/probes.h"
+#include "log/failures.h"
+#include "platform/dos_names.h"
+#include "run/archive_step.h"
+#include "run/banner.h"
+#include "run/nodelist_locator.h"
+#include "run/run_state.h"
+#include "start/help_screens.h"
+#include "start/option_scanner.h"
+
 namespace orb {
 
-// The run needs the console and the archiver runner, which this build does not have yet; say
-// so plainly.
+namespace {
+
+constexpr int kMagenta = 5;
+constexpr int kGreen = 10;
+constexpr int kYellow = 14;
+constexpr int kBlinkingRed = 28;
+
+// Prints the lines of an option report in colour 10 and ends the run after its log line.
+[[noreturn]] void OptionReport(ProgramContext& context, bool invalid_name,
+                               std::initializer_list<std::string_view> lines,
+                               std::string_view log_text) {
+  platform::Console& console = context.console;
+  console.Beep();
+  console.Print("");
+  if (invalid_name) {
+    console.Color(kBlinkingRed, 0);
+    console.Print("\xFE Invalid Filename Specified!");
+  }
+  console.Color(kGreen, 0);
+  for (const std::string_view line : lines) console.Print(line);
+  context.log.LogLine(log_text);
+  throw ProgramEnd{};
+}
+
+void ApplyConfigOption(ProgramContext& context) {
+  const OptionValue value = ParseOptionValue("-CONFIG:", context.command_tail);
+  switch (value.result) {
+    case OptionValueResult::Missing:
+      OptionReport(context, false,
+                   {"Invalid Usage Of -Config:<FileName>!", "Type ORB -Help -Config For More Help"},
+                   " \xFE Invalid Usage Of -Config:<FileName>!");
+    case OptionValueResult::Invalid:
+      OptionReport(context, true,
+                   {"\xFE Invalid Usage Of -Config:<FileName>!",
+                    "\xFE Type ORB -Help -Config For More Help"},
+                   " Invalid Usage Of -Config:<FileName>!");
+    case OptionValueResult::Taken:
+      break;
+  }
+  context.config_path = context.program_directory + value.value + ".CFG";
+  if (FileExists(context.host.files, context.config_path)) return;
+  platform::Console& console = context.console;
+  console.Beep();
+  console.Color(kBlinkingRed, 0);
+  console.Print("Specified Config File Not Found!");
+  console.Color(kGreen, 0);
+  console.Print("Config File: " + context.config_path);
+  context.log.LogLine(" Specified Config File Not Found! Config File: " + context.config_path);
+  throw ProgramEnd{};
+}
+
+void ApplyNodelistOption(ProgramContext& context) {
+  const OptionValue value = ParseOptionValue("-NodeList:", context.command_tail);
+  switch (value.result) {
+    case OptionValueResult::Missing:
+      OptionReport(
+          context, false,
+          {"Invalid Usage Of -Nodelist:<FileName>!", "Type ORB -Help -Nodelist For More Help"},
+          " Invalid Usage Of -Nodelist:<FileName>!");
+    case OptionValueResult::Invalid:
+      OptionReport(context, true,
+                   {"\xFE Invalid Usage Of -Nodelist:<FileName>!",
+                    "\xFE Type ORB -Help -Nodelist For More Help"},
+                   " Invalid Usage Of -Nodelist:<FileName>!");
+    case OptionValueResult::Taken:
+      context.config.NodelistName = value.value;
+      break;
+  }
+}
+
+// The directory named by a setting less its final "\"; an empty setting has no character to
+// drop, which is a failure of its own.
+std::string WithoutLastCharacter(ProgramContext& context, const std::string& text) {
+  if (text.empty()) {
+    context.traps.Raise(ILLEGAL_FUNCTION_CALL);
+    return text;
+  }
+  return text.substr(0, text.size() - 1);
+}
+
+// Checks one configured directory; true when it is missing.
+bool DirectoryMissing(ProgramContext& context, const std::string& setting,
+                      std::string_view screen_text, std::string_view log_text) {
+  if (DirExists(context.host.files, WithoutLastCharacter(context, setting))) return false;
+  context.console.Beep();
+  context.console.Print(screen_text);
+  context.log.LogLine(std::string(log_text) + platform::UpperCase(setting));
+  return true;
+}
+
+}  // namespace
+
 void RunSequence(ProgramContext& context) {
-  context.host.plain_console.Write("ORB: the nodelist run is not built yet.\r\n");
+  platform::Console& console = context.console;
+  const std::string& tail = context.command_tail;
+
+  console.Color(kMagenta, 0);
+  console.Print(BANNER_LINE_1);
+  console.Print(BANNER_LINE_2);
+  if (FindOption("?", tail)) ShowUsage(context);
+  if (FindOption("-HELP", tail)) ShowOptionHelp(context);
+  if (FindOption("-LOG", tail)) context.log.LogOpen(context.program_directory, tail);
+  context.zap_old_requested = FindOption("-ZAPOLD", tail);
+  context.zap_nl_requested = FindOption("-ZAPNL", tail);
+  if (FindOption("-LOG", tail)) console.Print("Log File Active");
+  if (FindOption("-WHATSTOCOME", tail)) ShowPlannedFeatures(context);
+  if (FindOption("-CONFIG:", tail)) ApplyConfigOption(context);
+
+  // From here on a failure means a broken configuration file.
+  context.traps.Arm(Trap::Configuration);
+  context.config = ReadConfig(context.files, context.config_path, context.config_file);
+  if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(context);
+
+  const Config& config = context.config;
+  console.Color(kYellow, 0);
+  console.Print("");
+  console.Print("Path To NodeList: " + platform::UpperCase(config.NodelistPath));
+  console.Print("   NodeList Name: " + platform::UpperCase(config.NodelistName));
+  console.Print("Compression Type: " + platform::UpperCase(config.ArchiverType));
+  console.Print("Path To Store Compressed NodeList: " +
+                platform::UpperCase(config.DestinationPath));
+  console.Print("");
+  context.log.LogLine(" Searching For: " + platform::UpperCase(config.NodelistName));
+
+  // Both checks are made, so both reports can appear.
+  const bool nodelist_missing =
+      DirectoryMissing(context, config.NodelistPath, "Path To NodeList Does Not Exist!",
+                       " Path To Nodelist Does Not Exist! - ");
+  const bool destination_missing = DirectoryMissing(
+      context, config.DestinationPath, "Path To Store Compressed NodeList Does Not Exist!",
+      " Path To Store Compressed NodeList Does Not Exist! - ");
+
+  RunState run;
+  if (!nodelist_missing && !destination_missing && LocateNodelist(context, run)) {
+    ArchiveNodelist(context, run);
+  }
+
+  if (run.already_compressed) {
+    context.log.LogLine(" " + run.nodelist_file_name + " Already Compresed!");
+  }
+  if (run.day_number == 0) context.log.LogLine(" No Nodelist Found!");
+  context.log.LogClose();
+  context.files.CloseAll();
 }
 
 }  // namespace orb

@@ -1,15 +1,24 @@
 #include "start/program_context.h"
 
 #include "log/fatal_stop.h"
+#include "log/recovery.h"
 #include "start/command_tail.h"
 
 namespace orb {
 
 ProgramContext::ProgramContext(platform::Host& host_services)
     : host(host_services),
-      traps([this](const Failure& failure) { FatalStop(host.plain_console, failure); }),
+      console(host.video, host.display),
+      traps([this](const Failure& failure) {
+        FatalStop(console, host.keyboard, host.streams, failure);
+      }),
       files(host.files, traps),
       log(files, host.clock),
-      command_tail(NormalizeCommandTail(host.process.CommandLine())) {}
+      command_tail(NormalizeCommandTail(host.process.CommandLine())) {
+  traps.SetHandler(Trap::Configuration,
+                   [this](const Failure& failure) { InvalidConfigRecovery(*this, failure); });
+  traps.SetHandler(Trap::UnrecoverableError,
+                   [this](const Failure& failure) { UnrecoverableError(*this, failure); });
+}
 
 }  // namespace orb

@@ -7,6 +7,7 @@
 #include "dos/dos_files.h"
 #include "log/activity_log.h"
 #include "log/traps.h"
+#include "platform/console.h"
 #include "platform/host.h"
 
 namespace orb {
@@ -17,6 +18,7 @@ struct ProgramContext {
   ProgramContext& operator=(const ProgramContext&) = delete;
 
   platform::Host& host;
+  platform::Console console;
   TrapDispatcher traps;
   DosFiles files;
   ActivityLog log;

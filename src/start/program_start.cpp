@@ -8,6 +8,7 @@
 namespace orb {
 
 StartChoice ProgramStart(ProgramContext& context) {
+  context.console.Clear();
   std::string path = ProgramPath(context.host.process);
   while (!path.empty() && path.back() == ' ') path.pop_back();
   const std::size_t last_separator = path.rfind('\\');
@@ -39,6 +40,8 @@ int RunProgram(platform::Host& host) {
     }
   } catch (const ProgramEnd&) {
   }
+  context.files.CloseAll();
+  host.display.Finish(host.video);
   return 0;
 }
 

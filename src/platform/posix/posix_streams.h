@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/host.h"
+
+namespace orb::platform {
+
+class PosixStreams final : public StandardStreams {
+ public:
+  bool InputRedirected() override;
+  bool OutputRedirected() override;
+};
+
+}  // namespace orb::platform

@@ -1,0 +1,106 @@
+#include "run/archive_step.h"
+
+#include "dos/probes.h"
+#include "log/failures.h"
+#include "platform/dos_names.h"
+#include "run/banner.h"
+#include "run/old_file_cleanup.h"
+
+namespace orb {
+
+namespace {
+
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+bool BlankAfterLeadingBlanks(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsAlreadyCompressed(ProgramContext& context, std::string_view archive_full_name) {
+  if (!FileExists(context.host.files, archive_full_name)) return false;
+  context.console.Print("\xFE " + std::string(archive_full_name) + " Already Compressed!");
+  return true;
+}
+
+std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name) {
+  std::string batch = "@Echo Off\r\n";
+  batch += "Echo ORB Version 1.05e";
+  batch += HANDOFF_NOTICE;
+  batch += "\r\n";
+  batch += "ORBMaint.BAT  ";
+  batch += nodelist_file_name;
+  batch += " ";
+  batch += archive_file_name;
+  batch += "\r\n";
+  return batch;
+}
+
+void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_name,
+                       std::string_view archive_file_name) {
+  context.files.ReplaceFile("ZUZIROD.UDO", HandoffBatch(nodelist_file_name, archive_file_name));
+}
+
+void ArchiveNodelist(ProgramContext& context, RunState& run) {
+  context.traps.Arm(Trap::UnrecoverableError);
+  Config& config = context.config;
+  platform::Console& console = context.console;
+
+  if (context.zap_nl_requested) {
+    ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text);
+  }
+  if (!BlankAfterLeadingBlanks(config.ArchiverOptions)) config.ArchiverOptions += " ";
+
+  const std::string type = platform::UpperCase(config.ArchiverType);
+  if (type != "ZIP" && type != "ARC") {
+    console.Beep();
+    console.Print("");
+    console.Color(kWhite, 0);
+    console.Print("\xFE Invalid Compression Type!!");
+    context.log.LogLine(" Invalid Compression Type!");
+    return;
+  }
+  const bool zip = type == "ZIP";
+  const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
+  if (!zip && BlankAfterLeadingBlanks(config.ArchiverOptions)) {
+    config.ArchiverOptions = ARC_DEFAULT_OPTIONS;
+  }
+  const std::string archive_file_name = config.NodelistName + "." + extension;
+
+  run.already_compressed =
+      IsAlreadyCompressed(context, config.DestinationPath + archive_file_name);
+  if (run.already_compressed) return;
+
+  if (context.zap_old_requested) {
+    ZapOld(context, config.DestinationPath + config.NodelistName,
+           zip ? ArchiverKind::Zip : ArchiverKind::Arc);
+  }
+
+  const std::string archiver = zip ? "PKZIP" : "PKPAK";
+  const std::string command = archiver + " " + config.ArchiverOptions + config.DestinationPath +
+                              archive_file_name + " " + config.NodelistPath +
+                              run.nodelist_file_name;
+  console.Color(kYellow, 0);
+  console.Print("Compressing: " + run.nodelist_file_name);
+  console.Print((zip ? "   Zip Name: " : "   ARC Name: ") + archive_file_name);
+  console.Print("    Running: " + archiver);
+  console.Print(command);
+  context.log.LogLine(" Running: " + archiver);
+  context.log.LogLine(" " + command);
+
+  if (command.size() > COMMAND_LINE_MAX) {
+    context.traps.Raise(ILLEGAL_FUNCTION_CALL);
+    return;
+  }
+  console.Flush();
+  const platform::DosError error = context.host.runner.Run(
+      command, [&console](std::string_view output) { console.WriteTty(output); });
+  if (error != platform::kOk) context.traps.Raise(error);
+
+  context.log.LogLine(" Creating: ZUZirod.UDO");
+  WriteHandoffBatch(context, run.nodelist_file_name, archive_file_name);
+}
+
+}  // namespace orb

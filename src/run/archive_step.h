@@ -1,0 +1,29 @@
+// Compressing the found nodelist and writing the hand-off batch.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/run_state.h"
+#include "start/program_context.h"
+
+namespace orb {
+
+// The PKPAK options used when the configured ones are blank.
+inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
+// The longest command line the command interpreter takes.
+inline constexpr std::size_t COMMAND_LINE_MAX = 124;
+
+void ArchiveNodelist(ProgramContext& context, RunState& run);
+
+// True when the archive exists; then says so on the screen.
+bool IsAlreadyCompressed(ProgramContext& context, std::string_view archive_full_name);
+
+// The three lines of ZUZIROD.UDO.
+std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
+
+// Writes ZUZIROD.UDO in the current directory, whole or not at all.
+void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_name,
+                       std::string_view archive_file_name);
+
+}  // namespace orb

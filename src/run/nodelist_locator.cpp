@@ -1,0 +1,56 @@
+#include "run/nodelist_locator.h"
+
+#include "dos/calendar.h"
+#include "dos/probes.h"
+
+namespace orb {
+
+namespace {
+
+constexpr int kYellow = 14;
+constexpr int kCyan = 11;
+constexpr int kGreen = 10;
+constexpr int kRed = 12;
+
+}  // namespace
+
+std::string DayText(std::int32_t day_number) {
+  const std::string digits = "000" + std::to_string(day_number < 0 ? -day_number : day_number);
+  return digits.substr(digits.size() - 3);
+}
+
+bool LocateNodelist(ProgramContext& context, RunState& run) {
+  platform::Console& console = context.console;
+  const Config& config = context.config;
+  // The battery clock, not the system date that the log shows.
+  const ClockDate today = ReadClockDate(context.host.clock);
+  run.day_number = DayNumber(today.month, today.day, today.year);
+
+  for (bool first = true;; first = false) {
+    run.day_text = DayText(run.day_number);
+    run.nodelist_file_name = config.NodelistName + "." + run.day_text;
+    const bool exists =
+        FileExists(context.host.files, config.NodelistPath + run.nodelist_file_name);
+    // Every try after the first rewrites the line of the one before.
+    if (!first) console.Locate(console.row() - 1, 1);
+    console.PrintText("Looking For: ");
+    console.Color(kCyan, 0);
+    console.PrintText(run.nodelist_file_name);
+    if (exists) {
+      console.Color(kGreen, 0);
+      // The blanks cover what is left of a "File Not Found!" on the same line.
+      console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");
+      console.Color(kYellow, 0);
+      return true;
+    }
+    console.Color(kRed, 0);
+    console.Print(" \xFE File Not Found!");
+    console.Color(kYellow, 0);
+    if (--run.day_number <= 0) {
+      run.day_number = 0;
+      return false;
+    }
+  }
+}
+
+}  // namespace orb

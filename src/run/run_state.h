@@ -1,0 +1,16 @@
+// What one nodelist run learns on its way, from the search to the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orb {
+
+struct RunState {
+  std::int32_t day_number = 0;  // 0 at the end: no nodelist found, or no search made
+  std::string day_text;         // three digits
+  std::string nodelist_file_name;
+  bool already_compressed = false;
+};
+
+}  // namespace orb

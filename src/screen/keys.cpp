@@ -1,0 +1,14 @@
+#include "screen/keys.h"
+
+#include "log/traps.h"
+
+namespace orb {
+
+platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard) {
+  console.Flush();
+  const auto key = keyboard.WaitKey();
+  if (!key) throw ProgramEnd{};
+  return *key;
+}
+
+}  // namespace orb

@@ -1,0 +1,13 @@
+// Waiting for a key. When standard input has ended, a key wait ends the program the way an
+// operator walking away would: nothing more is done.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/host.h"
+
+namespace orb {
+
+// Shows the screen, then waits for a key; throws ProgramEnd when no key can come any more.
+platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard);
+
+}  // namespace orb

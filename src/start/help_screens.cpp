@@ -1,0 +1,132 @@
+#include "start/help_screens.h"
+
+#include <array>
+#include <vector>
+#include <string_view>
+
+#include "screen/keys.h"
+#include "screen/text_helpers.h"
+#include "start/option_scanner.h"
+
+namespace orb {
+
+namespace {
+
+constexpr int kBlue = 9;
+constexpr int kWhite = 15;
+constexpr int kYellow = 14;
+
+struct UsageRow {
+  int row;
+  int foreground;
+  std::string_view text;
+};
+
+constexpr std::array<UsageRow, 12> kUsage{{
+    {4, kBlue, "=ORB= Command Line Options List"},
+    {6, kWhite, "Usage: ORB [Options]"},
+    {8, kYellow, "-Setup                     -Config File Setup"},
+    {9, kYellow, "-Config:<FileName>         -Config File (Default ORB.CFG)"},
+    {10, kYellow, "-Nodelist:<NodelistName>   -Nodelist Name"},
+    {11, kYellow, "-ZapOld                    -Deletes Old Compressed NodeLists"},
+    {12, kYellow, "-ZapNL                     -Deletes Old Nodelist Files"},
+    {13, kYellow, "-Log                       -ORB Activity Log (ORB.LOG)"},
+    {14, kYellow, "-WhatsToCome               -List of New Features Planed &"},
+    {15, kYellow, "                            How To Contact The Author"},
+    {17, kYellow, "-Help [option] For More Info"},
+    {18, kBlue, "Options May Be In Any Order On The Command Line"},
+}};
+
+struct HelpPage {
+  std::string_view option;
+  std::string_view usage;
+  std::vector<std::string_view> description;
+};
+
+// Tried in this order; the first option word found in the command tail chooses the page.
+const std::array<HelpPage, 5>& HelpPages() {
+  static const std::array<HelpPage, 5> pages{{
+      {"-ZAPNL",
+       "Usage: ORB -ZAPNL",
+       {"-ZAPNL : This Function Deletes all the older Nodelists in the Path To Nodelist",
+        "         directory leaving only the current Nodelist"}},
+      {"-ZAPOLD",
+       "Usage: ORB -ZAPOLD",
+       {"-ZAPOLD : This Function Deletes all the older Compressed Nodelists File in the",
+        "          Destination Path leaving only the current Compressed Nodelist.", "",
+        "          This Function Will Only Delet The Compressed Nodelist Specified in",
+        "          ORB.CFG or By The -Nodelist:<NodelistName> Command And Only Looks For",
+        "          The Specified Nodelist With The Compression Type Specified in The",
+        "          ORB.CFG File"}},
+      {"-NODELIST",
+       "Usage: ORB -NODELIST:<NodelistName>",
+       {"-Nodelist : This Option Lets You Specify The Name Of The Nodelist To Look For",
+        "            And Overrides The One Specified in The Config File (ORB.CFG)"}},
+      {"-CONFIG",
+       "Usage: ORB -CONFIG:<FileName>",
+       {"-Config : This Option Lets You Specify The Name Of The Config File To Use",
+        "          The Default Config File Is ORB.CFG", "",
+        " Example: ORB -Config:ORB2   -This Would Look For ORB2.CFG    ",
+        "                             -Note! That You Can't Specify A Extension"}},
+      {"-LOG",
+       "Usage: ORB -LOG",
+       {"", "-LOG : This Option Will Log All Activities Of ORB To ORB.LOG",
+        "       Errors And Other Problems Also Show Up In The Log File"}},
+  }};
+  return pages;
+}
+
+}  // namespace
+
+void WriteUsageList(platform::Console& console) {
+  for (const UsageRow& line : kUsage) PrintAt(console, line.row, 1, line.text, line.foreground, 0);
+}
+
+void ShowUsage(ProgramContext& context) {
+  WriteUsageList(context.console);
+  throw ProgramEnd{};
+}
+
+void ShowOptionHelp(ProgramContext& context) {
+  platform::Console& console = context.console;
+  for (const HelpPage& page : HelpPages()) {
+    if (!FindOption(page.option, context.command_tail)) continue;
+    console.Print("");
+    console.Color(kWhite, 0);
+    console.Print(page.usage);
+    console.Print("");
+    console.Color(kYellow, 0);
+    for (const std::string_view line : page.description) console.Print(line);
+    throw ProgramEnd{};
+  }
+  console.Print("");
+  console.Beep();
+  console.Color(kYellow, 0);
+  console.Print("Invalid Help Option Specified!");
+  throw ProgramEnd{};
+}
+
+void ShowPlannedFeatures(ProgramContext& context) {
+  platform::Console& console = context.console;
+  console.Color(kBlue, 0);
+  console.Print("");
+  console.Print("The Following Are Functions Currently Planed For ORB");
+  console.Color(kYellow, 0);
+  for (const std::string_view line : {
+           "",
+           "#1 - Compression types other then Zip & Arc",
+           "#2 - Ability to Specify Executable Name of Archivers",
+           "#3 - Ability to have setup search for avalible Archivers",
+           "#4 - Ability to have setup save Multi Config Files",
+           "#5 - Ability to have setup list avalible Config Files",
+           "#6 - Ability to specify path for ORB.LOG",
+           "#7 - Errorlevel checking for archivers",
+           "#8 - Errorlevels for ORB",
+       }) {
+    console.Print(line);
+  }
+  WaitKeyOrEnd(console, context.host.keyboard);
+  throw ProgramEnd{};
+}
+
+}  // namespace orb

@@ -1,0 +1,232 @@
+// The search, the archive step and the cleanups, through whole runs.
+#include <gtest/gtest.h>
+
+#include "run_fixture.h"
+
+namespace orb {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class Archive : public testing::RunFixture {
+ protected:
+  // A run on the given day of 1995 (BCD month and day).
+  void OnDay(std::uint8_t month, std::uint8_t day) { fake.clock.rtc_date = {0x19, 0x95, month, day}; }
+  std::string LogLines() {
+    std::string lines;
+    const std::string log = Log();
+    for (std::size_t at = 0; (at = log.find("06:30:00 ", at)) != std::string::npos; at += 9) {
+      lines += log.substr(at + 9, log.find("\r\n", at) - at - 9) + "|";
+    }
+    return lines;
+  }
+};
+
+TEST_F(Archive, TheSearchCountsBackAndRewritesOneLine) {
+  struct Case {
+    std::uint8_t month, day;
+    Texts present;
+    std::string line;
+    bool compressed;
+  };
+  const Case cases[] = {
+      {0x05, 0x03, {"NODELIST.116"}, "Looking For: NODELIST.116 \xFE File Found!          ", true},
+      {0x01, 0x05, {"NODELIST.003"}, "Looking For: NODELIST.003 \xFE File Found!          ", true},
+      {0x01, 0x01, {"NODELIST.365"}, "Looking For: NODELIST.001 \xFE File Not Found!", false},
+      {0x03, 0x01, {"nodelist.060"}, "Looking For: NODELIST.060 \xFE File Found!", true},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    std::filesystem::remove_all(fake.folder.path() / "NL");
+    fake.folder.PutDirectory("NL");
+    for (const auto& name : c.present) fake.folder.Put("NL/" + name);
+    WriteSettings();
+    OnDay(c.month, c.day);
+    Start("");
+    const Texts lines = Lines();
+    const auto search = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind("Looking For:", 0) == 0;
+    });
+    ASSERT_NE(search, lines.end()) << Dump();
+    // The row keeps its trailing blanks on screen; the line text drops them.
+    EXPECT_EQ(*search, c.line.substr(0, c.line.find_last_not_of(' ') + 1)) << Dump();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Looking For:", 0) == 0; }),
+              1);
+    EXPECT_EQ(fake.runner.commands.size(), c.compressed ? 1u : 0u);
+  }
+}
+
+TEST_F(Archive, ASearchOnTheLastRowStillRewritesItsLine) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.120");
+  fake.video.cursors[0].row = 24;  // the banner starts on the last row and scrolls
+  Start("");
+  const Texts lines = Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("Looking For:", 0) == 0; }),
+            1)
+      << Dump();
+}
+
+TEST_F(Archive, ArcUsesItsDefaultOptionsOnlyWhenNoneAreSet) {
+  fake.folder.Put("NL/NODELIST.005");
+  OnDay(0x01, 0x05);
+  WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "arc", "");
+  Start("");
+  WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", "/x");
+  Start("");
+  WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex");
+  Start("");
+  EXPECT_EQ(fake.runner.commands,
+            (Texts{"PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
+                   "PKPAK /x D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
+                   "PKZIP -ex D:\\ARC\\NODELIST.Z05 D:\\NL\\NODELIST.005"}));
+  EXPECT_TRUE(Shows("   ARC Name: NODELIST.A05"));
+}
+
+TEST_F(Archive, AnInvalidTypeCompressesNothingButZapNLStillRuns) {
+  WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIX");
+  fake.folder.Put("NL/NODELIST.123");
+  fake.folder.Put("NL/NODELIST.116");
+  Start("-ZapNL -Log");
+  EXPECT_TRUE(fake.runner.commands.empty());
+  EXPECT_FALSE(Exists("NL/NODELIST.116"));
+  EXPECT_TRUE(Exists("NL/NODELIST.123"));
+  EXPECT_EQ(Lines().back(), "\xFE Invalid Compression Type!!");
+  EXPECT_EQ(AttrOf("\xFE Invalid Compression Type!!"), 15);
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_EQ(LogLines(),
+            "ORB Command Line Options: -ZAPNL -LOG|Searching For: NODELIST|"
+            "ZAPNL: Zapping D:\\NL\\NODELIST.116|Invalid Compression Type!|");
+}
+
+TEST_F(Archive, AnExistingArchiveIsLeftAsItIs) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.123");
+  fake.folder.Put("ARC/NODELIST.Z23", "old archive");
+  fake.folder.Put("ARC/NODELIST.Z16", "older");
+  fake.folder.Put("ZUZIROD.UDO", "first run");
+  Start("-ZapOld -Log");
+  EXPECT_EQ(Lines().back(), "\xFE D:\\ARC\\NODELIST.Z23 Already Compressed!");
+  EXPECT_TRUE(fake.runner.commands.empty());
+  EXPECT_TRUE(Exists("ARC/NODELIST.Z16"));
+  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), "first run");
+  EXPECT_EQ(LogLines(),
+            "ORB Command Line Options: -ZAPOLD -LOG|Searching For: NODELIST|"
+            "NODELIST.123 Already Compresed!|");
+}
+
+TEST_F(Archive, ZapNLRemovesOlderDaysOfThisYearOnly) {
+  WriteSettings();
+  for (const char* name : {"NODELIST.123", "NODELIST.116", "NODELIST.109", "NODELIST.360",
+                           "NODELIST.9", "NODEDIFF.116"}) {
+    fake.folder.Put(std::string("NL/") + name);
+  }
+  Start("-ZapNL -Log");
+  EXPECT_EQ(LogLines(),
+            "ORB Command Line Options: -ZAPNL -LOG|Searching For: NODELIST|"
+            "ZAPNL: Zapping D:\\NL\\NODELIST.116|ZAPNL: Zapping D:\\NL\\NODELIST.109|"
+            "Running: PKZIP|PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123|"
+            "Creating: ZUZirod.UDO|");
+  for (const char* kept : {"NODELIST.123", "NODELIST.360", "NODELIST.9", "NODEDIFF.116"}) {
+    EXPECT_TRUE(Exists(std::string("NL/") + kept)) << kept;
+  }
+  EXPECT_FALSE(Exists("NL/NODELIST.116"));
+
+  Reset();
+  OnDay(0x01, 0x01);
+  fake.folder.Put("NL/NODELIST.001");
+  Start("-ZapNL -Log");
+  EXPECT_NE(Log().find("ZAPNL: Nothing To Do!"), std::string::npos);
+}
+
+TEST_F(Archive, ZapOldRemovesEveryArchiveOfTheKind) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.123");
+  for (const char* name : {"NODELIST.Z16", "NODELIST.Z09", "nodelist.zip", "NODELIST.A16"}) {
+    fake.folder.Put(std::string("ARC/") + name);
+  }
+  Start("-ZapOld -Log");
+  const auto left = fake.folder.Snapshot();
+  EXPECT_TRUE(left.contains("ARC/NODELIST.A16"));
+  EXPECT_FALSE(left.contains("ARC/NODELIST.Z16") || left.contains("ARC/NODELIST.Z09") ||
+               left.contains("ARC/nodelist.zip"));
+  EXPECT_NE(LogLines().find("|ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*|Running: PKZIP|"),
+            std::string::npos)
+      << LogLines();
+  EXPECT_EQ(fake.display.bells, 0);
+
+  // Nothing left to remove: the deletion finds nothing, and the run goes on without a word.
+  Reset();
+  std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.A16");
+  Start("-ZapOld -Log");
+  EXPECT_EQ(fake.runner.commands.size(), 1u);
+  EXPECT_EQ(fake.display.bells, 0);
+  EXPECT_TRUE(Exists("ZUZIROD.UDO"));
+}
+
+TEST_F(Archive, AReadOnlyOldArchiveStopsTheRun) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.123");
+  fake.folder.Put("ARC/NODELIST.Z09");
+  fake.folder.Put("ARC/NODELIST.Z16");
+  fake.folder.MakeReadOnly("ARC/NODELIST.Z16");
+  fake.folder.Put("ARC/NODELIST.Z20");
+  fake.streams.input_redirected = false;
+  fake.streams.output_redirected = false;
+  Start("-ZapOld -Log");
+  const Texts lines = Lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(Texts(lines.end() - 5, lines.end() - 1),
+            (Texts{"\xFE Unrecoverable error: 75", "\xFE Reference:  0", "",
+                   lines[lines.size() - 2]}))
+      << Dump();
+  EXPECT_EQ(lines[lines.size() - 2].rfind(
+                "Path/File access error in line 0 of module ORB5E    at address ", 0),
+            0u);
+  EXPECT_EQ(lines.back(), "Hit any key to return to system");
+  EXPECT_EQ(fake.keyboard.waits, 1);
+  EXPECT_EQ(fake.display.bells, 1);
+  EXPECT_FALSE(Exists("ARC/NODELIST.Z09"));  // deleted before the failing one
+  EXPECT_TRUE(Exists("ARC/NODELIST.Z16"));
+  EXPECT_TRUE(Exists("ARC/NODELIST.Z20"));  // after it, left in place
+  EXPECT_TRUE(fake.runner.commands.empty());
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_NE(Log().find("06:30:00 UNRECOVERABLE ERROR:  75  REFERENCE:  0 \r\n"), std::string::npos);
+  EXPECT_EQ(Log().find("==[End ORB]=="), std::string::npos);
+
+  // Redirected: the same report, and no wait.
+  Reset();
+  fake.streams.output_redirected = true;
+  Start("-ZapOld");
+  EXPECT_TRUE(Shows("\xFE Unrecoverable error: 75"));
+  EXPECT_EQ(fake.keyboard.waits, 0);
+  EXPECT_FALSE(Shows("Hit any key to return to system"));
+}
+
+TEST_F(Archive, ACommandLineOver124CharactersIsNotRun) {
+  const std::string path = "D:\\" + std::string(36, 'N') + "\\";
+  const std::string dest = "D:\\" + std::string(36, 'A') + "\\";
+  fake.folder.Put(std::string(36, 'N') + "/NODELIST.123");
+  fake.folder.PutDirectory(std::string(36, 'A'));
+  WriteSettings(path, dest, "NODELIST", "ZIP", std::string(30, 'o'));
+  Start("");
+  EXPECT_TRUE(fake.runner.commands.empty());
+  EXPECT_TRUE(Shows("\xFE Unrecoverable error: 5")) << Dump();
+  EXPECT_EQ(Lines().back().rfind("Illegal function call in line 0 of module ORB5E", 0), 0u);
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+}
+
+TEST_F(Archive, TheHandOffBatchGoesToTheCurrentDirectoryWhole) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.123");
+  Start("");
+  const auto files = fake.folder.Snapshot();
+  EXPECT_TRUE(files.contains("ZUZIROD.UDO"));
+  EXPECT_FALSE(files.contains("PROG/ZUZIROD.UDO"));
+  for (const auto& [name, bytes] : files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace orb

@@ -1,0 +1,83 @@
+// A program folder D:\PROG\ with a nodelist folder D:\NL\ and an archive folder D:\ARC\, the
+// current directory in the same temporary folder, and today 3 May 1995 (day 123).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "start/program_start.h"
+
+namespace orb::testing {
+
+class RunFixture : public ::testing::Test {
+ protected:
+  RunFixture() : previous_directory_(std::filesystem::current_path()) {
+    std::filesystem::current_path(fake.folder.path());
+    fake.folder.PutDirectory("PROG");
+    fake.folder.PutDirectory("NL");
+    fake.folder.PutDirectory("ARC");
+    fake.process.program_path = "D:\\PROG\\ORB";
+  }
+  ~RunFixture() override { std::filesystem::current_path(previous_directory_); }
+
+  // Writes PROG/<name> with the five settings, each padded to its width.
+  void WriteSettings(const std::string& nodelist_path = "D:\\NL\\",
+                     const std::string& destination = "D:\\ARC\\",
+                     const std::string& name = "NODELIST", const std::string& type = "ZIP",
+                     const std::string& options = "", const std::string& file = "ORB.CFG") {
+    auto pad = [](std::string text, std::size_t width) {
+      if (text.size() < width) text.append(width - text.size(), ' ');
+      return text + "\r\n";
+    };
+    fake.folder.Put("PROG/" + file, pad(nodelist_path, 40) + pad(destination, 40) +
+                                        pad(name, 8) + pad(type, 3) + pad(options, 30));
+  }
+
+  // A fresh screen and devices for the next start.
+  void Reset() {
+    fake.video = platform::VideoMemory{};
+    fake.display = FakeDisplay{};
+    fake.keyboard = FakeKeyboard{};
+    fake.runner = FakeRunner{};
+  }
+
+  int Start(const std::string& command_line) {
+    fake.process.command_line = command_line;
+    return RunProgram(fake.host);
+  }
+
+  std::vector<std::string> Lines() const { return fake.Lines(); }
+  bool Shows(const std::string& line) const {
+    const auto lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  // The attribute of the first cell of the last screen row that begins with `text`.
+  int AttrOf(const std::string& text) const {
+    for (int row = platform::VideoMemory::kRows; row >= 1; --row) {
+      if (RowText(fake.video, row).rfind(text, 0) == 0) return fake.video.Attr(row, 1);
+    }
+    return -1;
+  }
+  std::string Log() const { return fake.folder.Read("PROG/ORB.LOG"); }
+  bool Exists(const std::string& relative) const {
+    return std::filesystem::exists(fake.folder.path() / relative);
+  }
+  std::string Dump() const {
+    std::string dump;
+    for (const auto& line : Lines()) dump += "|" + line + "\n";
+    return dump;
+  }
+
+  FakeHost fake;
+
+ private:
+  std::filesystem::path previous_directory_;
+};
+
+}  // namespace orb::testing
