@@ -1,0 +1,336 @@
+// The built program run as an operator runs it: in a program folder of its own, under faketime
+// for the date, with the stand-in archivers on PATH and standard output to a pipe.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/archive_step.h"
+#include "run/banner.h"
+#include "temp_folder.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+  Texts lines;
+};
+
+bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class Operator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveCommand("faketime")) GTEST_SKIP() << "faketime is not installed";
+    root.PutDirectory("PROG");
+    root.PutDirectory("NL");
+    root.PutDirectory("ARC");
+    fs::copy_file(ORB_BINARY, root.path() / "PROG" / "orb");
+  }
+
+  void Settings(const std::string& type = "ZIP", const std::string& options = "",
+                const std::string& nodelist = "D:\\NL\\", const std::string& destination = "D:\\ARC\\",
+                const std::string& file = "ORB.CFG") {
+    auto pad = [](std::string text, std::size_t width) {
+      text.resize(std::max(text.size(), width), ' ');
+      return text + "\r\n";
+    };
+    root.Put("PROG/" + file, pad(nodelist, 40) + pad(destination, 40) + pad("NODELIST", 8) +
+                                 pad(type, 3) + pad(options, 30));
+  }
+
+  // Runs orb with the arguments at the given local time; `keys` is standard input.
+  Outcome Run(const std::string& arguments, const std::string& when = "1995-05-03 06:30:00",
+              const std::string& keys = "", const std::string& path = ORB_BUILD_DIR) {
+    root.Put("keys", keys);
+    const std::string command = "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() +
+                                "' PATH='" + path + ":/usr/bin:/bin' TZ=UTC " +
+                                "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + when +
+                                "' ./PROG/orb " + arguments + " <keys 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      outcome.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::size_t start = 0;
+    for (std::size_t end; (end = outcome.output.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      outcome.lines.push_back(outcome.output.substr(start, end - start));
+    }
+    return outcome;
+  }
+
+  // The lines after the two banner lines.
+  static Texts AfterBanner(const Outcome& outcome) {
+    if (outcome.lines.size() < 2) return outcome.lines;
+    return Texts(outcome.lines.begin() + 2, outcome.lines.end());
+  }
+  static bool Has(const Outcome& outcome, const std::string& line) {
+    return std::find(outcome.lines.begin(), outcome.lines.end(), line) != outcome.lines.end();
+  }
+  bool Exists(const std::string& relative) const { return fs::exists(root.path() / relative); }
+  std::string Log() const { return root.Read("PROG/ORB.LOG"); }
+  // The names an archive holds, one per line.
+  std::string ZipNames(const std::string& relative) const {
+    FILE* pipe = popen(("unzip -Z1 '" + root.Host(relative) + "' 2>&1").c_str(), "r");
+    std::string names;
+    char buffer[512];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) names.append(buffer, n);
+    pclose(pipe);
+    return names;
+  }
+
+  testing::TempFolder root;
+};
+
+// UTF-8 of the square bullet.
+const std::string kBullet = "\xE2\x96\xA0";
+
+TEST_F(Operator, ACleanZipRunWithLog) {
+  Settings();
+  root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  const Outcome outcome = Run("-Log");
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.lines[0], BANNER_LINE_1);
+  const Texts expected_start{"Log File Active",
+                             "",
+                             "Path To NodeList: D:\\NL\\",
+                             "   NodeList Name: NODELIST",
+                             "Compression Type: ZIP",
+                             "Path To Store Compressed NodeList: D:\\ARC\\",
+                             "",
+                             "Looking For: NODELIST.123 " + kBullet + " File Found!",
+                             "Compressing: NODELIST.123",
+                             "   Zip Name: NODELIST.Z23",
+                             "    Running: PKZIP",
+                             "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"};
+  const Texts after = AfterBanner(outcome);
+  ASSERT_GE(after.size(), expected_start.size()) << outcome.output;
+  EXPECT_EQ(Texts(after.begin(), after.begin() + expected_start.size()), expected_start)
+      << outcome.output;
+  EXPECT_EQ(ZipNames("ARC/NODELIST.Z23"), "NODELIST.123\n");
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+  EXPECT_EQ(Log(),
+            "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n"
+            "06:30:00 ORB Command Line Options: -LOG\r\n"
+            "06:30:00 Searching For: NODELIST\r\n"
+            "06:30:00 Running: PKZIP\r\n"
+            "06:30:00 PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123\r\n"
+            "06:30:00 Creating: ZUZirod.UDO\r\n"
+            "==[End ORB]== 05-03-1995 06:30:00\r\n");
+}
+
+TEST_F(Operator, ACleanArcRunWithLog) {
+  if (!HaveCommand("arc")) GTEST_SKIP() << "arc is not installed";
+  Settings("ARC");
+  root.Put("NL/NODELIST.005", "nodes of day 5\r\n");
+  const Outcome outcome = Run("-Log", "1995-01-05 06:30:00");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(Has(outcome, "PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005"))
+      << outcome.output;
+  EXPECT_TRUE(Has(outcome, "   ARC Name: NODELIST.A05"));
+  EXPECT_TRUE(Exists("ARC/NODELIST.A05"));
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.005", "NODELIST.A05"));
+  EXPECT_NE(Log().find("06:30:00 PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005\r\n"),
+            std::string::npos);
+}
+
+TEST_F(Operator, TheSearchByDate) {
+  struct Case {
+    const char* when;
+    std::vector<std::string> present;
+    std::string line;  // the one search line, trailing blanks dropped
+    const char* archive;
+  };
+  const Case cases[] = {
+      {"1995-05-03 08:00:00", {"NODELIST.116"}, "Looking For: NODELIST.116 " + kBullet + " File Found!", "ARC/NODELIST.Z16"},
+      {"1995-05-03 08:00:00", {}, "Looking For: NODELIST.001 " + kBullet + " File Not Found!", nullptr},
+      {"1996-01-01 08:00:00", {"NODELIST.365"}, "Looking For: NODELIST.001 " + kBullet + " File Not Found!", nullptr},
+      {"1996-02-29 08:00:00", {"NODELIST.060"}, "Looking For: NODELIST.060 " + kBullet + " File Found!", "ARC/NODELIST.Z60"},
+      {"2026-12-31 23:00:00", {"nodelist.365"}, "Looking For: NODELIST.365 " + kBullet + " File Found!", "ARC/NODELIST.Z65"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root.path() / "NL");
+    fs::remove_all(root.path() / "ARC");
+    root.PutDirectory("NL");
+    root.PutDirectory("ARC");
+    for (const auto& name : c.present) root.Put("NL/" + name);
+    Settings();
+    const Outcome outcome = Run("-Log", c.when);
+    EXPECT_EQ(outcome.status, 0);
+    const auto searches = std::count_if(outcome.lines.begin(), outcome.lines.end(),
+                                        [](const std::string& l) { return l.rfind("Looking", 0) == 0; });
+    EXPECT_EQ(searches, 1) << outcome.output;
+    EXPECT_TRUE(Has(outcome, c.line)) << c.when << "\n" << outcome.output;
+    if (c.archive != nullptr) {
+      EXPECT_TRUE(Exists(c.archive)) << c.when;
+    } else {
+      EXPECT_NE(Log().find(" No Nodelist Found!\r\n==[End ORB]=="), std::string::npos) << c.when;
+    }
+  }
+}
+
+TEST_F(Operator, BothDirectoriesMissing) {
+  Settings("ZIP", "", "D:\\NONE\\", "D:\\GONE\\");
+  const Outcome outcome = Run("-Log");
+  const Texts after = AfterBanner(outcome);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(Texts(after.end() - 2, after.end()),
+            (Texts{"Path To NodeList Does Not Exist!",
+                   "Path To Store Compressed NodeList Does Not Exist!"}))
+      << outcome.output;
+  EXPECT_NE(Log().find("Does Not Exist! - D:\\GONE\\\r\n06:30:00 No Nodelist Found!\r\n==[End"),
+            std::string::npos);
+}
+
+TEST_F(Operator, AnArchiveAlreadyPresent) {
+  Settings();
+  root.Put("NL/NODELIST.123");
+  root.Put("ARC/NODELIST.Z23", "first");
+  root.Put("ZUZIROD.UDO", "first run");
+  const Outcome outcome = Run("-Log -ZapOld");
+  EXPECT_EQ(outcome.lines.back(), kBullet + " D:\\ARC\\NODELIST.Z23 Already Compressed!");
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), "first run");
+  EXPECT_EQ(root.Read("ARC/NODELIST.Z23"), "first");
+  EXPECT_NE(Log().find("06:30:00 NODELIST.123 Already Compresed!\r\n==[End"), std::string::npos);
+}
+
+TEST_F(Operator, AnInvalidTypeWithZapNL) {
+  Settings("ZIPX");
+  root.Put("NL/NODELIST.123");
+  root.Put("NL/NODELIST.116");
+  const Outcome outcome = Run("-ZapNL");
+  EXPECT_EQ(outcome.lines.back(), kBullet + " Invalid Compression Type!!");
+  EXPECT_FALSE(Exists("NL/NODELIST.116"));
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+}
+
+TEST_F(Operator, ZapNLAndZapOld) {
+  Settings();
+  for (const char* name : {"NODELIST.123", "NODELIST.116", "NODELIST.109", "NODELIST.360"}) {
+    root.Put(std::string("NL/") + name);
+  }
+  for (const char* name : {"NODELIST.Z16", "NODELIST.Z09", "NODELIST.ZIP", "NODELIST.A16"}) {
+    root.Put(std::string("ARC/") + name);
+  }
+  const Outcome outcome = Run("-Log -ZapNL -ZapOld");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(Exists("NL/NODELIST.116") || Exists("NL/NODELIST.109"));
+  EXPECT_TRUE(Exists("NL/NODELIST.123") && Exists("NL/NODELIST.360"));
+  EXPECT_FALSE(Exists("ARC/NODELIST.Z16") || Exists("ARC/NODELIST.Z09") ||
+               Exists("ARC/NODELIST.ZIP"));
+  EXPECT_TRUE(Exists("ARC/NODELIST.A16"));
+  EXPECT_EQ(ZipNames("ARC/NODELIST.Z23"), "NODELIST.123\n");
+  EXPECT_NE(Log().find("06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.116\r\n"
+                       "06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.109\r\n"
+                       "06:30:00 ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*\r\n"),
+            std::string::npos)
+      << Log();
+}
+
+TEST_F(Operator, AReadOnlyOldArchive) {
+  Settings();
+  root.Put("NL/NODELIST.123");
+  root.Put("ARC/NODELIST.Z16");
+  root.MakeReadOnly("ARC/NODELIST.Z16");
+  const Outcome outcome = Run("-Log -ZapOld");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 75")) << outcome.output;
+  EXPECT_TRUE(Has(outcome, kBullet + " Reference:  0"));
+  EXPECT_EQ(outcome.lines.back().rfind("Path/File access error in line 0 of module ORB5E", 0), 0u);
+  EXPECT_TRUE(Exists("ARC/NODELIST.Z16"));
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_NE(Log().find("UNRECOVERABLE ERROR:  75  REFERENCE:  0 \r\n"), std::string::npos);
+}
+
+TEST_F(Operator, ACommandLineOf125Characters) {
+  const std::string n(28, 'N');
+  const std::string a(28, 'A');
+  root.Put(n + "/NODELIST.123");
+  root.PutDirectory(a);
+  Settings("ZIP", std::string(29, 'o'), "D:\\" + n + "\\", "D:\\" + a + "\\");
+  const Outcome outcome = Run("");
+  const std::string command = "PKZIP " + std::string(29, 'o') + " D:\\" + a + "\\NODELIST.Z23 D:\\" +
+                              n + "\\NODELIST.123";
+  ASSERT_EQ(command.size(), 125u);
+  EXPECT_TRUE(Has(outcome, command));
+  EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 5")) << outcome.output;
+  EXPECT_EQ(outcome.lines.back().rfind("Illegal function call", 0), 0u);
+  EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+}
+
+TEST_F(Operator, AMissingArchiverDoesNotStopTheRun) {
+  Settings();
+  root.Put("NL/NODELIST.123");
+  const Outcome outcome = Run("", "1995-05-03 06:30:00", "", "/nonexistent");
+  EXPECT_TRUE(Has(outcome, "Bad command or file name")) << outcome.output;
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
+TEST_F(Operator, OptionReports) {
+  Settings();
+  struct Case {
+    const char* arguments;
+    const char* last_line;
+  };
+  const Case cases[] = {
+      {"-Config:", "Type ORB -Help -Config For More Help"},
+      {"-Config:my.cfg", "\xE2\x96\xA0 Type ORB -Help -Config For More Help"},
+      {"-Config:other", "Config File: \\"},
+      {"-Nodelist:", "Type ORB -Help -Nodelist For More Help"},
+      {"-Nodelist:TOOLONGNAME", "\xE2\x96\xA0 Type ORB -Help -Nodelist For More Help"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 0);
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lines.back().rfind(c.last_line, 0), 0u) << c.arguments << "\n" << outcome.output;
+  }
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+}
+
+TEST_F(Operator, ABrokenConfigurationAnsweredN) {
+  root.Put("PROG/ORB.CFG", "D:\\NL\\\r\nD:\\ARC\\\r\nNODELIST\r\nZIP\r\n");
+  const Outcome outcome = Run("-Log", "1995-05-03 06:30:00", "xn");
+  const Texts after = AfterBanner(outcome);
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(after[after.size() - 3], kBullet + " Invalid Config File!") << outcome.output;
+  EXPECT_EQ(after[after.size() - 2], kBullet + " Delete Config File & Run Setup (Y/N)?");
+  EXPECT_TRUE(Exists("PROG/ORB.CFG"));
+  EXPECT_EQ(Log().find("==[End ORB]=="), std::string::npos);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(Operator, UsageHelpAndPlans) {
+  Settings();
+  Outcome outcome = Run("?");
+  EXPECT_TRUE(Has(outcome, "=ORB= Command Line Options List"));
+  EXPECT_EQ(outcome.lines.back(), "Options May Be In Any Order On The Command Line");
+  outcome = Run("-help -zapold");
+  EXPECT_TRUE(Has(outcome, "Usage: ORB -ZAPOLD"));
+  outcome = Run("-HELP");
+  EXPECT_EQ(outcome.lines.back(), "Invalid Help Option Specified!");
+  outcome = Run("-WhatsToCome", "1995-05-03 06:30:00", "k");
+  EXPECT_EQ(outcome.lines.back(), "#8 - Errorlevels for ORB");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+}
+
+}  // namespace
+}  // namespace orb
