@@ -121,6 +121,17 @@ class FakeRunner final : public platform::CommandRunner {
   }
 };
 
+// Adds up the time asked for instead of sleeping.
+class FakeTimer final : public platform::Timer {
+ public:
+  long slept_microseconds = 0;
+  int sleeps = 0;
+  void SleepMicroseconds(long microseconds) override {
+    slept_microseconds += microseconds;
+    ++sleeps;
+  }
+};
+
 inline platform::DriveTable DriveDAt(const std::string& host_directory) {
   platform::DriveTable drives;
   drives.Map('D', host_directory);
@@ -138,7 +149,8 @@ class FakeHost {
   FakeDisplay display;
   FakeKeyboard keyboard;
   FakeRunner runner;
-  platform::Host host{files, clock, process, streams, video, display, keyboard, runner};
+  FakeTimer timer;
+  platform::Host host{files, clock, process, streams, video, display, keyboard, runner, timer};
 
   // Every line the screen showed: the rows gone, then the rows still there up to the last
   // written one.

@@ -176,6 +176,13 @@ class CommandRunner {
                        const std::function<void(std::string_view)>& output) = 0;
 };
 
+// Real time for what the display hardware paced: retrace waits and the steps of an animation.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual void SleepMicroseconds(long microseconds) = 0;
+};
+
 // Everything the system is given by its host.
 struct Host {
   FileServices& files;
@@ -186,6 +193,7 @@ struct Host {
   Display& display;
   Keyboard& keyboard;
   CommandRunner& runner;
+  Timer& timer;
 };
 
 }  // namespace orb::platform
