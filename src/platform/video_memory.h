@@ -40,7 +40,7 @@ class VideoMemory {
   std::uint16_t page_size = kPageSize;
   std::uint16_t crtc_base_port = kColourPort;
   std::uint8_t active_page = 0;
-  std::uint8_t char_height = 16;
+  std::uint8_t char_height = 8;  // scan lines of a character cell, as on a CGA
   std::array<Cursor, kPages> cursors{};
 
  private:
