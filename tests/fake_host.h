@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/host.h"
@@ -62,10 +62,15 @@ inline std::string RowText(const platform::VideoMemory& video, int row) {
 // Records what leaves the screen and what the program asks of the display.
 class FakeDisplay final : public platform::Display {
  public:
-  std::vector<std::string> gone;  // rows that scrolled or were cleared away
+  std::vector<std::string> gone;    // rows that scrolled or were cleared away
   std::vector<std::string> events;  // "bell", "flush", "finish"
   int bells = 0;
-  void Flush(const platform::VideoMemory&) override { events.push_back("flush"); }
+  // Sees the video memory at every flush, for tests of what each shown frame held.
+  std::function<void(const platform::VideoMemory&)> on_flush;
+  void Flush(const platform::VideoMemory& video) override {
+    events.push_back("flush");
+    if (on_flush) on_flush(video);
+  }
   void RowsLeaving(const platform::VideoMemory& video, int rows) override {
     // A scroll takes row 1 whatever it holds; a clear the rows up to the last one written.
     int last = rows == 1 ? 1 : video.cursors[0].row;
