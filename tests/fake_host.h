@@ -95,8 +95,10 @@ class FakeKeyboard final : public platform::Keyboard {
   void Type(std::string_view text) {
     for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
   }
+  std::function<void()> on_wait;  // sees the screen as each wait begins
   std::optional<platform::Key> WaitKey() override {
     ++waits;
+    if (on_wait) on_wait();
     return PollKey();
   }
   std::optional<platform::Key> PollKey() override {

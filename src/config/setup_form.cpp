@@ -1,13 +1,240 @@
 #include "config/setup_form.h"
 
+#include <array>
+#include <string_view>
+
+#include "config/config_file.h"
+#include "dos/probes.h"
+#include "platform/dos_names.h"
+#include "run/banner.h"
+#include "screen/direct_video.h"
+#include "screen/editor_options.h"
+#include "screen/sinput.h"
+#include "screen/text_helpers.h"
+#include "screen/windman.h"
+#include "start/help_screens.h"
+
 namespace orb {
 
-// The form needs the screen kit's windows and field editor, which this build does not have yet;
-// say so plainly.
-void SetupForm(ProgramContext& context) {
-  context.console.Color(7, 0);
-  context.console.Print("ORB: the setup form is not built yet; create " + context.config_path);
-  context.console.Print("     by hand: five lines, each ended by CR LF.");
+namespace {
+
+constexpr int kFieldColumn = 26;
+constexpr int kStatusRow = 22;
+constexpr int kStatusColumn = 6;
+constexpr int kPauseMilliseconds = 1000;
+
+struct FieldLayout {
+  int row;
+  std::size_t width;
+  std::string_view label;
+  std::string_view prompt;
+};
+
+constexpr std::array<FieldLayout, 5> kFields{{
+    {12, NODELIST_PATH_WIDTH, " Path To Nodelist:", "Enter Full Path To Nodelist Files"},
+    {14, DESTINATION_PATH_WIDTH, " Destination Path:",
+     "Enter Destination Path For Compressed Nodelist Files"},
+    {16, NODELIST_NAME_WIDTH, " Name Of Nodelist:", "Enter Name Of Nodelist Or NodeDiff"},
+    {18, ARCHIVER_TYPE_WIDTH, "    Archiver Type: ", "Compression Type To Use (ZIP or ARC)"},
+    {20, ARCHIVER_OPTIONS_WIDTH, " Archiver Options: ",
+     "Archiver Options / Switches (May Leave Blank)"},
+}};
+
+bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
+
+class Form {
+ public:
+  explicit Form(ProgramContext& context)
+      : context_(context),
+        console_(context.console),
+        keyboard_(context.host.keyboard),
+        device_{context.host.video, context.host.display, context.host.timer} {}
+
+  [[noreturn]] void Run();
+
+ private:
+  void Start();
+  void Draw();
+  // Applies the rule of the field just left; false sends the form back to edit it again.
+  bool ApplyRule(std::size_t field);
+  bool DirectoryRule(std::size_t field);
+  bool ArchiverTypeRule();
+  void WriteBack(std::size_t field, int foreground) {
+    PrintAt(console_, kFields[field].row, kFieldColumn, fields_[field], foreground, 3);
+  }
+  void StatusMessage(std::string_view text) {
+    PrintAt(console_, kStatusRow, kStatusColumn, text, 12, 1);
+  }
+  void Pause() {
+    console_.Flush();
+    keyboard_.PauseUnlessKey(kPauseMilliseconds);
+  }
+  [[noreturn]] void Save();
+
+  ProgramContext& context_;
+  platform::Console& console_;
+  platform::Keyboard& keyboard_;
+  VideoDevice device_;
+  EditorOptions options_;
+  std::array<std::string, 5> fields_;
+};
+
+void Form::Start() {
+  SetEditorOptions(options_, "", true, false, true, true);
+  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = std::string(kFields[i].width, ' ');
+  if (FileExists(context_.host.files, context_.config_path)) {
+    context_.traps.Arm(Trap::Configuration);
+    const Config read = ReadConfig(context_.files, context_.config_path, context_.config_file);
+    const std::array<const std::string*, 5> values{&read.NodelistPath, &read.DestinationPath,
+                                                   &read.NodelistName, &read.ArchiverType,
+                                                   &read.ArchiverOptions};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      fields_[i] = PadToWidth(*values[i], kFields[i].width);
+    }
+  }
+  FlushKeyboard(keyboard_);
+}
+
+void Form::Draw() {
+  console_.Color(5, 0);
+  console_.Clear();
+  PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
+  PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
+  WindMan(device_, {5, 5, 21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup", 0, false});
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    PrintAt(console_, kFields[i].row, 6, kFields[i].label, 14, 1);
+    PrintAt(console_, kFields[i].row, kFieldColumn, std::string(kFields[i].width, ' '), 0, 3);
+    WriteBack(i, 8);
+  }
+  PrintAt(console_, 4, 58, "Press Esc To Save", 14, 1);
+}
+
+bool Form::DirectoryRule(std::size_t field) {
+  std::string& value = fields_[field];
+  if (!NormalizeDirField(value)) {
+    // Forty characters leave no room for the final "\": the value is refused.
+    console_.Beep();
+    ClearStatusLine(console_);
+    StatusMessage("Path Too Long! At Most 39 Characters Before The \\");
+    Pause();
+    return false;
+  }
+  WriteBack(field, 0);
+  if (AllBlank(value)) return true;
+
+  const std::string_view path = WithoutTrailingBlanks(value);
+  const std::string directory(path.substr(0, path.size() - 1));
+  if (DirExists(context_.host.files, directory)) return true;
+  console_.Beep();
+  ClearStatusLine(console_);
+  StatusMessage(field == 0 ? "Invalid Nodelist Path! Create it? (Y/N)"
+                           : "Invalid Destination Path! Create it? (Y/N)");
+  if (!AskYesNo(console_, keyboard_)) return true;
+
+  context_.traps.SetHandler(Trap::DirectoryCreation, [this](const Failure&) {
+    console_.Beep();
+    ClearStatusLine(console_);
+    StatusMessage("Could Not Create Destination Path!");
+    Pause();
+  });
+  context_.traps.Arm(Trap::DirectoryCreation);
+  context_.files.MakeDirectory(directory);
+  return false;
+}
+
+bool Form::ArchiverTypeRule() {
+  std::string& value = fields_[3];
+  if (!AllBlank(value)) {
+    const std::string type = platform::UpperCase(value);
+    if (type != "ZIP" && type != "ARC") {
+      console_.Beep();
+      StatusMessage("!Invalid Compression Type! - Use (ZIP or ARC)");
+      Pause();
+      value = std::string(ARCHIVER_TYPE_WIDTH, ' ');
+      return false;
+    }
+    value = type;
+  }
+  WriteBack(3, 0);
+  return true;
+}
+
+bool Form::ApplyRule(std::size_t field) {
+  switch (field) {
+    case 0:
+    case 1:
+      return DirectoryRule(field);
+    case 2:
+      fields_[2] = platform::UpperCase(fields_[2]);
+      WriteBack(2, 0);
+      return true;
+    case 3:
+      return ArchiverTypeRule();
+    default:
+      return true;
+  }
+}
+
+void Form::Save() {
+  // A save that fails is reported as it is; no trap of the form may take it for something else.
+  context_.traps.Arm(Trap::None);
+  WriteConfig(context_.files, context_.config_path,
+              {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
+  DissolveClear(device_, 10);
+  PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
+  PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
+  WriteUsageList(console_);
+  throw ProgramEnd{};
+}
+
+void Form::Run() {
+  Start();
+  Draw();
+  std::size_t field = 0;
+  for (;;) {
+    ClearStatusLine(console_);
+    PrintAt(console_, kStatusRow, kStatusColumn, kFields[field].prompt, 14, 1);
+    console_.Locate(kFields[field].row, kFieldColumn);
+    const SInputResult edit =
+        SInput(device_, keyboard_, options_, fields_[field],
+               static_cast<int>(WithoutTrailingBlanks(fields_[field]).size()), -1, 0, EDIT_ATTR);
+    fields_[field] = edit.text;
+    if (!ApplyRule(field)) continue;
+    switch (edit.exit_code) {
+      case field_exit::kEsc:
+        Save();
+      case field_exit::kUp:
+        field = (field + fields_.size() - 1) % fields_.size();
+        break;
+      case field_exit::kDown:
+      case field_exit::kEnter:
+        field = (field + 1) % fields_.size();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool NormalizeDirField(std::string& field) {
+  if (AllBlank(field)) return true;
+  const std::string_view text = WithoutTrailingBlanks(field);
+  if (text.back() == '\\') {
+    field = platform::UpperCase(field);
+    return true;
+  }
+  if (text.size() >= NODELIST_PATH_WIDTH) return false;
+  field = PadToWidth(platform::UpperCase(text) + "\\", NODELIST_PATH_WIDTH);
+  return true;
+}
+
+void SetupForm(ProgramContext& context) { Form(context).Run(); }
 
 }  // namespace orb
