@@ -1,0 +1,402 @@
+// The stand-in archivers pkzip and pkpak, as built beside orb, on the command lines ORB writes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "platform/posix/posix_command_runner.h"
+#include "platform/posix/posix_files.h"
+#include "temp_folder.h"
+
+namespace orb {
+namespace {
+
+using testing::TempFolder;
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command with no standard input; a tool that would hang is stopped by `timeout`.
+Result Shell(const std::string& command) {
+  TempFolder scratch;
+  Result result;
+  const std::string line = "(" + command + ") </dev/null 2>" + Quote(scratch.Host("stderr"));
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = scratch.Read("stderr");
+  return result;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    if (access((std::filesystem::path(directory) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+#define SKIP_WITHOUT(program)                                                       \
+  if (!OnPath(program))                                                             \
+  GTEST_SKIP() << "'" program                                                       \
+                  "' is not installed on this host (scripts/install-deps installs " \
+                  "it); the stand-in archivers need it"
+
+std::string Tool(const std::string& name) {
+  return std::string(ORB_BUILD_DIR) + "/" + name;
+}
+
+// `options` are words as ORB writes them, passed without quoting.
+Result RunTool(const std::string& name, const std::string& options, const std::string& archive,
+               const std::vector<std::string>& files) {
+  std::string command = "timeout 60 " + Quote(Tool(name)) + " " + options + " " + Quote(archive);
+  for (const std::string& file : files) command += " " + Quote(file);
+  return Shell(command);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream words(text);
+  std::vector<std::string> result;
+  for (std::string word; words >> word;) result.push_back(word);
+  return result;
+}
+
+// A nodelist's kind of text: CR LF lines, code page 437 bytes, an end-of-file mark.
+std::string NodelistText(int seed) {
+  std::string text = ";A Friday nodelist for day " + std::to_string(seed) + "\r\n";
+  for (int node = 1; node <= 2000; ++node) {
+    text += ",";
+    text += std::to_string(node * 7 + seed);
+    text += ",Node_" + std::to_string(node % 97) + ",Z\x81rich,Sysop_" + std::to_string(node % 13) +
+            ",41-1-" + std::to_string(100000 + node * 31) + ",9600,CM,XA\r\n";
+  }
+  return text + "\x1a";
+}
+
+// A nodelist folder and an archive folder, as ORB is configured for them.
+struct Layout {
+  Layout() {
+    folder.Put("NODELIST/NODELIST.123", nodelist);
+    folder.PutDirectory("NLARC");
+  }
+  TempFolder folder;
+  std::string nodelist = NodelistText(123);
+  std::string Nodelist(const std::string& name = "NODELIST.123") const {
+    return folder.Host("NODELIST/" + name);
+  }
+  std::string Archive(const std::string& name) const { return folder.Host("NLARC/" + name); }
+  std::vector<std::string> ArchiveFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "NLARC")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+std::vector<std::string> ZipNames(const std::string& archive) {
+  return Words(Shell("unzip -Z1 " + Quote(archive)).out);
+}
+
+std::string ZipEntry(const std::string& archive, const std::string& name) {
+  return Shell("unzip -p " + Quote(archive) + " " + Quote(name)).out;
+}
+
+// The method and compressed size of the entry, as `unzip -v` shows them.
+std::string ZipStowage(const std::string& archive, const std::string& name) {
+  std::istringstream lines(Shell("unzip -v " + Quote(archive)).out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> fields = Words(line);
+    if (fields.size() == 8 && fields[7] == name) return fields[1] + " " + fields[2];
+  }
+  return "no entry " + name;
+}
+
+// Names from `arc l`: the lines between the "====" rules.
+std::vector<std::string> ArcNames(const std::string& archive) {
+  std::istringstream lines(Shell("arc l " + Quote(archive)).out);
+  std::vector<std::string> names;
+  int rules = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("====") != std::string::npos) {
+      ++rules;
+    } else if (rules == 1 && !Words(line).empty()) {
+      names.push_back(Words(line).front());
+    }
+  }
+  return names;
+}
+
+std::string ArcEntry(const std::string& archive, const std::string& name) {
+  TempFolder out;
+  Shell("cd " + Quote(out.Host()) + " && arc x " + Quote(archive) + " " + Quote(name));
+  return out.Read(name);
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Pkzip, MapsTheCompressionOptionsToZipLevels) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  struct Case {
+    const char* options;
+    const char* zip_level;  // what zip itself is given for the same archive
+  };
+  const Case cases[] = {
+      {"", "-6"},    {"-ex", "-9"},    {"-EX", "-9"},     {"/ex", "-9"},
+      {"-en", "-6"}, {"-ef", "-3"},    {"-es", "-1"},     {"-e0", "-0"},
+      {"-a", "-6"},  {"-a -ex", "-9"}, {"-ex -es", "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("options '") + c.options + "'");
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.Z23");
+    const Result result = RunTool("pkzip", c.options, archive, {layout.Nodelist()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(layout.ArchiveFolder(), Names{"NODELIST.Z23"});  // no ".zip" appended
+    EXPECT_EQ(ZipNames(archive), Names{"NODELIST.123"});
+    EXPECT_EQ(ZipEntry(archive, "NODELIST.123"), layout.nodelist);
+
+    TempFolder reference;
+    Shell("zip -q -j " + std::string(c.zip_level) + " " + Quote(reference.Host("ref.zip")) + " " +
+          Quote(layout.Nodelist()));
+    EXPECT_EQ(ZipStowage(archive, "NODELIST.123"),
+              ZipStowage(reference.Host("ref.zip"), "NODELIST.123"));
+  }
+}
+
+TEST(Pkzip, AddsUpdatesOrFreshensAnExistingArchive) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  struct Case {
+    const char* options;
+    bool adds_new_file;
+  };
+  const Case cases[] = {{"", true}, {"-a", true}, {"-u", true}, {"-U", true}, {"-f", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("options '") + c.options + "'");
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.Z23");
+    ASSERT_EQ(RunTool("pkzip", "", archive, {layout.Nodelist()}).status, 0);
+    // A later, changed nodelist 123 and a new 124 (older file times would defeat -u and -f).
+    const std::string changed = NodelistText(323);
+    layout.folder.Put("NODELIST/NODELIST.123", changed);
+    layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
+    std::filesystem::last_write_time(layout.Nodelist(), later);
+
+    const Result result =
+        RunTool("pkzip", c.options, archive, {layout.Nodelist(), layout.Nodelist("NODELIST.124")});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ZipEntry(archive, "NODELIST.123"), changed);
+    const Names expected =
+        c.adds_new_file ? Names{"NODELIST.123", "NODELIST.124"} : Names{"NODELIST.123"};
+    EXPECT_EQ(ZipNames(archive), expected);
+  }
+}
+
+TEST(Pkzip, MoveTakesTheNodelistAwayButLeavesItsFolder) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  for (const char* options : {"-m", "-ex -m", "/M"}) {
+    SCOPED_TRACE(options);
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.Z23");
+    const Result result = RunTool("pkzip", options, archive, {layout.Nodelist()});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ZipEntry(archive, "NODELIST.123"), layout.nodelist);
+    EXPECT_FALSE(std::filesystem::exists(layout.Nodelist()));
+    EXPECT_TRUE(std::filesystem::is_directory(layout.folder.path() / "NODELIST"));
+  }
+}
+
+TEST(Pkzip, NamesThatLookLikeOptionsOrStandardInputAreFiles) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  TempFolder folder;
+  folder.Put("-", "a file called dash");
+  folder.Put("-x", "a file called dash x");
+  const Result result = Shell("cd " + Quote(folder.Host()) + " && timeout 60 " +
+                              Quote(Tool("pkzip")) + " -ex OUT.Z01 -x -");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ZipNames(folder.Host("OUT.Z01")), (Names{"-x", "-"}));
+  EXPECT_EQ(ZipEntry(folder.Host("OUT.Z01"), "-"), "a file called dash");
+}
+
+TEST(Pkpak, MakesAnArcArchiveOfTheNodelist) {
+  SKIP_WITHOUT("arc");
+  const char* option_sets[] = {"-OC -A", "", "-a", "-oc -a", "/OC /A", "-U"};
+  for (const char* options : option_sets) {
+    SCOPED_TRACE(std::string("options '") + options + "'");
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.A23");
+    const Result result = RunTool("pkpak", options, archive, {layout.Nodelist()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(layout.ArchiveFolder(), Names{"NODELIST.A23"});
+    EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
+    EXPECT_EQ(ArcEntry(archive, "NODELIST.123"), layout.nodelist);
+    // -OC asks for what every ARC reads: never PKPAK's own squashing.
+    EXPECT_EQ(Shell("arc v " + Quote(archive)).out.find("Squashed"), std::string::npos);
+  }
+}
+
+TEST(Pkpak, AddsUpdatesOrFreshensAnExistingArchive) {
+  SKIP_WITHOUT("arc");
+  struct Case {
+    const char* options;
+    bool adds_new_file;
+  };
+  const Case cases[] = {{"-OC -A", true}, {"-OC -U", true}, {"-OC -F", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.A23");
+    ASSERT_EQ(RunTool("pkpak", "-OC -A", archive, {layout.Nodelist()}).status, 0);
+    const std::string changed = NodelistText(323);
+    layout.folder.Put("NODELIST/NODELIST.123", changed);
+    layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
+    // ARC keeps DOS times, to two seconds; the change must be clearly later.
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    std::filesystem::last_write_time(layout.Nodelist(), later);
+
+    const Result result =
+        RunTool("pkpak", c.options, archive, {layout.Nodelist(), layout.Nodelist("NODELIST.124")});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ArcEntry(archive, "NODELIST.123"), changed);
+    const Names expected =
+        c.adds_new_file ? Names{"NODELIST.123", "NODELIST.124"} : Names{"NODELIST.123"};
+    EXPECT_EQ(ArcNames(archive), expected);
+  }
+}
+
+TEST(Pkpak, MoveTakesTheNodelistAway) {
+  SKIP_WITHOUT("arc");
+  Layout layout;
+  const std::string archive = layout.Archive("NODELIST.A23");
+  EXPECT_EQ(RunTool("pkpak", "-OC -M", archive, {layout.Nodelist()}).err, "");
+  EXPECT_EQ(ArcEntry(archive, "NODELIST.123"), layout.nodelist);
+  EXPECT_FALSE(std::filesystem::exists(layout.Nodelist()));
+}
+
+TEST(Pkpak, ANameTooLongForArcIsReportedAndSkippedWithoutAQuestion) {
+  SKIP_WITHOUT("arc");
+  Layout layout;
+  layout.folder.Put("NODELIST/NODELIST.12345678", "long");
+  const std::string archive = layout.Archive("NODELIST.A23");
+  Result result = RunTool("pkpak", "-OC -A", archive, {layout.Nodelist("NODELIST.12345678")});
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.err,
+            "pkpak: NODELIST.12345678 is longer than the 12 characters an ARC entry holds; "
+            "skipped\npkpak: no file left to add\n");
+  EXPECT_TRUE(layout.ArchiveFolder().empty());
+
+  result = RunTool("pkpak", "-OC -A", archive,
+                   {layout.Nodelist("NODELIST.12345678"), layout.Nodelist()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
+  // A wildcard that arc expands to the long name: its question is answered, not looped on.
+  result = RunTool("pkpak", "-OC -A", archive, {layout.Nodelist("NODELIST.1*")});
+  EXPECT_NE(result.status, 124) << "timed out";
+  EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
+}
+
+TEST(ArchiverTools, AnOptionWithoutCounterpartIsReportedAndSkipped) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  SKIP_WITHOUT("arc");
+  struct Case {
+    const char* tool;
+    const char* options;
+    const char* archive;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"pkzip", "-xyz -ex", "NODELIST.Z23",
+       "pkzip: option -xyz has no counterpart here; skipped\n"},
+      {"pkzip", "-ex /K", "NODELIST.Z23", "pkzip: option /K has no counterpart here; skipped\n"},
+      {"pkpak", "-OC -A -xyz", "NODELIST.A23",
+       "pkpak: option -xyz has no counterpart here; skipped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.options);
+    Layout layout;
+    const std::string archive = layout.Archive(c.archive);
+    const Result result = RunTool(c.tool, c.options, archive, {layout.Nodelist()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.report);
+    const bool zip = c.tool == std::string("pkzip");
+    EXPECT_EQ(zip ? ZipNames(archive) : ArcNames(archive), Names{"NODELIST.123"});
+  }
+}
+
+TEST(ArchiverTools, MissingArchiveOrFilesGiveUsageAndFail) {
+  const char* argument_sets[] = {"", "-ex", "-OC -A", "-OC -A ARCHIVE.X01", "ARCHIVE.X01"};
+  for (const char* tool : {"pkzip", "pkpak"}) {
+    for (const char* arguments : argument_sets) {
+      SCOPED_TRACE(std::string(tool) + " " + arguments);
+      TempFolder folder;
+      const Result result =
+          Shell("cd " + Quote(folder.Host()) + " && " + Quote(Tool(tool)) + " " + arguments);
+      EXPECT_NE(result.status, 0);
+      EXPECT_NE(result.err.find("usage: " + std::string(tool)), std::string::npos) << result.err;
+      EXPECT_TRUE(folder.Snapshot().empty());
+    }
+  }
+}
+
+TEST(ArchiverTools, RunFromDosCommandLinesThroughTheCommandRunner) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  SKIP_WITHOUT("arc");
+  TempFolder folder;
+  const std::string nodelist = NodelistText(123);
+  folder.Put("NodeList/NODELIST.123", nodelist);
+  folder.PutDirectory("nlarc");
+  platform::PosixFiles files(testing::DriveDAt(folder.Host()));
+  platform::PosixCommandRunner runner(files, ORB_BUILD_DIR);
+  struct Case {
+    const char* line;
+    const char* archive;
+    bool zip;
+  };
+  const Case cases[] = {
+      {"PKZIP -ex D:\\NLARC\\NODELIST.Z23 D:\\NODELIST\\NODELIST.123", "NODELIST.Z23", true},
+      {"PKPAK -OC -A D:\\NLARC\\NODELIST.A23 D:\\NODELIST\\NODELIST.123", "NODELIST.A23", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string output;
+    EXPECT_EQ(runner.Run(c.line, [&](std::string_view chunk) { output += chunk; }), platform::kOk);
+    EXPECT_NE(output.find("NODELIST.123"), std::string::npos) << output;
+    const std::string archive = folder.Host(std::string("nlarc/") + c.archive);
+    EXPECT_EQ(c.zip ? ZipNames(archive) : ArcNames(archive), Names{"NODELIST.123"});
+    EXPECT_EQ(c.zip ? ZipEntry(archive, "NODELIST.123") : ArcEntry(archive, "NODELIST.123"),
+              nodelist);
+  }
+}
+
+}  // namespace
+}  // namespace orb
