@@ -1,0 +1,22 @@
+// The lock toggles of the keyboard BIOS flag byte.
+#pragma once
+
+#include "platform/host.h"
+
+namespace orb {
+
+struct ShiftToggles {
+  bool insert = false;  // bit 7
+  bool caps = false;    // bit 6
+  bool num = false;     // bit 5
+  bool scroll = false;  // bit 4
+
+  bool operator==(const ShiftToggles&) const = default;
+};
+
+ShiftToggles ReadShiftFlags(platform::Keyboard& keyboard);
+
+// Sets the four toggles; the low four bits (shift, Ctrl, Alt held down) stay as they are.
+void WriteShiftFlags(platform::Keyboard& keyboard, bool insert, bool caps, bool num, bool scroll);
+
+}  // namespace orb
