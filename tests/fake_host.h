@@ -95,7 +95,7 @@ class FakeKeyboard final : public platform::Keyboard {
   void Type(std::string_view text) {
     for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
   }
-  std::function<void()> on_wait;  // sees the screen as each wait begins
+  std::function<void()> on_wait;  // sees the screen as each wait or pause begins
   std::optional<platform::Key> WaitKey() override {
     ++waits;
     if (on_wait) on_wait();
@@ -108,7 +108,11 @@ class FakeKeyboard final : public platform::Keyboard {
     return key;
   }
   void FlushTypeAhead() override { ++flushes; }
-  void PauseUnlessKey(int) override {}
+  int pauses = 0;
+  void PauseUnlessKey(int) override {
+    ++pauses;
+    if (on_wait) on_wait();
+  }
   std::uint8_t& ShiftFlags() override { return shift_flags; }
 };
 

@@ -185,7 +185,7 @@ TEST_F(NodelistRun, AnUnreadableConfigurationOffersTheSetupForm) {
   fake.keyboard.Type("Y");
   Start("");
   EXPECT_FALSE(Exists("PROG/ORB.CFG"));
-  EXPECT_TRUE(Shows("ORB: the setup form is not built yet; create D:\\PROG\\ORB.CFG")) << Dump();
+  EXPECT_EQ(testing::RowText(fake.video, 4).substr(3, 19), "\xDA[ORB Config Setup]") << Dump();
 }
 
 TEST_F(NodelistRun, AnEmptyPathIsABrokenConfiguration) {

@@ -78,7 +78,7 @@ TEST_F(Form, DirectoryFieldsAreNormalisedCheckedAndCreated) {
   Press(kEsc);
   Start("");
   EXPECT_EQ(Saved(), File("D:\\NODES\\", "D:\\NEW\\", "NODELIST", "ZIP", "-ex"));
-  EXPECT_TRUE(Exists("new"));
+  EXPECT_TRUE(Exists("NEW"));  // made with the case the operator typed, upper-cased
 }
 
 TEST_F(Form, AMissingDirectoryCanBeKeptOrFailToBeMade) {
