@@ -48,6 +48,8 @@ class FakeStreams final : public platform::StandardStreams {
   bool output_redirected = true;
   bool InputRedirected() override { return input_redirected; }
   bool OutputRedirected() override { return output_redirected; }
+  std::optional<std::pair<int, int>> terminal_size;
+  std::optional<std::pair<int, int>> TerminalSize() override { return terminal_size; }
 };
 
 // The text of a row of page 0, trailing blanks removed.

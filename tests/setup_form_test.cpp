@@ -139,6 +139,15 @@ TEST_F(Form, AFortyCharacterPathWithoutBackslashIsRefused) {
   EXPECT_EQ(Saved(), File(std::string(38, 'P') + "\\", "", "", "", ""));
 }
 
+TEST_F(Form, ATerminalSmallerThan80By25GetsAPlainMessage) {
+  fake.folder.Put("PROG/ORB.CFG", File("D:\\NL\\", "", "", "", ""));
+  fake.streams.terminal_size = std::pair{80, 24};
+  Press(kEsc);
+  EXPECT_EQ(Start("-setup"), 0);
+  EXPECT_TRUE(Shows("     has 80 by 24. Nothing was changed.")) << Dump();
+  EXPECT_EQ(Saved(), File("D:\\NL\\", "", "", "", ""));
+}
+
 TEST(NormalizeDirField, UpperCasesAndEndsInABackslash) {
   struct Case {
     std::string in;

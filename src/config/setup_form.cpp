@@ -1,6 +1,7 @@
 #include "config/setup_form.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "config/config_file.h"
@@ -193,6 +194,15 @@ void Form::Save() {
 }
 
 void Form::Run() {
+  const auto size = context_.host.streams.TerminalSize();
+  if (size && (size->first < platform::VideoMemory::kColumns ||
+               size->second < platform::VideoMemory::kRows)) {
+    console_.Color(7, 0);
+    console_.Print("ORB: the setup form needs a terminal of at least 80 columns by 25 rows; this one");
+    console_.Print("     has " + std::to_string(size->first) + " by " + std::to_string(size->second) +
+                   ". Nothing was changed.");
+    throw ProgramEnd{};
+  }
   Start();
   Draw();
   std::size_t field = 0;

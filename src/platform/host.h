@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/video_memory.h"
 
@@ -128,6 +129,8 @@ class StandardStreams {
   virtual ~StandardStreams() = default;
   virtual bool InputRedirected() = 0;
   virtual bool OutputRedirected() = 0;
+  // Columns and rows of the terminal on standard output; nothing when it is not a terminal.
+  virtual std::optional<std::pair<int, int>> TerminalSize() = 0;
 };
 
 // Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.

@@ -8,6 +8,7 @@ class PosixStreams final : public StandardStreams {
  public:
   bool InputRedirected() override;
   bool OutputRedirected() override;
+  std::optional<std::pair<int, int>> TerminalSize() override;
 };
 
 }  // namespace orb::platform
