@@ -1,0 +1,115 @@
+// The built program in a real terminal, as an operator sees and types it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_folder.h"
+#include "tmux_session.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    root.PutDirectory("PROG");
+    root.PutDirectory("NL");
+    fs::copy_file(ORB_BINARY, root.path() / "PROG" / "orb");
+  }
+  std::string Start(const std::string& arguments, const std::string& before = "") {
+    return "cd '" + root.Host() + "' && export ORB_DRIVE_D='" + root.Host() + "' PATH='" +
+           ORB_BUILD_DIR + ":/usr/bin:/bin' ASAN_OPTIONS=verify_asan_link_order=0 && " + before +
+           "./PROG/orb " + arguments;
+  }
+  static std::string Pad(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text + "\r\n";
+  }
+  testing::TempFolder root;
+};
+
+TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
+  testing::TmuxSession tmux(Start(""));
+  ASSERT_TRUE(tmux.WaitFor("[ORB Config Setup]")) << tmux.Dump();
+  ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+  std::vector<std::string> rows = tmux.Rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[3].find("\xE2\x94\x8C[ORB Config Setup]"), 3u) << tmux.Dump();
+  EXPECT_NE(rows[11].find(" Path To Nodelist:  ________________________________________"),
+            std::string::npos)
+      << tmux.Dump();
+  EXPECT_NE(rows[3].find("Press Esc To Save"), std::string::npos);
+  EXPECT_EQ(tmux.Cursor(), (std::pair{25, 11}));
+
+  // Up from field 1 reaches field 5.
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitFor("Archiver Options / Switches (May Leave Blank)")) << tmux.Dump();
+  EXPECT_EQ(tmux.Cursor(), (std::pair{25, 19}));
+  tmux.Keys("-ex", true);
+  tmux.Keys("Down");
+  ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files"));
+
+  // A directory field: upper-cased, a "\" added, the missing directory made after Y.
+  tmux.Keys("d:\\nl", true);
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter Destination Path For Compressed Nodelist Files")) << tmux.Dump();
+  EXPECT_NE(tmux.Rows()[11].find("D:\\NL\\"), std::string::npos) << tmux.Dump();
+  tmux.Keys("d:\\arc", true);
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Invalid Destination Path! Create it? (Y/N)")) << tmux.Dump();
+  tmux.Keys("y", true);
+  ASSERT_TRUE(tmux.WaitFor("Enter Destination Path For Compressed Nodelist Files")) << tmux.Dump();
+  EXPECT_TRUE(fs::is_directory(root.path() / "ARC"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter Name Of Nodelist Or NodeDiff")) << tmux.Dump();
+  tmux.Keys("nodelist", true);
+  tmux.Keys("Enter");
+
+  // An invalid archiver type gets its message and another edit.
+  ASSERT_TRUE(tmux.WaitFor("Compression Type To Use (ZIP or ARC)"));
+  tmux.Keys("abc", true);
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("!Invalid Compression Type! - Use (ZIP or ARC)")) << tmux.Dump();
+  ASSERT_TRUE(tmux.WaitFor("Compression Type To Use (ZIP or ARC)"));
+  tmux.Keys("zip", true);
+  tmux.Keys("Escape");
+
+  ASSERT_TRUE(tmux.WaitFor("=ORB= Command Line Options List")) << tmux.Dump();
+  ASSERT_TRUE(tmux.WaitFor("Options May Be In Any Order On The Command Line"));
+  EXPECT_EQ(root.Read("PROG/ORB.CFG"), Pad("D:\\NL\\", 40) + Pad("D:\\ARC\\", 40) +
+                                           Pad("NODELIST", 8) + Pad("ZIP", 3) + Pad("-ex", 30));
+
+  // A run afterwards uses the saved file.
+  root.Put("NL/NODELIST.123", "nodes\r\n");
+  const std::string output =
+      testing::Capture(Start("-Log", "faketime '1995-05-03 06:30:00' ") + " </dev/null");
+  EXPECT_NE(output.find("PKZIP -ex D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"), std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::exists(root.path() / "ARC" / "NODELIST.Z23"));
+}
+
+TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  root.PutDirectory("ARC");
+  root.Put("NL/NODELIST.116", "nodes\r\n");
+  root.Put("PROG/ORB.CFG", Pad("D:\\NL\\", 40) + Pad("D:\\ARC\\", 40) + Pad("NODELIST", 8) +
+                               Pad("ZIP", 3) + Pad("", 30));
+  testing::TmuxSession tmux(Start("-Log", "faketime '1995-05-03 06:30:00' "));
+  ASSERT_TRUE(tmux.WaitFor("    Running: PKZIP")) << tmux.Dump();
+  const auto rows = tmux.Rows();
+  int searches = 0;
+  for (const auto& row : rows) searches += row.rfind("Looking For:", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(searches, 1) << tmux.Dump();
+  const std::string styled = tmux.Styled();
+  // Yellow label, light cyan name, light green outcome.
+  EXPECT_NE(styled.find("Looking For: \x1b[96mNODELIST.116\x1b[92m \xE2\x96\xA0 File Found!"),
+            std::string::npos)
+      << styled;
+  EXPECT_NE(styled.find("\x1b[93mPath To NodeList: D:\\NL\\"), std::string::npos) << styled;
+}
+
+}  // namespace
+}  // namespace orb
