@@ -15,6 +15,14 @@ namespace {
 
 using testing::VirtualTerminal;
 
+}  // namespace
+
+void PrintTo(ColourMode mode, std::ostream* out) {
+  *out << (mode == ColourMode::kColour ? "colour" : "no colour");
+}
+
+namespace {
+
 // The colours a CGA attribute must show as: blue is ANSI 4, red ANSI 1, 8-15 the bright ones.
 constexpr int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
