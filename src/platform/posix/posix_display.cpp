@@ -1,0 +1,97 @@
+#include "platform/posix/posix_display.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace orb::platform {
+
+namespace {
+
+constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+// Default colours, the cursor shown in the terminal's own shape.
+constexpr std::string_view kPlainTerminal = "\x1b[0m\x1b[?25h\x1b[0 q";
+// For an end that the display does not see: the shell goes on below the screen.
+constexpr std::string_view kRelease = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
+
+}  // namespace
+
+PosixDisplay::PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes)
+    : fd_(fd),
+      terminal_(terminal),
+      modes_(modes),
+      renderer_(colour),
+      transcript_([this](std::string_view text) { Write(text); }) {}
+
+ColourMode PosixDisplay::ColourFromEnvironment() {
+  return std::getenv("NO_COLOR") != nullptr ? ColourMode::kNoColour : ColourMode::kColour;
+}
+
+void PosixDisplay::Write(std::string_view bytes) {
+  while (!bytes.empty() && !output_gone_) {
+    const ssize_t written = write(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd watch{fd_, POLLOUT, 0};
+      poll(&watch, 1, -1);
+    } else {
+      // A closed pipe (EPIPE) or a lost terminal: the bytes are lost, the run goes on.
+      output_gone_ = true;
+    }
+  }
+}
+
+std::string PosixDisplay::Draw(const VideoMemory& video) {
+  std::string out;
+  if (!started_) {
+    started_ = true;
+    out = kClear;
+    modes_.SetScreenRelease(fd_, kRelease);
+  }
+  out += renderer_.Render(ScreenFromVideo(video));
+  return out;
+}
+
+void PosixDisplay::Flush(const VideoMemory& video) {
+  if (!terminal_ || finished_) return;
+  Write(Draw(video));
+}
+
+void PosixDisplay::RowsLeaving(const VideoMemory& video, int rows) {
+  // A terminal shows the scroll with the next flush.
+  if (terminal_ || finished_) return;
+  transcript_.RowsLeaving(video, rows);
+}
+
+void PosixDisplay::Bell() {
+  if (terminal_ && !finished_) Write("\a");
+}
+
+void PosixDisplay::Finish(const VideoMemory& video) {
+  if (finished_) return;
+  finished_ = true;
+  if (!terminal_) {
+    transcript_.Finish(video);
+    modes_.Restore();
+    return;
+  }
+  std::string out = Draw(video);
+  out += kPlainTerminal;
+  // The shell goes on at the console cursor's row, or below the last row with text.
+  const int next_row = UsedRows(video) + 1;
+  if (next_row <= VideoMemory::kRows) {
+    out += "\x1b[" + std::to_string(next_row) + "H";
+  } else {
+    out += "\x1b[" + std::to_string(VideoMemory::kRows) + "H\r\n";
+  }
+  Write(out);
+  modes_.Restore();
+}
+
+}  // namespace orb::platform

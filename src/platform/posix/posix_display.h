@@ -1,0 +1,45 @@
+// Page 0 of the video memory on standard output: drawn live on a terminal, or written as a
+// transcript of final rows when the output is a pipe or a file.
+#pragma once
+
+#include <string_view>
+
+#include "platform/ansi_renderer.h"
+#include "platform/host.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/transcript.h"
+
+namespace orb::platform {
+
+class PosixDisplay final : public Display {
+ public:
+  // `terminal` says whether `fd` is a terminal; `modes` is the program's one owner of the
+  // terminal's modes, given back at Finish.
+  PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes);
+  PosixDisplay(const PosixDisplay&) = delete;
+  PosixDisplay& operator=(const PosixDisplay&) = delete;
+
+  // Colour unless NO_COLOR is set, to any value.
+  static ColourMode ColourFromEnvironment();
+
+  void Flush(const VideoMemory& video) override;
+  void RowsLeaving(const VideoMemory& video, int rows) override;
+  void Bell() override;
+  void Finish(const VideoMemory& video) override;
+
+ private:
+  // The bytes that bring the terminal up to date, after the one clear of the first time.
+  std::string Draw(const VideoMemory& video);
+  void Write(std::string_view bytes);
+
+  int fd_;
+  bool terminal_;
+  TerminalModes& modes_;
+  AnsiRenderer renderer_;
+  Transcript transcript_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool output_gone_ = false;
+};
+
+}  // namespace orb::platform

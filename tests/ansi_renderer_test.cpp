@@ -1,0 +1,329 @@
+#include "platform/ansi_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "virtual_terminal.h"
+
+namespace orb::platform {
+namespace {
+
+using testing::VirtualTerminal;
+
+}  // namespace
+
+void PrintTo(ColourMode mode, std::ostream* out) {
+  *out << (mode == ColourMode::kColour ? "colour" : "no colour");
+}
+
+namespace {
+
+// The colours a CGA attribute must show as: blue is ANSI 4, red ANSI 1, 8-15 the bright ones.
+constexpr int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+constexpr int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+
+VirtualTerminal::Pen ExpectedPen(std::uint8_t attribute, ColourMode mode) {
+  const bool blink = (attribute & 0x80) != 0;
+  if (mode == ColourMode::kNoColour) return {39, 49, blink};
+  return {kForeground[attribute & 15], kBackground[(attribute >> 4) & 7], blink};
+}
+
+std::string Describe(const VirtualTerminal::Cell& cell) {
+  return "U+" + std::to_string(static_cast<std::uint32_t>(cell.character)) + " fg " +
+         std::to_string(cell.pen.foreground) + " bg " + std::to_string(cell.pen.background) +
+         (cell.pen.blink ? " blink" : "");
+}
+
+// Empty when the terminal shows the screen; else what differs first.
+std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, ColourMode mode) {
+  for (int row = 0; row < ScreenImage::kRows; ++row) {
+    for (int column = 0; column < ScreenImage::kColumns; ++column) {
+      const Cell& cell = image.at(row, column);
+      const VirtualTerminal::Cell wanted{cp437::ToUnicode(cell.character),
+                                         ExpectedPen(cell.attribute, mode)};
+      if (terminal.at(row, column) != wanted) {
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
+               Describe(terminal.at(row, column)) + ", wanted " + Describe(wanted);
+      }
+    }
+  }
+  if (terminal.cursor_visible != image.cursor.visible) return "cursor visibility";
+  if (image.cursor.visible &&
+      (terminal.row != image.cursor.row || terminal.column != image.cursor.column)) {
+    return "cursor at " + std::to_string(terminal.row) + "," + std::to_string(terminal.column);
+  }
+  const int style = image.cursor.shape == CursorShape::kUnderline ? 4 : 2;
+  if (terminal.cursor_style != style)
+    return "cursor style " + std::to_string(terminal.cursor_style);
+  return "";
+}
+
+ScreenImage Blank() {
+  return ScreenImage{};
+}
+
+ScreenImage Random(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  ScreenImage image;
+  for (Cell& cell : image.cells) {
+    cell = Cell{static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random))};
+  }
+  image.cursor.row = byte(random) % ScreenImage::kRows;
+  image.cursor.column = byte(random) % ScreenImage::kColumns;
+  image.cursor.visible = byte(random) % 4 != 0;
+  image.cursor.shape = byte(random) % 2 ? CursorShape::kBlock : CursorShape::kUnderline;
+  return image;
+}
+
+// A few cells of `image` changed, some in runs and some alone, as a program's update would.
+ScreenImage Touched(ScreenImage image, unsigned seed, int changes) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> cell(0, ScreenImage::kRows * ScreenImage::kColumns - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < changes; ++i) {
+    const int start = cell(random);
+    const int run = 1 + byte(random) % 6;
+    const auto attribute = static_cast<std::uint8_t>(byte(random) % 3 == 0 ? byte(random) : 0x1E);
+    for (int k = start; k < std::min(start + run, ScreenImage::kRows * ScreenImage::kColumns);
+         ++k) {
+      image.cells[static_cast<std::size_t>(k)] =
+          Cell{static_cast<std::uint8_t>(byte(random)), attribute};
+    }
+  }
+  image.cursor.column = (image.cursor.column + 7) % ScreenImage::kColumns;
+  return image;
+}
+
+ScreenImage WithText(ScreenImage image, int row, int column, std::string_view text,
+                     std::uint8_t attribute) {
+  for (const char c : text) {
+    image.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+  }
+  return image;
+}
+
+struct Pair {
+  std::string name;
+  ScreenImage before;
+  ScreenImage after;
+};
+
+std::vector<Pair> Pairs() {
+  const ScreenImage form =
+      WithText(WithText(Blank(), 0, 0, "ORB Setup", 0x1F), 24, 70, "\xB3 F1 Help", 0x70);
+  ScreenImage hidden = form;
+  hidden.cursor.visible = false;
+  ScreenImage block = form;
+  block.cursor.shape = CursorShape::kBlock;
+  ScreenImage moved = form;
+  moved.cursor = ScreenCursor{12, 79, true, CursorShape::kUnderline};
+  ScreenImage last_column = WithText(form, 3, 76, "1234", 0x8C);
+  ScreenImage warning = WithText(form, 0, 0, "ORB Setup", 0x9C);
+
+  std::vector<Pair> pairs = {
+      {"blank to blank", Blank(), Blank()},
+      {"blank to form", Blank(), form},
+      {"form to blank", form, Blank()},
+      {"form to itself", form, form},
+      {"cursor hidden", form, hidden},
+      {"cursor shown", hidden, form},
+      {"cursor shape", form, block},
+      {"cursor moved", form, moved},
+      {"last columns written", form, last_column},
+      {"last columns cleared", last_column, form},
+      {"colour alone changes", form, warning},
+  };
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const ScreenImage random = Random(seed);
+    pairs.push_back({"random " + std::to_string(seed) + " to random", random, Random(seed + 100)});
+    pairs.push_back({"random " + std::to_string(seed) + " touched", random,
+                     Touched(random, seed, static_cast<int>(seed) * 3)});
+    pairs.push_back({"form touched " + std::to_string(seed), form, Touched(form, seed + 50, 4)});
+  }
+  return pairs;
+}
+
+class AnsiRendererModes : public ::testing::TestWithParam<ColourMode> {};
+
+TEST_P(AnsiRendererModes, DiffFromTheOldScreenEqualsAFullRedrawOfTheNew) {
+  const ColourMode mode = GetParam();
+  for (const Pair& pair : Pairs()) {
+    SCOPED_TRACE(pair.name);
+    AnsiRenderer renderer(mode);
+    VirtualTerminal updated;
+    updated.Scribble();
+    updated.Feed(renderer.Render(pair.before));
+    ASSERT_EQ(Mismatch(updated, pair.before, mode), "");
+    updated.Feed(renderer.Render(pair.after));
+
+    AnsiRenderer fresh(mode);
+    VirtualTerminal redrawn;
+    redrawn.Scribble();
+    redrawn.Feed(fresh.Render(pair.after));
+
+    EXPECT_EQ(updated.faults, std::vector<std::string>{});
+    EXPECT_EQ(redrawn.faults, std::vector<std::string>{});
+    EXPECT_EQ(Mismatch(redrawn, pair.after, mode), "");
+    EXPECT_EQ(Mismatch(updated, pair.after, mode), "");
+    EXPECT_TRUE(updated.cells == redrawn.cells);
+  }
+}
+
+TEST_P(AnsiRendererModes, AfterForgetEverythingIsDrawnAgain) {
+  const ColourMode mode = GetParam();
+  const ScreenImage image = Random(7);
+  AnsiRenderer renderer(mode);
+  renderer.Render(image);
+  renderer.Forget();
+  VirtualTerminal terminal;
+  terminal.Scribble();
+  terminal.Feed(renderer.Render(image));
+  EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+  EXPECT_EQ(Mismatch(terminal, image, mode), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AnsiRendererModes,
+                         ::testing::Values(ColourMode::kColour, ColourMode::kNoColour),
+                         [](const ::testing::TestParamInfo<ColourMode>& param_info) {
+                           return param_info.param == ColourMode::kColour ? "Colour" : "NoColour";
+                         });
+
+TEST(AnsiRenderer, ShowsCgaColoursAsAnsiColours) {
+  struct Case {
+    std::uint8_t attribute;
+    VirtualTerminal::Pen pen;
+  };
+  const Case cases[] = {
+      {0x07, {37, 40, false}}, {0x01, {34, 40, false}}, {0x04, {31, 40, false}},
+      {0x02, {32, 40, false}}, {0x03, {36, 40, false}}, {0x05, {35, 40, false}},
+      {0x06, {33, 40, false}}, {0x00, {30, 40, false}}, {0x08, {90, 40, false}},
+      {0x09, {94, 40, false}}, {0x0C, {91, 40, false}}, {0x0E, {93, 40, false}},
+      {0x0F, {97, 40, false}}, {0x1E, {93, 44, false}}, {0x4F, {97, 41, false}},
+      {0x30, {30, 46, false}}, {0x70, {30, 47, false}}, {0x60, {30, 43, false}},
+      {0x8C, {91, 40, true}},  {0x9C, {91, 44, true}},  {0x0C, {91, 40, false}},
+      {0xF1, {34, 47, true}},  {0x17, {37, 44, false}}, {0x07, {37, 40, false}},
+  };
+  // One cell after the other, so that each colour is reached from the one before it.
+  ScreenImage image;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    image.at(5, static_cast<int>(i)) = Cell{'X', cases[i].attribute};
+    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = Cell{'Y', cases[i].attribute};
+  }
+  AnsiRenderer renderer(ColourMode::kColour);
+  VirtualTerminal terminal;
+  terminal.Feed(renderer.Render(ScreenImage{}));
+  terminal.Feed(renderer.Render(image));
+  EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(terminal.at(5, static_cast<int>(i)).pen, cases[i].pen)
+        << "attribute 0x" << std::hex << int{cases[i].attribute};
+    EXPECT_EQ(terminal.at(6, static_cast<int>(std::size(cases) - 1 - i)).pen, cases[i].pen)
+        << "attribute 0x" << std::hex << int{cases[i].attribute} << " (right to left)";
+  }
+}
+
+TEST(AnsiRenderer, WithoutColourSendsNoColourCode) {
+  AnsiRenderer renderer(ColourMode::kNoColour);
+  const std::string bytes = renderer.Render(Random(3)) + renderer.Render(Random(4));
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_of("mHCJhlq", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    if (bytes[end] != 'm') continue;
+    const std::string codes = bytes.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(codes == "0" || codes == "5" || codes == "25" || codes == "0;5") << codes;
+  }
+}
+
+// Small changes cost few bytes: no redraw of what stayed, no colour code where none changed.
+TEST(AnsiRenderer, SendsOnlyWhatChanged) {
+  ScreenImage base = WithText(Blank(), 2, 10, "Looking For: NODELIST.123", 0x0E);
+  base.cursor = ScreenCursor{3, 0, true, CursorShape::kUnderline};
+  struct Case {
+    std::string name;
+    std::function<void(ScreenImage&)> change;
+    std::size_t most_bytes;
+    bool colour_code;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](ScreenImage&) {}, 0, false},
+      {"one character, same colour", [](ScreenImage& s) { s.at(2, 35).character = '4'; }, 16,
+       false},
+      {"one colour", [](ScreenImage& s) { s.at(2, 10).attribute = 0x0B; }, 24, true},
+      {"two characters close together",
+       [](ScreenImage& s) {
+         s.at(2, 33).character = '2';
+         s.at(2, 35).character = '2';
+       },
+       18, false},
+      {"cursor moves", [](ScreenImage& s) { s.cursor.row = 9; }, 8, false},
+      {"cursor hides", [](ScreenImage& s) { s.cursor.visible = false; }, 6, false},
+      {"cursor becomes a block", [](ScreenImage& s) { s.cursor.shape = CursorShape::kBlock; }, 6,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnsiRenderer renderer(ColourMode::kColour);
+    VirtualTerminal terminal;
+    terminal.Feed(renderer.Render(base));
+    ScreenImage changed = base;
+    c.change(changed);
+    const std::string bytes = renderer.Render(changed);
+    terminal.Feed(bytes);
+    EXPECT_EQ(Mismatch(terminal, changed, ColourMode::kColour), "");
+    EXPECT_LE(bytes.size(), c.most_bytes) << bytes.substr(1);
+    EXPECT_EQ(bytes.find('m') != std::string::npos, c.colour_code) << bytes.substr(1);
+    // Sent once, the same screen needs nothing more.
+    EXPECT_EQ(renderer.Render(changed), "");
+  }
+}
+
+TEST(ScreenFromVideo, TakesPageZeroAndItsCursor) {
+  VideoMemory video;
+  video.SetCell(1, 1, 'A', 0x1E);
+  video.SetCell(25, 80, 0xDB, 0x8C);
+  video.SetCell(1, 1, 'Z', 0x70, 1);
+  video.cursors[0] = VideoMemory::Cursor{4, 9, 6, 7};
+  video.cursors[1] = VideoMemory::Cursor{20, 20, 0, 7};
+  const ScreenImage image = ScreenFromVideo(video);
+  EXPECT_EQ(image.at(0, 0), (Cell{'A', 0x1E}));
+  EXPECT_EQ(image.at(24, 79), (Cell{0xDB, 0x8C}));
+  EXPECT_EQ(image.at(0, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(image.cursor, (ScreenCursor{4, 9, true, CursorShape::kUnderline}));
+}
+
+TEST(ScreenFromVideo, ShapesAndHidesTheCursorByItsScanLines) {
+  struct Case {
+    std::uint8_t start_line;
+    std::uint8_t end_line;
+    bool visible;
+    CursorShape shape;
+  };
+  const Case cases[] = {
+      {6, 7, true, CursorShape::kUnderline},    // overwrite on an 8-line cell
+      {4, 7, true, CursorShape::kBlock},        // insert on an 8-line cell
+      {14, 15, true, CursorShape::kUnderline},  // overwrite on a 16-line cell
+      {12, 15, true, CursorShape::kBlock},      // insert on a 16-line cell
+      {7, 7, true, CursorShape::kUnderline},
+      {0, 7, true, CursorShape::kBlock},
+      {0x20 | 6, 7, false, CursorShape::kUnderline},
+      {0x20 | 4, 7, false, CursorShape::kBlock},
+  };
+  for (const Case& c : cases) {
+    VideoMemory video;
+    video.cursors[0].start_line = c.start_line;
+    video.cursors[0].end_line = c.end_line;
+    const ScreenCursor cursor = ScreenFromVideo(video).cursor;
+    EXPECT_EQ(cursor.visible, c.visible) << int{c.start_line} << "-" << int{c.end_line};
+    EXPECT_EQ(cursor.shape, c.shape) << int{c.start_line} << "-" << int{c.end_line};
+  }
+}
+
+}  // namespace
+}  // namespace orb::platform

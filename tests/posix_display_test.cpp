@@ -1,0 +1,213 @@
+#include "platform/posix/posix_display.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_channels.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "virtual_terminal.h"
+
+namespace orb::platform {
+namespace {
+
+using testing::ReadAvailable;
+using testing::VirtualTerminal;
+
+// A display writing into a pipe, told whether to treat it as a terminal.
+struct DisplayOnPipe {
+  explicit DisplayOnPipe(bool terminal, ColourMode colour = ColourMode::kColour)
+      : display(pipe.write_fd, terminal, colour, modes) {}
+  std::string Output() { return ReadAvailable(pipe.read_fd); }
+
+  testing::Pipe pipe;
+  TerminalModes modes{pipe.read_fd, pipe.write_fd};
+  PosixDisplay display;
+  VideoMemory video;
+  Console console{video, display};
+};
+
+// What the cells of a row show on the virtual terminal, trailing blanks removed.
+std::string RowText(const VirtualTerminal& terminal, int row) {
+  std::string text;
+  for (int column = 0; column < VirtualTerminal::kColumns; ++column) {
+    cp437::AppendUtf8(text, terminal.at(row, column).character);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(PosixDisplay, WritesTheTranscriptWhenTheOutputIsNoTerminal) {
+  DisplayOnPipe run(false);
+  run.console.Color(28, 0);
+  run.console.Print("Looking For: NODELIST.123");
+  run.console.Locate(1, 1);
+  run.console.Print("Looking For: NODELIST.122 \xFE");
+  run.console.Beep();
+  run.console.Flush();
+  EXPECT_EQ(run.Output(), "");
+  run.display.Finish(run.video);
+  EXPECT_EQ(run.Output(), "Looking For: NODELIST.122 \xE2\x96\xA0\n");
+}
+
+TEST(PosixDisplay, TheTranscriptFollowsTheScroll) {
+  DisplayOnPipe run(false);
+  for (int i = 1; i <= 27; ++i) run.console.Print("Line " + std::to_string(i));
+  EXPECT_EQ(run.Output(), "Line 1\nLine 2\nLine 3\n");
+}
+
+TEST(PosixDisplay, DrawsPageZeroOnATerminal) {
+  DisplayOnPipe run(true);
+  run.console.Color(14, 1);
+  run.console.Print("ORB Setup");
+  run.video.SetCell(3, 80, 0xB3, 0x8C);
+  run.console.Flush();
+  const std::string first = run.Output();
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "the first flush clears the terminal";
+  VirtualTerminal terminal;
+  terminal.Scribble();
+  terminal.Feed(first);
+  EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+  EXPECT_EQ(RowText(terminal, 0), "ORB Setup");
+  EXPECT_EQ(terminal.at(0, 0).pen, (VirtualTerminal::Pen{93, 44, false}));
+  EXPECT_EQ(terminal.at(2, 79).character, U'\u2502');
+  EXPECT_EQ(terminal.at(2, 79).pen, (VirtualTerminal::Pen{91, 40, true}));
+  EXPECT_EQ(terminal.row, 1);
+  EXPECT_EQ(terminal.column, 0);
+
+  run.console.Flush();
+  EXPECT_EQ(run.Output(), "") << "nothing changed, nothing sent";
+  run.console.Print("Ready");
+  run.console.Beep();
+  run.console.Flush();
+  const std::string second = run.Output();
+  EXPECT_EQ(second.find("\x1b[2J"), std::string::npos) << "cleared once only";
+  EXPECT_NE(second.find('\a'), std::string::npos);
+  terminal.Feed(second);
+  EXPECT_EQ(RowText(terminal, 1), "Ready");
+}
+
+TEST(PosixDisplay, WithoutColourDrawsTheSameCharacters) {
+  DisplayOnPipe run(true, ColourMode::kNoColour);
+  run.console.Color(28, 1);
+  run.console.Print("Warning");
+  run.console.Flush();
+  VirtualTerminal terminal;
+  terminal.Feed(run.Output());
+  EXPECT_EQ(RowText(terminal, 0), "Warning");
+  EXPECT_EQ(terminal.at(0, 0).pen, (VirtualTerminal::Pen{39, 49, true}));
+}
+
+TEST(PosixDisplay, NoColourIsAnyValueOfNoColor) {
+  const char* saved = std::getenv("NO_COLOR");
+  const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+  struct Case {
+    const char* value;  // nullptr: not set
+    ColourMode mode;
+  };
+  for (const Case c : {Case{nullptr, ColourMode::kColour}, Case{"", ColourMode::kNoColour},
+                       Case{"1", ColourMode::kNoColour}, Case{"0", ColourMode::kNoColour}}) {
+    if (c.value) {
+      setenv("NO_COLOR", c.value, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    EXPECT_EQ(PosixDisplay::ColourFromEnvironment(), c.mode) << (c.value ? c.value : "unset");
+  }
+  if (old) {
+    setenv("NO_COLOR", old->c_str(), 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+}
+
+// At the end the terminal shows the last state, the cursor stands where the shell goes on, and
+// colours and cursor are the terminal's own again.
+TEST(PosixDisplay, FinishLeavesTheCursorBelowWhatWasWritten) {
+  struct Case {
+    std::string name;
+    std::function<void(Console&)> script;
+    int row;  // 0-based row of the terminal's cursor afterwards
+  };
+  const std::vector<Case> cases = {
+      {"nothing written", [](Console&) {}, 0},
+      {"three lines",
+       [](Console& c) {
+         for (int i = 0; i < 3; ++i) c.Print("line");
+       },
+       3},
+      {"a line without its end", [](Console& c) { c.PrintText("Press a key"); }, 1},
+      {"text below the cursor",
+       [](Console& c) {
+         c.Locate(20, 1);
+         c.PrintText("status");
+         c.Locate(2, 1);
+       },
+       20},
+      {"a full screen",
+       [](Console& c) {
+         c.Locate(25, 1);
+         c.PrintText("last row");
+       },
+       24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisplayOnPipe run(true);
+    run.console.video().cursors[0].start_line = 0x20 | 6;  // hidden, as the editor leaves it
+    c.script(run.console);
+    run.display.Finish(run.video);
+    const std::string bytes = run.Output();
+    VirtualTerminal terminal;
+    terminal.Feed(bytes);
+    EXPECT_EQ(terminal.row, c.row);
+    EXPECT_EQ(terminal.column, 0);
+    EXPECT_TRUE(terminal.cursor_visible);
+    EXPECT_EQ(terminal.cursor_style, 0);
+    EXPECT_EQ(terminal.pen, VirtualTerminal::Pen{});
+    run.display.Finish(run.video);
+    EXPECT_EQ(run.Output(), "") << "finished once";
+  }
+}
+
+TEST(PosixDisplay, AClosedOutputLosesTheBytesAndNothingElse) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGPIPE, &ignore, &previous);  // as the program's host does
+  for (const bool terminal : {true, false}) {
+    DisplayOnPipe run(terminal);
+    testing::CloseFd(run.pipe.read_fd);
+    for (int i = 1; i <= 40; ++i) run.console.Print("Line " + std::to_string(i));
+    run.console.Flush();
+    run.console.Beep();
+    run.display.Finish(run.video);
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  SUCCEED() << "the display returned from every call";
+}
+
+TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
+  testing::Pty pty;
+  TerminalModes modes(pty.slave, pty.slave);
+  PosixDisplay display(pty.slave, true, ColourMode::kColour, modes);
+  VideoMemory video;
+  Console console(video, display);
+  console.Print("Done");
+  console.Flush();
+  EXPECT_FALSE(testing::SameModes(pty.Modes(), pty.original));
+  display.Finish(video);
+  EXPECT_TRUE(testing::SameModes(pty.Modes(), pty.original));
+  VirtualTerminal terminal;
+  terminal.Feed(ReadAvailable(pty.master, 100));
+  EXPECT_EQ(RowText(terminal, 0), "Done");
+  EXPECT_EQ(terminal.row, 1);
+}
+
+}  // namespace
+}  // namespace orb::platform
