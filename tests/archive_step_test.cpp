@@ -11,7 +11,9 @@ using Texts = std::vector<std::string>;
 class Archive : public testing::RunFixture {
  protected:
   // A run on the given day of 1995 (BCD month and day).
-  void OnDay(std::uint8_t month, std::uint8_t day) { fake.clock.rtc_date = {0x19, 0x95, month, day}; }
+  void OnDay(std::uint8_t month, std::uint8_t day) {
+    fake.clock.rtc_date = {0x19, 0x95, month, day};
+  }
   std::string LogLines() {
     std::string lines;
     const std::string log = Log();
@@ -78,10 +80,9 @@ TEST_F(Archive, ArcUsesItsDefaultOptionsOnlyWhenNoneAreSet) {
   Start("");
   WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex");
   Start("");
-  EXPECT_EQ(fake.runner.commands,
-            (Texts{"PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
-                   "PKPAK /x D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
-                   "PKZIP -ex D:\\ARC\\NODELIST.Z05 D:\\NL\\NODELIST.005"}));
+  EXPECT_EQ(fake.runner.commands, (Texts{"PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
+                                         "PKPAK /x D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005",
+                                         "PKZIP -ex D:\\ARC\\NODELIST.Z05 D:\\NL\\NODELIST.005"}));
   EXPECT_TRUE(Shows("   ARC Name: NODELIST.A05"));
 }
 
@@ -178,9 +179,9 @@ TEST_F(Archive, AReadOnlyOldArchiveStopsTheRun) {
   Start("-ZapOld -Log");
   const Texts lines = Lines();
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(Texts(lines.end() - 5, lines.end() - 1),
-            (Texts{"\xFE Unrecoverable error: 75", "\xFE Reference:  0", "",
-                   lines[lines.size() - 2]}))
+  EXPECT_EQ(
+      Texts(lines.end() - 5, lines.end() - 1),
+      (Texts{"\xFE Unrecoverable error: 75", "\xFE Reference:  0", "", lines[lines.size() - 2]}))
       << Dump();
   EXPECT_EQ(lines[lines.size() - 2].rfind(
                 "Path/File access error in line 0 of module ORB5E    at address ", 0),

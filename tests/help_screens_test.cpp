@@ -97,7 +97,7 @@ TEST(TextHelpers, AskYesNoTakesOnlyYOrN) {
   keyboard.keys = {{13, 0}, {27, 0}, {'7', 0}, {0, 72}, {'y', 0}, {0, 49}, {'N', 0}};
   EXPECT_TRUE(AskYesNo(console, keyboard));
   EXPECT_FALSE(AskYesNo(console, keyboard));
-  EXPECT_EQ(console.row(), 1);  // nothing echoed
+  EXPECT_EQ(console.row(), 1);                            // nothing echoed
   EXPECT_THROW(AskYesNo(console, keyboard), ProgramEnd);  // no more keys will come
 }
 

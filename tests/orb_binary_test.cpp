@@ -39,21 +39,19 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
   std::filesystem::copy_file(ORB_BINARY, program.path() / "orb");
   elsewhere.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   const std::string start = "cd '" + elsewhere.Host() + "' && '" + program.Host("orb") + "'";
+  const std::string program_directory = DosDirectory(std::filesystem::canonical(program.path()));
 
-  Outcome outcome = RunCommand(start + " -Log");
+  // Only the program folder counts: the file in the current directory is not used.
+  Outcome outcome = RunCommand(start + " -Config:NONE");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(
-      outcome.output.find(DosDirectory(std::filesystem::canonical(program.path())) + "ORB.CFG"),
-      std::string::npos)
-      << outcome.output;
-  EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
+  EXPECT_NE(outcome.output.find("[ORB Config Setup]"), std::string::npos) << outcome.output;
 
   program.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
-  outcome = RunCommand(start + " -Log");
+  outcome = RunCommand(start + " -Config:NONE");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.output.find("nodelist run is not built yet"), std::string::npos);
-  outcome = RunCommand(start + " -setup");
-  EXPECT_NE(outcome.output.find("setup form is not built yet"), std::string::npos);
+  EXPECT_NE(outcome.output.find("Config File: " + program_directory + "NONE.CFG"),
+            std::string::npos)
+      << outcome.output;
 }
 
 }  // namespace

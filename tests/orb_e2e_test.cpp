@@ -39,8 +39,8 @@ class Operator : public ::testing::Test {
   }
 
   void Settings(const std::string& type = "ZIP", const std::string& options = "",
-                const std::string& nodelist = "D:\\NL\\", const std::string& destination = "D:\\ARC\\",
-                const std::string& file = "ORB.CFG") {
+                const std::string& nodelist = "D:\\NL\\",
+                const std::string& destination = "D:\\ARC\\", const std::string& file = "ORB.CFG") {
     auto pad = [](std::string text, std::size_t width) {
       text.resize(std::max(text.size(), width), ' ');
       return text + "\r\n";
@@ -156,11 +156,26 @@ TEST_F(Operator, TheSearchByDate) {
     const char* archive;
   };
   const Case cases[] = {
-      {"1995-05-03 08:00:00", {"NODELIST.116"}, "Looking For: NODELIST.116 " + kBullet + " File Found!", "ARC/NODELIST.Z16"},
-      {"1995-05-03 08:00:00", {}, "Looking For: NODELIST.001 " + kBullet + " File Not Found!", nullptr},
-      {"1996-01-01 08:00:00", {"NODELIST.365"}, "Looking For: NODELIST.001 " + kBullet + " File Not Found!", nullptr},
-      {"1996-02-29 08:00:00", {"NODELIST.060"}, "Looking For: NODELIST.060 " + kBullet + " File Found!", "ARC/NODELIST.Z60"},
-      {"2026-12-31 23:00:00", {"nodelist.365"}, "Looking For: NODELIST.365 " + kBullet + " File Found!", "ARC/NODELIST.Z65"},
+      {"1995-05-03 08:00:00",
+       {"NODELIST.116"},
+       "Looking For: NODELIST.116 " + kBullet + " File Found!",
+       "ARC/NODELIST.Z16"},
+      {"1995-05-03 08:00:00",
+       {},
+       "Looking For: NODELIST.001 " + kBullet + " File Not Found!",
+       nullptr},
+      {"1996-01-01 08:00:00",
+       {"NODELIST.365"},
+       "Looking For: NODELIST.001 " + kBullet + " File Not Found!",
+       nullptr},
+      {"1996-02-29 08:00:00",
+       {"NODELIST.060"},
+       "Looking For: NODELIST.060 " + kBullet + " File Found!",
+       "ARC/NODELIST.Z60"},
+      {"2026-12-31 23:00:00",
+       {"nodelist.365"},
+       "Looking For: NODELIST.365 " + kBullet + " File Found!",
+       "ARC/NODELIST.Z65"},
   };
   for (const auto& c : cases) {
     fs::remove_all(root.path() / "NL");
@@ -171,8 +186,9 @@ TEST_F(Operator, TheSearchByDate) {
     Settings();
     const Outcome outcome = Run("-Log", c.when);
     EXPECT_EQ(outcome.status, 0);
-    const auto searches = std::count_if(outcome.lines.begin(), outcome.lines.end(),
-                                        [](const std::string& l) { return l.rfind("Looking", 0) == 0; });
+    const auto searches =
+        std::count_if(outcome.lines.begin(), outcome.lines.end(),
+                      [](const std::string& l) { return l.rfind("Looking", 0) == 0; });
     EXPECT_EQ(searches, 1) << outcome.output;
     EXPECT_TRUE(Has(outcome, c.line)) << c.when << "\n" << outcome.output;
     if (c.archive != nullptr) {
@@ -263,11 +279,12 @@ TEST_F(Operator, ACommandLineOf125Characters) {
   root.Put(n + "/NODELIST.123");
   root.PutDirectory(a);
   Settings("ZIP", std::string(29, 'o'), "D:\\" + n + "\\", "D:\\" + a + "\\");
-  const Outcome outcome = Run("");
-  const std::string command = "PKZIP " + std::string(29, 'o') + " D:\\" + a + "\\NODELIST.Z23 D:\\" +
-                              n + "\\NODELIST.123";
+  const Outcome outcome = Run("-Log");
+  const std::string command =
+      "PKZIP " + std::string(29, 'o') + " D:\\" + a + "\\NODELIST.Z23 D:\\" + n + "\\NODELIST.123";
   ASSERT_EQ(command.size(), 125u);
-  EXPECT_TRUE(Has(outcome, command));
+  // On the screen the command takes two rows; the log has it whole.
+  EXPECT_NE(Log().find(" " + command + "\r\n"), std::string::npos) << Log();
   EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 5")) << outcome.output;
   EXPECT_EQ(outcome.lines.back().rfind("Illegal function call", 0), 0u);
   EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
@@ -299,7 +316,8 @@ TEST_F(Operator, OptionReports) {
     const Outcome outcome = Run(c.arguments);
     EXPECT_EQ(outcome.status, 0);
     ASSERT_FALSE(outcome.lines.empty());
-    EXPECT_EQ(outcome.lines.back().rfind(c.last_line, 0), 0u) << c.arguments << "\n" << outcome.output;
+    EXPECT_EQ(outcome.lines.back().rfind(c.last_line, 0), 0u) << c.arguments << "\n"
+                                                              << outcome.output;
   }
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
   EXPECT_FALSE(Exists("PROG/ORB.LOG"));

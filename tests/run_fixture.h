@@ -35,8 +35,8 @@ class RunFixture : public ::testing::Test {
       if (text.size() < width) text.append(width - text.size(), ' ');
       return text + "\r\n";
     };
-    fake.folder.Put("PROG/" + file, pad(nodelist_path, 40) + pad(destination, 40) +
-                                        pad(name, 8) + pad(type, 3) + pad(options, 30));
+    fake.folder.Put("PROG/" + file, pad(nodelist_path, 40) + pad(destination, 40) + pad(name, 8) +
+                                        pad(type, 3) + pad(options, 30));
   }
 
   // A fresh screen and devices for the next start.

@@ -19,14 +19,13 @@ TEST_F(NodelistRun, ACleanZipRunCompressesLogsAndHandsOff) {
   fake.runner.output = "archiver says hello\n";
   EXPECT_EQ(Start("-log"), 0);
 
-  EXPECT_EQ(Lines(), (Texts{std::string(BANNER_LINE_1), std::string(BANNER_LINE_2),
-                            "Log File Active", "", "Path To NodeList: D:\\NL\\",
-                            "   NodeList Name: NODELIST", "Compression Type: ZIP",
-                            "Path To Store Compressed NodeList: D:\\ARC\\", "",
-                            "Looking For: NODELIST.123 \xFE File Found!",
-                            "Compressing: NODELIST.123", "   Zip Name: NODELIST.Z23",
-                            "    Running: PKZIP", "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123",
-                            "archiver says hello"}))
+  EXPECT_EQ(Lines(),
+            (Texts{std::string(BANNER_LINE_1), std::string(BANNER_LINE_2), "Log File Active", "",
+                   "Path To NodeList: D:\\NL\\", "   NodeList Name: NODELIST",
+                   "Compression Type: ZIP", "Path To Store Compressed NodeList: D:\\ARC\\", "",
+                   "Looking For: NODELIST.123 \xFE File Found!", "Compressing: NODELIST.123",
+                   "   Zip Name: NODELIST.Z23", "    Running: PKZIP",
+                   "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123", "archiver says hello"}))
       << Dump();
   EXPECT_EQ(AttrOf("Log File Active"), 5);
   EXPECT_EQ(AttrOf("Path To NodeList"), 14);
@@ -202,9 +201,9 @@ TEST_F(NodelistRun, ARecoveryThatCannotDeleteTheFileIsAFatalStop) {
   fake.keyboard.Type("y");
   Start("");
   EXPECT_TRUE(Exists("PROG/ORB.CFG"));
-  EXPECT_EQ(Lines().back().rfind("Path/File access error in line 0 of module ORB5E    at address ",
-                                 0),
-            0u)
+  EXPECT_EQ(
+      Lines().back().rfind("Path/File access error in line 0 of module ORB5E    at address ", 0),
+      0u)
       << Dump();
 }
 

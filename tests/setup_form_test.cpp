@@ -28,7 +28,8 @@ class Form : public testing::RunFixture {
   // The text of a row between two columns.
   std::string Cells(int row, int from, int to) {
     std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(fake.video.Char(row, column));
+    for (int column = from; column <= to; ++column)
+      text += static_cast<char>(fake.video.Char(row, column));
     return text;
   }
 };
@@ -44,7 +45,7 @@ TEST_F(Form, WithoutAFileEscSavesFiveBlankLinesAndShowsTheOptions) {
     EXPECT_EQ(Cells(4, 58, 74), "Press Esc To Save");
     EXPECT_EQ(fake.video.Attr(4, 58), 0x1E);
     EXPECT_EQ(Cells(4, 5, 22), "[ORB Config Setup]");
-    EXPECT_EQ(fake.video.Attr(14, 26), 0x38);  // not edited yet: 8 on 3
+    EXPECT_EQ(fake.video.Attr(14, 26), 0x38);            // not edited yet: 8 on 3
     EXPECT_EQ(Cells(12, 26, 65), std::string(40, '_'));  // the field being edited
     EXPECT_EQ(fake.video.Attr(12, 26), 48);
     EXPECT_EQ(Cells(22, 6, 38), "Enter Full Path To Nodelist Files");

@@ -38,7 +38,8 @@ class TmuxSession {
 
   // Keys as tmux names them: "Enter", "Escape", "Up", or literal text with `literal`.
   void Keys(const std::string& keys, bool literal = false) {
-    std::system((tmux_ + " send-keys -t t " + (literal ? "-l " : "") + "'" + keys + "'").c_str());
+    std::system(
+        (tmux_ + " send-keys -t t " + (literal ? "-l -- " : "") + "'" + keys + "'").c_str());
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -61,7 +62,8 @@ class TmuxSession {
   bool Ended() { return Capture(tmux_ + " display-message -p -t t '#{pane_dead}'") == "1\n"; }
 
   // Waits until a row holds `text` (or `timeout` passes); true when it does.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  bool WaitFor(const std::string& text,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
       for (const auto& row : Rows()) {

@@ -33,15 +33,17 @@ struct FieldLayout {
 
 constexpr std::array<FieldLayout, 5> kFields{{
     {12, NODELIST_PATH_WIDTH, " Path To Nodelist:", "Enter Full Path To Nodelist Files"},
-    {14, DESTINATION_PATH_WIDTH, " Destination Path:",
-     "Enter Destination Path For Compressed Nodelist Files"},
+    {14, DESTINATION_PATH_WIDTH,
+     " Destination Path:", "Enter Destination Path For Compressed Nodelist Files"},
     {16, NODELIST_NAME_WIDTH, " Name Of Nodelist:", "Enter Name Of Nodelist Or NodeDiff"},
     {18, ARCHIVER_TYPE_WIDTH, "    Archiver Type: ", "Compression Type To Use (ZIP or ARC)"},
-    {20, ARCHIVER_OPTIONS_WIDTH, " Archiver Options: ",
-     "Archiver Options / Switches (May Leave Blank)"},
+    {20, ARCHIVER_OPTIONS_WIDTH,
+     " Archiver Options: ", "Archiver Options / Switches (May Leave Blank)"},
 }};
 
-bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool AllBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
@@ -198,9 +200,10 @@ void Form::Run() {
   if (size && (size->first < platform::VideoMemory::kColumns ||
                size->second < platform::VideoMemory::kRows)) {
     console_.Color(7, 0);
-    console_.Print("ORB: the setup form needs a terminal of at least 80 columns by 25 rows; this one");
-    console_.Print("     has " + std::to_string(size->first) + " by " + std::to_string(size->second) +
-                   ". Nothing was changed.");
+    console_.Print(
+        "ORB: the setup form needs a terminal of at least 80 columns by 25 rows; this one");
+    console_.Print("     has " + std::to_string(size->first) + " by " +
+                   std::to_string(size->second) + ". Nothing was changed.");
     throw ProgramEnd{};
   }
   Start();
@@ -245,6 +248,8 @@ bool NormalizeDirField(std::string& field) {
   return true;
 }
 
-void SetupForm(ProgramContext& context) { Form(context).Run(); }
+void SetupForm(ProgramContext& context) {
+  Form(context).Run();
+}
 
 }  // namespace orb

@@ -69,8 +69,7 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;
 
-  run.already_compressed =
-      IsAlreadyCompressed(context, config.DestinationPath + archive_file_name);
+  run.already_compressed = IsAlreadyCompressed(context, config.DestinationPath + archive_file_name);
   if (run.already_compressed) return;
 
   if (context.zap_old_requested) {

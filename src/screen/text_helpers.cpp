@@ -6,8 +6,8 @@
 
 namespace orb {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text,
-             int foreground, int background) {
+void PrintAt(platform::Console& console, int row, int column, std::string_view text, int foreground,
+             int background) {
   console.Color(foreground, background);
   console.Locate(row, column);
   console.Print(text);
@@ -26,6 +26,8 @@ bool AskYesNo(platform::Console& console, platform::Keyboard& keyboard) {
   }
 }
 
-void FlushKeyboard(platform::Keyboard& keyboard) { keyboard.FlushTypeAhead(); }
+void FlushKeyboard(platform::Keyboard& keyboard) {
+  keyboard.FlushTypeAhead();
+}
 
 }  // namespace orb

@@ -9,8 +9,8 @@
 namespace orb {
 
 // Sets the colours, moves the cursor to (row, column), prints the text and a line end.
-void PrintAt(platform::Console& console, int row, int column, std::string_view text,
-             int foreground, int background);
+void PrintAt(platform::Console& console, int row, int column, std::string_view text, int foreground,
+             int background);
 
 // Row 22, columns 6 to 61: the plain bottom border of the setup window again.
 void ClearStatusLine(platform::Console& console);

@@ -1,8 +1,8 @@
 #include "start/help_screens.h"
 
 #include <array>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "screen/keys.h"
 #include "screen/text_helpers.h"

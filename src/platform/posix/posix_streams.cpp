@@ -5,13 +5,18 @@
 
 namespace orb::platform {
 
-bool PosixStreams::InputRedirected() { return isatty(STDIN_FILENO) == 0; }
+bool PosixStreams::InputRedirected() {
+  return isatty(STDIN_FILENO) == 0;
+}
 
-bool PosixStreams::OutputRedirected() { return isatty(STDOUT_FILENO) == 0; }
+bool PosixStreams::OutputRedirected() {
+  return isatty(STDOUT_FILENO) == 0;
+}
 
 std::optional<std::pair<int, int>> PosixStreams::TerminalSize() {
   winsize size{};
-  if (isatty(STDOUT_FILENO) == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  if (isatty(STDOUT_FILENO) == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+    return std::nullopt;
   if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;  // a terminal that cannot tell
   return std::pair<int, int>{size.ws_col, size.ws_row};
 }
