@@ -53,10 +53,11 @@ class Operator : public ::testing::Test {
   Outcome Run(const std::string& arguments, const std::string& when = "1995-05-03 06:30:00",
               const std::string& keys = "", const std::string& path = ORB_BUILD_DIR) {
     root.Put("keys", keys);
-    const std::string command = "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() +
-                                "' PATH='" + path + ":/usr/bin:/bin' TZ=UTC " +
-                                "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + when +
-                                "' ./PROG/orb " + arguments + " <keys 2>&1";
+    const std::string command =
+        "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() + "' PATH='" + path +
+        ":/usr/bin:/bin' TZ=UTC " +
+        "ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
+        when + "' ./PROG/orb " + arguments + " <keys 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];

@@ -84,8 +84,9 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
 
   // A run afterwards uses the saved file.
   root.Put("NL/NODELIST.123", "nodes\r\n");
-  const std::string output =
-      testing::Capture(Start("-Log", "faketime '1995-05-03 06:30:00' ") + " </dev/null");
+  const std::string output = testing::Capture(
+      Start("-Log", "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' ") +
+      " </dev/null");
   EXPECT_NE(output.find("PKZIP -ex D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"), std::string::npos)
       << output;
   EXPECT_TRUE(fs::exists(root.path() / "ARC" / "NODELIST.Z23"));
@@ -97,7 +98,8 @@ TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
   root.Put("NL/NODELIST.116", "nodes\r\n");
   root.Put("PROG/ORB.CFG", Pad("D:\\NL\\", 40) + Pad("D:\\ARC\\", 40) + Pad("NODELIST", 8) +
                                Pad("ZIP", 3) + Pad("", 30));
-  testing::TmuxSession tmux(Start("-Log", "faketime '1995-05-03 06:30:00' "));
+  testing::TmuxSession tmux(
+      Start("-Log", "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' "));
   ASSERT_TRUE(tmux.WaitFor("    Running: PKZIP")) << tmux.Dump();
   const auto rows = tmux.Rows();
   int searches = 0;
