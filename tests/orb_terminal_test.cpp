@@ -43,6 +43,13 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
       << tmux.Dump();
   EXPECT_NE(rows[3].find("Press Esc To Save"), std::string::npos);
   EXPECT_EQ(tmux.Cursor(), (std::pair{25, 11}));
+  // Black on blue with the title in yellow, the field being edited on cyan, a grey shadow.
+  const std::string styled = tmux.Styled();
+  EXPECT_NE(styled.find("\x1b[30m\x1b[44m\xE2\x94\x8C[\x1b[93mORB Config Setup\x1b[30m]"),
+            std::string::npos)
+      << styled;
+  EXPECT_NE(styled.find("\x1b[46m" + std::string(40, '_')), std::string::npos);
+  EXPECT_NE(styled.find("\x1b[90m\x1b[40m"), std::string::npos);
 
   // Up from field 1 reaches field 5.
   tmux.Keys("Up");

@@ -149,6 +149,18 @@ TEST_F(Form, ATerminalSmallerThan80By25GetsAPlainMessage) {
   EXPECT_EQ(Saved(), File("D:\\NL\\", "", "", "", ""));
 }
 
+TEST_F(Form, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+  const std::string old = File("D:\\NL\\", "", "", "", "");
+  fake.folder.Put("PROG/ORB.CFG", old);
+  fake.folder.MakeReadOnly("PROG/ORB.CFG");
+  Type("\b\b\b\b\b\bd:\\nl");  // clear the field and type the path again
+  Press(kEsc);
+  EXPECT_EQ(Start("-setup"), 0);
+  EXPECT_EQ(Saved(), old);
+  EXPECT_EQ(Lines().back().rfind("Path/File access error in line 0 of module ORB5E", 0), 0u)
+      << Dump();
+}
+
 TEST(NormalizeDirField, UpperCasesAndEndsInABackslash) {
   struct Case {
     std::string in;

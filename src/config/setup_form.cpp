@@ -186,6 +186,8 @@ bool Form::ApplyRule(std::size_t field) {
 void Form::Save() {
   // A save that fails is reported as it is; no trap of the form may take it for something else.
   context_.traps.Arm(Trap::None);
+  console_.Color(7, 0);
+  console_.Locate(24, 1);  // a report of a failed save goes below the window
   WriteConfig(context_.files, context_.config_path,
               {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
   DissolveClear(device_, 10);
