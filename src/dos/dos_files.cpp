@@ -13,34 +13,25 @@ void DosFiles::Fail(platform::DosError error, CodeLocation at) {
   traps_.Raise(error, at);
 }
 
-FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
-  const auto opened = host_.OpenRead(name);
+FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, CodeLocation at) {
   if (!opened.ok()) {
     Fail(opened.error, at);
     return kNoHandle;
   }
   open_.insert(opened.value);
   return opened.value;
+}
+
+FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
+  return Opened(host_.OpenRead(name), at);
 }
 
 FileHandle DosFiles::Create(std::string_view name, CodeLocation at) {
-  const auto created = host_.Create(name);
-  if (!created.ok()) {
-    Fail(created.error, at);
-    return kNoHandle;
-  }
-  open_.insert(created.value);
-  return created.value;
+  return Opened(host_.Create(name), at);
 }
 
 FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
-  const auto opened = host_.OpenAppend(name);
-  if (!opened.ok()) {
-    Fail(opened.error, at);
-    return kNoHandle;
-  }
-  open_.insert(opened.value);
-  return opened.value;
+  return Opened(host_.OpenAppend(name), at);
 }
 
 std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation at) {
@@ -52,13 +43,14 @@ std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation
   return got.value;
 }
 
+bool DosFiles::Checked(platform::DosError error, CodeLocation at) {
+  if (error == platform::kOk) return true;
+  Fail(error, at);
+  return false;
+}
+
 bool DosFiles::Write(FileHandle file, std::string_view bytes, CodeLocation at) {
-  const platform::DosError error = host_.Write(file, bytes);
-  if (error != platform::kOk) {
-    Fail(error, at);
-    return false;
-  }
-  return true;
+  return Checked(host_.Write(file, bytes), at);
 }
 
 void DosFiles::Close(FileHandle file, CodeLocation at) {
@@ -73,21 +65,11 @@ void DosFiles::CloseAll() {
 }
 
 bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {
-  const platform::DosError error = host_.Delete(pattern);
-  if (error != platform::kOk) {
-    Fail(error, at);
-    return false;
-  }
-  return true;
+  return Checked(host_.Delete(pattern), at);
 }
 
 bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
-  const platform::DosError error = host_.MakeDirectory(name);
-  if (error != platform::kOk) {
-    Fail(error, at);
-    return false;
-  }
-  return true;
+  return Checked(host_.MakeDirectory(name), at);
 }
 
 bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLocation at) {

@@ -44,6 +44,11 @@ class DosFiles {
 
  private:
   void Fail(platform::DosError error, CodeLocation at);
+  // Registers a handle that opened, or raises the failure.
+  platform::FileHandle Opened(const platform::DosResult<platform::FileHandle>& opened,
+                              CodeLocation at);
+  // True for success, else raises the failure.
+  bool Checked(platform::DosError error, CodeLocation at);
 
   platform::FileServices& host_;
   TrapDispatcher& traps_;

@@ -5,13 +5,11 @@
 #include "platform/dos_names.h"
 #include "run/banner.h"
 #include "run/old_file_cleanup.h"
+#include "screen/colours.h"
 
 namespace orb {
 
 namespace {
-
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 bool BlankAfterLeadingBlanks(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
@@ -57,7 +55,7 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   if (type != "ZIP" && type != "ARC") {
     console.Beep();
     console.Print("");
-    console.Color(kWhite, 0);
+    console.Color(colour::WHITE, 0);
     console.Print("\xFE Invalid Compression Type!!");
     context.log.LogLine(" Invalid Compression Type!");
     return;
@@ -81,7 +79,7 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   const std::string command = archiver + " " + config.ArchiverOptions + config.DestinationPath +
                               archive_file_name + " " + config.NodelistPath +
                               run.nodelist_file_name;
-  console.Color(kYellow, 0);
+  console.Color(colour::YELLOW, 0);
   console.Print("Compressing: " + run.nodelist_file_name);
   console.Print((zip ? "   Zip Name: " : "   ARC Name: ") + archive_file_name);
   console.Print("    Running: " + archiver);

@@ -2,17 +2,9 @@
 
 #include "dos/calendar.h"
 #include "dos/probes.h"
+#include "screen/colours.h"
 
 namespace orb {
-
-namespace {
-
-constexpr int kYellow = 14;
-constexpr int kCyan = 11;
-constexpr int kGreen = 10;
-constexpr int kRed = 12;
-
-}  // namespace
 
 std::string DayText(std::int32_t day_number) {
   const std::string digits = "000" + std::to_string(day_number < 0 ? -day_number : day_number);
@@ -34,18 +26,18 @@ bool LocateNodelist(ProgramContext& context, RunState& run) {
     // Every try after the first rewrites the line of the one before.
     if (!first) console.Locate(console.row() - 1, 1);
     console.PrintText("Looking For: ");
-    console.Color(kCyan, 0);
+    console.Color(colour::LIGHT_CYAN, 0);
     console.PrintText(run.nodelist_file_name);
     if (exists) {
-      console.Color(kGreen, 0);
+      console.Color(colour::LIGHT_GREEN, 0);
       // The blanks cover what is left of a "File Not Found!" on the same line.
       console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");
-      console.Color(kYellow, 0);
+      console.Color(colour::YELLOW, 0);
       return true;
     }
-    console.Color(kRed, 0);
+    console.Color(colour::LIGHT_RED, 0);
     console.Print(" \xFE File Not Found!");
-    console.Color(kYellow, 0);
+    console.Color(colour::YELLOW, 0);
     if (--run.day_number <= 0) {
       run.day_number = 0;
       return false;

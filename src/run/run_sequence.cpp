@@ -8,17 +8,13 @@
 #include "run/banner.h"
 #include "run/nodelist_locator.h"
 #include "run/run_state.h"
+#include "screen/colours.h"
 #include "start/help_screens.h"
 #include "start/option_scanner.h"
 
 namespace orb {
 
 namespace {
-
-constexpr int kMagenta = 5;
-constexpr int kGreen = 10;
-constexpr int kYellow = 14;
-constexpr int kBlinkingRed = 28;
 
 // Prints the lines of an option report in colour 10 and ends the run after its log line.
 [[noreturn]] void OptionReport(ProgramContext& context, bool invalid_name,
@@ -28,10 +24,10 @@ constexpr int kBlinkingRed = 28;
   console.Beep();
   console.Print("");
   if (invalid_name) {
-    console.Color(kBlinkingRed, 0);
+    console.Color(colour::BLINKING_LIGHT_RED, 0);
     console.Print("\xFE Invalid Filename Specified!");
   }
-  console.Color(kGreen, 0);
+  console.Color(colour::LIGHT_GREEN, 0);
   for (const std::string_view line : lines) console.Print(line);
   context.log.LogLine(log_text);
   throw ProgramEnd{};
@@ -56,9 +52,9 @@ void ApplyConfigOption(ProgramContext& context) {
   if (FileExists(context.host.files, context.config_path)) return;
   platform::Console& console = context.console;
   console.Beep();
-  console.Color(kBlinkingRed, 0);
+  console.Color(colour::BLINKING_LIGHT_RED, 0);
   console.Print("Specified Config File Not Found!");
-  console.Color(kGreen, 0);
+  console.Color(colour::LIGHT_GREEN, 0);
   console.Print("Config File: " + context.config_path);
   context.log.LogLine(" Specified Config File Not Found! Config File: " + context.config_path);
   throw ProgramEnd{};
@@ -109,7 +105,7 @@ void RunSequence(ProgramContext& context) {
   platform::Console& console = context.console;
   const std::string& tail = context.command_tail;
 
-  console.Color(kMagenta, 0);
+  console.Color(colour::MAGENTA, 0);
   console.Print(BANNER_LINE_1);
   console.Print(BANNER_LINE_2);
   if (FindOption("?", tail)) ShowUsage(context);
@@ -127,7 +123,7 @@ void RunSequence(ProgramContext& context) {
   if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(context);
 
   const Config& config = context.config;
-  console.Color(kYellow, 0);
+  console.Color(colour::YELLOW, 0);
   console.Print("");
   console.Print("Path To NodeList: " + platform::UpperCase(config.NodelistPath));
   console.Print("   NodeList Name: " + platform::UpperCase(config.NodelistName));

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/text_helpers.h"
 #include "start/option_scanner.h"
@@ -12,10 +13,6 @@ namespace orb {
 
 namespace {
 
-constexpr int kBlue = 9;
-constexpr int kWhite = 15;
-constexpr int kYellow = 14;
-
 struct UsageRow {
   int row;
   int foreground;
@@ -23,18 +20,18 @@ struct UsageRow {
 };
 
 constexpr std::array<UsageRow, 12> kUsage{{
-    {4, kBlue, "=ORB= Command Line Options List"},
-    {6, kWhite, "Usage: ORB [Options]"},
-    {8, kYellow, "-Setup                     -Config File Setup"},
-    {9, kYellow, "-Config:<FileName>         -Config File (Default ORB.CFG)"},
-    {10, kYellow, "-Nodelist:<NodelistName>   -Nodelist Name"},
-    {11, kYellow, "-ZapOld                    -Deletes Old Compressed NodeLists"},
-    {12, kYellow, "-ZapNL                     -Deletes Old Nodelist Files"},
-    {13, kYellow, "-Log                       -ORB Activity Log (ORB.LOG)"},
-    {14, kYellow, "-WhatsToCome               -List of New Features Planed &"},
-    {15, kYellow, "                            How To Contact The Author"},
-    {17, kYellow, "-Help [option] For More Info"},
-    {18, kBlue, "Options May Be In Any Order On The Command Line"},
+    {4, colour::LIGHT_BLUE, "=ORB= Command Line Options List"},
+    {6, colour::WHITE, "Usage: ORB [Options]"},
+    {8, colour::YELLOW, "-Setup                     -Config File Setup"},
+    {9, colour::YELLOW, "-Config:<FileName>         -Config File (Default ORB.CFG)"},
+    {10, colour::YELLOW, "-Nodelist:<NodelistName>   -Nodelist Name"},
+    {11, colour::YELLOW, "-ZapOld                    -Deletes Old Compressed NodeLists"},
+    {12, colour::YELLOW, "-ZapNL                     -Deletes Old Nodelist Files"},
+    {13, colour::YELLOW, "-Log                       -ORB Activity Log (ORB.LOG)"},
+    {14, colour::YELLOW, "-WhatsToCome               -List of New Features Planed &"},
+    {15, colour::YELLOW, "                            How To Contact The Author"},
+    {17, colour::YELLOW, "-Help [option] For More Info"},
+    {18, colour::LIGHT_BLUE, "Options May Be In Any Order On The Command Line"},
 }};
 
 struct HelpPage {
@@ -92,26 +89,26 @@ void ShowOptionHelp(ProgramContext& context) {
   for (const HelpPage& page : HelpPages()) {
     if (!FindOption(page.option, context.command_tail)) continue;
     console.Print("");
-    console.Color(kWhite, 0);
+    console.Color(colour::WHITE, 0);
     console.Print(page.usage);
     console.Print("");
-    console.Color(kYellow, 0);
+    console.Color(colour::YELLOW, 0);
     for (const std::string_view line : page.description) console.Print(line);
     throw ProgramEnd{};
   }
   console.Print("");
   console.Beep();
-  console.Color(kYellow, 0);
+  console.Color(colour::YELLOW, 0);
   console.Print("Invalid Help Option Specified!");
   throw ProgramEnd{};
 }
 
 void ShowPlannedFeatures(ProgramContext& context) {
   platform::Console& console = context.console;
-  console.Color(kBlue, 0);
+  console.Color(colour::LIGHT_BLUE, 0);
   console.Print("");
   console.Print("The Following Are Functions Currently Planed For ORB");
-  console.Color(kYellow, 0);
+  console.Color(colour::YELLOW, 0);
   for (const std::string_view line : {
            "",
            "#1 - Compression types other then Zip & Arc",
