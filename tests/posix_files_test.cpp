@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -108,6 +110,112 @@ TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
     } else {
       EXPECT_EQ(content.error, 53);
     }
+  }
+}
+
+// Puts every folder's time an hour back, so that listings of them are kept and reused.
+void SettleFolders(const TempFolder& folder) {
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    if (entry.is_directory()) std::filesystem::last_write_time(entry.path(), past);
+  }
+  std::filesystem::last_write_time(folder.path(), past);
+}
+
+// A lookup after a change made behind the file services' back sees the folder as it is now,
+// though the lookup before it was answered from a listing of the folder.
+TEST(PosixFilesLookup, SeesChangesMadeSinceTheLastLookup) {
+  using Change = std::function<void(const TempFolder&)>;
+  const auto put = [](std::string name) { return [=](const TempFolder& f) { f.Put(name, name); }; };
+  const auto remove = [](std::string name) {
+    return [=](const TempFolder& f) { std::filesystem::remove(f.path() / name); };
+  };
+  const auto rename = [](std::string from, std::string to) {
+    return [=](const TempFolder& f) { std::filesystem::rename(f.path() / from, f.path() / to); };
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> host_files;  // each holds its own path as its bytes
+    const char* dos_name;
+    const char* before;  // the file read before the change, "" for none
+    Change change;
+    const char* after;
+  };
+  const std::vector<std::string> three_spellings = {"NL/data.txt", "NL/Data.txt", "NL/DATA.TXT"};
+  const Case cases[] = {
+      {"made after a miss",
+       {"NL/nodelist.124"},
+       "D:\\NL\\NODELIST.123",
+       "",
+       put("NL/nodelist.123"),
+       "NL/nodelist.123"},
+      {"renamed away",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       rename("NL/nodelist.123", "NL/nodelist.122"),
+       ""},
+      {"renamed into place",
+       {"NL/nodelist.122"},
+       "D:\\NL\\NODELIST.123",
+       "",
+       rename("NL/nodelist.122", "NL/nodelist.123"),
+       "NL/nodelist.122"},
+      {"deleted",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       remove("NL/nodelist.123"),
+       ""},
+      {"an earlier spelling arrives",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       put("NL/NodeList.123"),
+       "NL/NodeList.123"},
+      {"the earliest spelling goes",
+       {"NL/nodelist.123", "NL/NodeList.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/NodeList.123",
+       remove("NL/NodeList.123"),
+       "NL/nodelist.123"},
+      {"the exact spelling arrives",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       put("NL/NODELIST.123"),
+       "NL/NODELIST.123"},
+      {"a folder on the way is renamed",
+       {"NL/old/nodelist.123"},
+       "D:\\NL\\OLD\\NODELIST.123",
+       "NL/old/nodelist.123",
+       rename("NL/old", "NL/gone"),
+       ""},
+      {"a folder on the way is replaced",
+       {"nl/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "nl/nodelist.123",
+       [=](const TempFolder& f) {
+         remove("nl/nodelist.123")(f);
+         rename("nl", "old")(f);
+         put("Nl/nodelist.123")(f);
+       },
+       "Nl/nodelist.123"},
+      {"no change, a spelling of none", three_spellings, "D:\\NL\\dAta.TXT", "NL/DATA.TXT",
+       [](const TempFolder&) {}, "NL/DATA.TXT"},
+      {"no change, an exact spelling", three_spellings, "D:\\NL\\data.txt", "NL/data.txt",
+       [](const TempFolder&) {}, "NL/data.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk;
+    for (const std::string& file : c.host_files) disk.folder.Put(file, file);
+    SettleFolders(disk.folder);
+    // Misses first, as a search makes them, then the name itself.
+    EXPECT_EQ(disk.ReadAll("D:\\NL\\NODELIST.999").error, 53);
+    EXPECT_EQ(disk.ReadAll(c.dos_name).value, c.before);
+    c.change(disk.folder);
+    EXPECT_EQ(disk.ReadAll(c.dos_name).value, c.after);
   }
 }
 

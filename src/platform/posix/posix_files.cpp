@@ -64,21 +64,7 @@ DosResult<std::vector<std::string>> ListDirectory(const std::string& directory) 
   return result;
 }
 
-// The host name of `component` in `directory`: the exact name when it exists, else the first in
-// byte order of the names that equal it ignoring case.
-std::optional<std::string> FindHostName(const std::string& directory, std::string_view component) {
-  struct stat status {};
-  if (lstat(Join(directory, component).c_str(), &status) == 0) return std::string(component);
-  const DosResult<std::vector<std::string>> names = ListDirectory(directory);
-  if (!names.ok()) return std::nullopt;
-  for (const std::string& name : names.value) {
-    if (EqualsIgnoringCase(name, component)) return name;
-  }
-  return std::nullopt;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
+bool StatDirectory(const std::string& path, struct stat& status) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -166,27 +152,62 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   } else if (resolved.name.rooted) {
     resolved.directory = "/";
   }
-  if (!IsDirectory(HostDirectoryName(resolved.directory))) {
-    result.error = kPathNotFound;
-    return result;
-  }
+  // The stat of resolved.directory, taken once it is needed: for the case-insensitive lookup,
+  // and to tell that the folder exists at all.
+  struct stat status {};
+  bool have_status = false;
+  const auto directory_exists = [&] {
+    if (!have_status) have_status = StatDirectory(HostDirectoryName(resolved.directory), status);
+    return have_status;
+  };
   const std::vector<std::string>& components = resolved.name.components;
   if (components.empty()) {
-    resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
-    return result;
-  }
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    // DOS has no wildcards in directory names, even where a host folder is spelt that way.
-    std::optional<std::string> found;
-    if (!HasWildcards(components[i])) found = FindHostName(resolved.directory, components[i]);
-    if (!found || !IsDirectory(Join(resolved.directory, *found))) {
+    if (!directory_exists()) {
       result.error = kPathNotFound;
       return result;
     }
-    resolved.directory = Join(resolved.directory, *found);
+    resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
+    return result;
+  }
+  // A folder on the way is tried exactly with one stat, which also gives the stat the next
+  // lookup needs; a path that resolves through the drive's folder proves it a folder.
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    // DOS has no wildcards in directory names, even where a host folder is spelt that way.
+    if (HasWildcards(components[i])) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    std::string path = Join(resolved.directory, components[i]);
+    struct stat found_status {};
+    bool found = stat(path.c_str(), &found_status) == 0;
+    if (!found) {
+      // An exact entry that stat cannot follow (a dangling link) still wins over other
+      // spellings, and is no folder.
+      struct stat link_status {};
+      const std::optional<std::string> name =
+          lstat(path.c_str(), &link_status) != 0 && directory_exists()
+              ? listings_.Find(resolved.directory, DirectoryStamp::Of(status), components[i])
+              : std::nullopt;
+      if (name) {
+        path = Join(resolved.directory, *name);
+        found = stat(path.c_str(), &found_status) == 0;
+      }
+    }
+    if (!found || !S_ISDIR(found_status.st_mode)) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    resolved.directory = std::move(path);
+    status = found_status;
+    have_status = true;
+  }
+  if (!directory_exists()) {
+    result.error = kPathNotFound;
+    return result;
   }
   const std::string& last = components.back();
-  const std::optional<std::string> found = FindHostName(resolved.directory, last);
+  const std::optional<std::string> found =
+      listings_.Find(resolved.directory, DirectoryStamp::Of(status), last);
   resolved.leaf = found.value_or(last);
   if (found) resolved.entry = Entry::Of(resolved.Path());
   return result;
@@ -208,6 +229,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
 
 DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
   const int fd = OpenRetrying(path, flags);
+  if ((flags & O_CREAT) != 0) listings_.Forget();
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
@@ -279,6 +301,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return {kNoHandle, DosErrorFromErrno(errno, true)};
+    listings_.Forget();
     DosResult<FileHandle> opened = Adopt(fd);
     if (!opened.ok()) return opened;
     temporaries_.insert(open_files_.at(opened.value).id);
@@ -342,6 +365,7 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (entry.directory || entry.read_only) return kAccessError;
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
+  listings_.Forget();
   temporaries_.erase(entry.id);
   return kOk;
 }
@@ -387,6 +411,7 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   if (rename(source.value.Path().c_str(), target.value.Path().c_str()) != 0) {
     return DosErrorFromErrno(errno);
   }
+  listings_.Forget();
   // Under its new name the file is an ordinary one.
   temporaries_.erase(source.value.entry->id);
   SyncDirectory(target.value.directory);
@@ -398,6 +423,7 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
   if (!resolved.ok()) return resolved.error;
   if (resolved.value.entry) return kAccessError;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
+  listings_.Forget();
   return kOk;
 }
 

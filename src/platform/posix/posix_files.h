@@ -12,6 +12,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/host.h"
+#include "platform/posix/directory_listings.h"
 
 namespace orb::platform {
 
@@ -65,6 +66,9 @@ class PosixFiles final : public FileServices {
   bool IsOpen(const FileId& id) const;
 
   DriveTable drives_;
+  // Folders read for case-insensitive lookups; our own changes drop them, since a change made
+  // within the same clock tick as the last one leaves the folder's time as it was.
+  mutable DirectoryListings listings_;
   std::map<FileHandle, OpenFile> open_files_;
   // Files made by CreateTemporary: hidden, yet their owner may delete them by name.
   std::set<FileId> temporaries_;

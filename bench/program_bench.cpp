@@ -1,0 +1,217 @@
+// The built program as an operator runs it: a whole run on a 3 MB nodelist against zip alone on
+// the same file, and the start to the usage screen against a trivial C++ program.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.h"
+#include "turns.h"
+
+extern char** environ;
+
+namespace orb::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNodelistBytes = 3 << 20;
+
+// A nodelist of made-up nodes in the usual layout, varied like a real one so that it compresses
+// about as well.
+std::string SyntheticNodelist(std::size_t bytes) {
+  static constexpr std::string_view kWords[] = {
+      "Amber",   "Bay",   "Castle", "Delta", "Echo",  "Falcon", "Grove", "Harbor", "Iron",
+      "Juniper", "Kite",  "Lake",   "Mill",  "North", "Oak",    "Pine",  "Quarry", "River",
+      "Stone",   "Tower", "Union",  "Vale",  "West",  "York",   "Zenith"};
+  static constexpr std::string_view kFlags[] = {"CM,XA,V34",   "XA,V32B,V42B", "CM,IBN,ITN",
+                                                "XW,V32T,VFC", "MO,XX",        "CM,XA,H16"};
+  std::uint64_t seed = 20250101;
+  const auto next = [&seed](std::uint64_t range) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>((seed >> 33) % range);
+  };
+  const auto word = [&] { return kWords[next(std::size(kWords))]; };
+  std::string text = ";A FidoNet Nodelist made up for timing\r\n";
+  int node = 0;
+  while (text.size() < bytes) {
+    if (next(40) == 0) {
+      text += "Host," + std::to_string(100 + next(900)) + ",";
+      node = 0;
+    } else {
+      text += "," + std::to_string(++node) + ",";
+    }
+    text.append(word()).append("_").append(word()).append("_BBS,");
+    text.append(word()).append("_City,");
+    text.append(word()).append("_").append(word()).append(",");
+    text += "1-" + std::to_string(200 + next(800)) + "-" + std::to_string(100 + next(900)) + "-" +
+            std::to_string(1000 + next(9000)) + ",";
+    text += next(2) == 0 ? "9600," : "33600,";
+    text.append(kFlags[next(std::size(kFlags))]).append("\r\n");
+  }
+  return text;
+}
+
+// Today's day of the year in three digits, as orb finds it on the clock.
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string digits = "00" + std::to_string(local.tm_yday + 1);
+  return digits.substr(digits.size() - 3);
+}
+
+// This process's environment with some variables set anew.
+std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
+  std::vector<std::string> result;
+  for (char** each = environ; *each != nullptr; ++each) {
+    const std::string_view entry = *each;
+    const std::string_view name = entry.substr(0, entry.find('='));
+    const bool dropped = name == "ZIP" || name == "ZIPOPT" || name.starts_with("ORB_DRIVE_") ||
+                         std::any_of(replaced.begin(), replaced.end(), [&](const std::string& r) {
+                           return r.substr(0, r.find('=')) == name;
+                         });
+    if (!dropped) result.emplace_back(entry);
+  }
+  result.insert(result.end(), replaced.begin(), replaced.end());
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+struct Command {
+  std::vector<std::string> arguments;  // the first is the program, looked up on PATH
+  std::vector<std::string> environment;
+  std::string directory;
+};
+
+// Runs the command with all three standard streams on /dev/null. The peak memory in bytes,
+// the largest of the child's and its own children's, or -1 when it did not exit with 0.
+long Run(Command command) {
+  std::vector<char*> arguments = Pointers(command.arguments);
+  std::vector<char*> environment = Pointers(command.environment);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(command.directory.c_str()) != 0) _exit(127);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    execvpe(arguments[0], arguments.data(), environment.data());
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss * 1024L;
+}
+
+// A program folder with orb and ORB.CFG, a nodelist folder with today's nodelist and an archive
+// folder, under one folder mapped as drive D:.
+class RunFolder {
+ public:
+  RunFolder() : day_(TodayText()) {
+    folder_.PutDirectory("PROG");
+    folder_.PutDirectory("ARC");
+    fs::copy_file(ORB_BINARY, folder_.path() / "PROG" / "orb");
+    const auto pad = [](std::string text, std::size_t width) {
+      text.resize(std::max(text.size(), width), ' ');
+      return text + "\r\n";
+    };
+    folder_.Put("PROG/ORB.CFG", pad("D:\\NL\\", 40) + pad("D:\\ARC\\", 40) + pad("NODELIST", 8) +
+                                    pad("ZIP", 3) + pad("", 30));
+    folder_.Put("NL/NODELIST." + day_, SyntheticNodelist(kNodelistBytes));
+    const char* path = std::getenv("PATH");
+    environment_ = Environment({"ORB_DRIVE_D=" + folder_.Host(),
+                                std::string("PATH=") + ORB_BUILD_DIR + ":" + (path ? path : "")});
+  }
+
+  static RunFolder& Get() {
+    static RunFolder folder;
+    return folder;
+  }
+
+  Command Orb(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), folder_.Host("PROG/orb"));
+    return {arguments, environment_, folder_.Host()};
+  }
+  // What pkzip runs for orb: zip with the options it passes, on the same files.
+  Command Zip() const {
+    return {{"zip", "-j", Archive(), "--", folder_.Host("NL/NODELIST." + day_)},
+            environment_,
+            folder_.Host()};
+  }
+  Command Trivial() const { return {{ORB_TRIVIAL}, environment_, folder_.Host()}; }
+  std::string Archive() const { return folder_.Host("ARC/NODELIST.Z" + day_.substr(1)); }
+
+ private:
+  testing::TempFolder folder_;
+  std::string day_;
+  std::vector<std::string> environment_;
+};
+
+// Two commands take turns; each run's peak memory is kept under its name.
+void Pair(benchmark::State& state, const char* benchmark_name, bool archives,
+          std::vector<std::pair<std::string, Command>> commands) {
+  RunFolder& folder = RunFolder::Get();
+  bool failed = false;
+  Turns turns;
+  for (const auto& [name, command] : commands) {
+    turns.Add(name, [&, name = name, command = command] {
+      if (archives) fs::remove(folder.Archive());
+      const auto start = std::chrono::steady_clock::now();
+      const long rss = Run(command);
+      const double seconds = SecondsSince(start);
+      if (rss < 0 || (archives && !fs::exists(folder.Archive()))) failed = true;
+      Peaks()[name] = std::max(Peaks()[name], rss);
+      return seconds;
+    });
+  }
+  for (auto _ : state) turns.Iteration();
+  if (failed) state.SkipWithError("a command failed");
+  Results()[benchmark_name] = std::move(turns);
+}
+
+void WholeRun(benchmark::State& state) {
+  const RunFolder& folder = RunFolder::Get();
+  Pair(state, "Run", true, {{"orb", folder.Orb({})}, {"zip", folder.Zip()}});
+}
+
+void StartToUsage(benchmark::State& state) {
+  const RunFolder& folder = RunFolder::Get();
+  Pair(state, "Start", false, {{"orb_usage", folder.Orb({"?"})}, {"trivial", folder.Trivial()}});
+}
+
+const bool kRegistered = [] {
+  benchmark::RegisterBenchmark("Run", WholeRun)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(6.0);
+  benchmark::RegisterBenchmark("Start", StartToUsage)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(3.0);
+  return true;
+}();
+
+}  // namespace
+}  // namespace orb::bench

@@ -1,0 +1,7 @@
+// A C++ program that does next to nothing: one line through iostream, as orb prints its screen.
+#include <iostream>
+
+int main() {
+  std::cout << "trivial\n";
+  return 0;
+}

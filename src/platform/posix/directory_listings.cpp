@@ -1,0 +1,149 @@
+#include "platform/posix/directory_listings.h"
+
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/dos_names.h"
+
+namespace orb::platform {
+
+namespace {
+
+// A folder changed within this time of its listing may change again with the same modification
+// time: timestamps advance in ticks, two seconds on FAT.
+constexpr std::int64_t kSettleNanoseconds = 2'000'000'000;
+
+char FoldChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a of the name with a-z folded, as EqualsIgnoringCase folds it.
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(FoldChar(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool IsOwnLink(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+}  // namespace
+
+DirectoryStamp DirectoryStamp::Of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::int64_t>(status.st_size), status.st_mtim, status.st_ctim};
+}
+
+bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         Nanoseconds(modified) == Nanoseconds(other.modified) &&
+         Nanoseconds(changed) == Nanoseconds(other.changed);
+}
+
+std::optional<Listing> Listing::Read(const std::string& directory) {
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return std::nullopt;
+  Listing listing;
+  std::vector<std::uint32_t> offsets;
+  bool too_large = false;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (IsOwnLink(name)) continue;
+    if (listing.names_.size() + name.size() >= std::numeric_limits<std::uint32_t>::max()) {
+      too_large = true;
+      break;
+    }
+    offsets.push_back(static_cast<std::uint32_t>(listing.names_.size()));
+    listing.names_.append(name);
+    listing.names_.push_back('\0');
+  }
+  closedir(stream);
+  if (too_large) return std::nullopt;
+  // At most half full, so that a miss ends after a few slots.
+  std::size_t size = 8;
+  while (size < offsets.size() * 2) size *= 2;
+  listing.slots_.assign(size, 0);
+  for (const std::uint32_t offset : offsets) {
+    std::size_t slot = FoldedHash(listing.NameAt(offset + 1)) & (size - 1);
+    while (listing.slots_[slot] != 0) slot = (slot + 1) & (size - 1);
+    listing.slots_[slot] = offset + 1;
+  }
+  return listing;
+}
+
+std::string_view Listing::NameAt(std::uint32_t slot) const {
+  return std::string_view(names_.c_str() + (slot - 1));
+}
+
+std::optional<std::string_view> Listing::Find(std::string_view name) const {
+  std::optional<std::string_view> first;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::string_view candidate = NameAt(slots_[slot]);
+    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (candidate == name) return candidate;
+    if (!first || candidate < *first) first = candidate;
+  }
+  return first;
+}
+
+DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes)
+    : directories_(directories), max_bytes_(max_bytes) {}
+
+std::optional<std::string> DirectoryListings::Find(const std::string& directory,
+                                                   const DirectoryStamp& stamp,
+                                                   std::string_view name) {
+  // A folder's own links are in no listing; the host alone knows what "" stands for.
+  if (!name.empty() && !IsOwnLink(name)) {
+    const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
+      return entry.directory == directory && entry.stamp == stamp;
+    });
+    // The folder is as it was when read, so the listing answers for the exact name too.
+    if (kept != kept_.end()) {
+      std::rotate(kept_.begin(), kept, kept + 1);
+      const std::optional<std::string_view> found = kept_.front().listing.Find(name);
+      if (!found) return std::nullopt;
+      return std::string(*found);
+    }
+  }
+
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return std::string(name);
+
+  // Taken before the folder is read: a change after this moment gets a later time.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  ++reads_;
+  std::optional<Listing> listing = Listing::Read(directory);
+  if (!listing) return std::nullopt;
+  std::optional<std::string> found;
+  if (const std::optional<std::string_view> name_found = listing->Find(name)) {
+    found = std::string(*name_found);
+  }
+  // Kept only when the folder had been still for longer than a tick before it was read: any
+  // later change then gets a time of its own.
+  const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
+  if (settled && listing->Bytes() <= max_bytes_ && directories_ > 0) {
+    std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
+    if (kept_.size() >= directories_) kept_.pop_back();
+    kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing)});
+  }
+  return found;
+}
+
+}  // namespace orb::platform

@@ -1,0 +1,75 @@
+// Host names looked up ignoring case without reading a large folder at every lookup: the
+// listings of a few folders, each reused only while its folder is unchanged.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orb::platform {
+
+// What tells one state of a folder from another: any entry made, removed or renamed in it
+// changes its modification time; inode and device tell a folder put in its place.
+struct DirectoryStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static DirectoryStamp Of(const struct stat& status);
+  bool operator==(const DirectoryStamp& other) const;
+};
+
+// The entry names of one folder, indexed by their spelling ignoring case (a-z only).
+class Listing {
+ public:
+  // Reads the folder; nullopt when it cannot be read.
+  static std::optional<Listing> Read(const std::string& directory);
+
+  // The exact name when the folder holds it, else the first in byte order of the names that
+  // equal it ignoring case.
+  std::optional<std::string_view> Find(std::string_view name) const;
+  std::size_t Bytes() const { return names_.size() + slots_.size() * sizeof(slots_[0]); }
+
+ private:
+  std::string_view NameAt(std::uint32_t slot) const;
+  std::string names_;  // every name, each followed by a NUL
+  // Open addressing by the hash of the name ignoring case; 0 is an empty slot, else 1 plus the
+  // offset of the name in names_.
+  std::vector<std::uint32_t> slots_;
+};
+
+class DirectoryListings {
+ public:
+  // Each listing kept costs at most `max_bytes`; a larger folder is read at every lookup.
+  explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 2 << 20);
+
+  // The host name of `name` in `directory` (a host path, "" for the current directory): the
+  // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
+  // from a stat of the folder made for this lookup, so a file that arrived since is seen.
+  std::optional<std::string> Find(const std::string& directory, const DirectoryStamp& stamp,
+                                  std::string_view name);
+  // Drops every listing; for changes this process makes itself.
+  void Forget() { kept_.clear(); }
+  // How many times a folder was read: the lookups that could not reuse a listing.
+  std::size_t reads() const { return reads_; }
+
+ private:
+  struct Kept {
+    std::string directory;
+    DirectoryStamp stamp;
+    Listing listing;
+  };
+  std::size_t directories_;
+  std::size_t max_bytes_;
+  std::vector<Kept> kept_;  // the most recently used first
+  std::size_t reads_ = 0;
+};
+
+}  // namespace orb::platform

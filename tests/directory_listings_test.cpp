@@ -1,0 +1,176 @@
+#include "platform/posix/directory_listings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "temp_folder.h"
+
+namespace orb::platform {
+namespace {
+
+using orb::testing::TempFolder;
+
+// Puts a folder's time an hour back, as for a folder written long before it is searched.
+void Settle(const TempFolder& folder, const std::string& relative = "") {
+  std::filesystem::last_write_time(
+      folder.path() / relative,
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+DirectoryStamp StampOf(const TempFolder& folder, const std::string& relative = "") {
+  struct stat status {};
+  EXPECT_EQ(stat(folder.Host(relative).c_str(), &status), 0);
+  return DirectoryStamp::Of(status);
+}
+
+TEST(Listing, FindsTheExactNameElseTheFirstInByteOrderIgnoringCase) {
+  struct Case {
+    const char* asked;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"data.txt", "data.txt"},  // exact, though "DATA.TXT" comes first in byte order
+      {"Data.txt", "Data.txt"},
+      {"dAta.TXT", "DATA.TXT"},
+      {"DATA.TX", std::nullopt},
+      {"data.txt ", std::nullopt},
+      // Only a-z fold: "[" and "{" differ by the same bit as "A" and "a".
+      {"A[", std::nullopt},
+      {"a{", "a{"},
+      {"NODELIST.123", std::nullopt},
+  };
+  TempFolder folder;
+  for (const char* name : {"data.txt", "Data.txt", "DATA.TXT", "a{", "nodelist.124"}) {
+    folder.Put(name);
+  }
+  const std::optional<Listing> listing = Listing::Read(folder.Host());
+  ASSERT_TRUE(listing);
+  for (const Case& c : cases) {
+    const std::optional<std::string_view> found = listing->Find(c.asked);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.found) << c.asked;
+  }
+  EXPECT_FALSE(Listing::Read(folder.Host("missing")));
+}
+
+// Many names that share their spelling in groups, so that the index has long runs of slots.
+TEST(Listing, AgreesWithAScanOfTheFolder) {
+  TempFolder folder;
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    std::string name = "n" + std::to_string(i % 200) + ".x";
+    // Spell the same name in up to three ways, by the bits of i.
+    for (std::size_t at = 0; at < name.size(); ++at) {
+      if ((i / 200) & (1 << (at % 2))) {
+        name[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[at])));
+      }
+    }
+    names.push_back(name);
+    folder.Put(name);
+  }
+  const std::optional<Listing> listing = Listing::Read(folder.Host());
+  ASSERT_TRUE(listing);
+  for (int i = 0; i < 220; ++i) {
+    const std::string asked = "N" + std::to_string(i) + ".X";
+    std::optional<std::string> first;
+    for (const std::string& name : names) {
+      if (EqualsIgnoringCase(name, asked) && (!first || name < *first)) first = name;
+    }
+    const std::optional<std::string_view> found = listing->Find(asked);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, first) << asked;
+  }
+}
+
+TEST(DirectoryListings, ReadsASettledFolderOnceForAWholeSearch) {
+  TempFolder folder;
+  folder.Put("nodelist.100");
+  Settle(folder);
+  DirectoryListings listings;
+  const DirectoryStamp stamp = StampOf(folder);
+  for (int day = 366; day >= 1; --day) {
+    const std::string asked = "NODELIST." + std::to_string(day);
+    const std::optional<std::string> found = listings.Find(folder.Host(), stamp, asked);
+    EXPECT_EQ(found.has_value(), day == 100) << asked;
+  }
+  EXPECT_EQ(listings.reads(), 1u);
+}
+
+// A change within the same tick as the one before leaves the stamp as it was: a listing of a
+// folder changed in the last seconds must not be trusted, whatever its stamp says.
+TEST(DirectoryListings, ReadsAFolderChangedInTheLastSecondsAtEveryLookup) {
+  TempFolder folder;
+  folder.Put("nodelist.100");
+  const DirectoryStamp stamp = StampOf(folder);  // just written
+  DirectoryListings listings;
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
+  folder.Put("nodelist.101");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.101"), "nodelist.101");
+  EXPECT_EQ(listings.reads(), 2u);
+}
+
+TEST(DirectoryListings, ReadsAgainWhenTheStampChanges) {
+  TempFolder folder;
+  folder.PutDirectory("nl");
+  Settle(folder, "nl");
+  DirectoryStamp stamp = StampOf(folder, "nl");
+  const auto changed = [&](auto change) {
+    DirectoryStamp other = stamp;
+    change(other);
+    return other;
+  };
+  const DirectoryStamp others[] = {
+      changed([](DirectoryStamp& s) { ++s.modified.tv_nsec; }),
+      changed([](DirectoryStamp& s) { ++s.changed.tv_nsec; }),
+      changed([](DirectoryStamp& s) { ++s.size; }),
+      changed([](DirectoryStamp& s) { ++s.inode; }),
+      changed([](DirectoryStamp& s) { ++s.device; }),
+  };
+  DirectoryListings listings;
+  std::size_t reads = 0;
+  for (const DirectoryStamp& other : others) {
+    SCOPED_TRACE(reads);
+    listings.Find(folder.Host("nl"), stamp, "X");
+    EXPECT_EQ(listings.reads(), ++reads);
+    listings.Find(folder.Host("nl"), stamp, "Y");
+    EXPECT_EQ(listings.reads(), reads);
+    listings.Find(folder.Host("nl"), other, "X");
+    EXPECT_EQ(listings.reads(), ++reads);
+    listings.Forget();
+  }
+}
+
+TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
+  TempFolder folder;
+  for (const char* name : {"a", "b", "c", "big"}) {
+    folder.Put(std::string(name) + "/file.txt");
+    Settle(folder, name);
+  }
+  for (int i = 0; i < 100; ++i) folder.Put("big/file" + std::to_string(i));
+  Settle(folder, "big");
+  DirectoryListings listings(2, 1024);
+  const auto find = [&](const char* name) {
+    return listings.Find(folder.Host(name), StampOf(folder, name), "FILE.TXT");
+  };
+  struct Step {
+    const char* folder;
+    std::size_t reads;  // after the lookup
+  };
+  const Step steps[] = {{"a", 1},   {"b", 2},   {"a", 2},
+                        {"c", 3},   {"a", 3},   {"b", 4},  // the least recently used went
+                        {"big", 5}, {"big", 6}, {"a", 6}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(find(step.folder), "file.txt") << step.folder;
+    EXPECT_EQ(listings.reads(), step.reads) << step.folder;
+  }
+}
+
+}  // namespace
+}  // namespace orb::platform
