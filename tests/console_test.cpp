@@ -51,5 +51,26 @@ TEST(Console, ClearBlanksInTheCurrentColours) {
   EXPECT_EQ(s.console.column(), 1);
 }
 
+// Found by fuzzing: printing after a position off the screen wrote outside the video memory.
+TEST(Console, APositionOffTheScreenGoesToTheNearestCell) {
+  struct Case {
+    int row, column;
+    int expected_row, expected_column;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1},    {-7, 40, 1, 40},  {26, 1, 25, 1},     {12, 81, 12, 80},
+      {30, -2, 25, 1}, {25, 80, 25, 80}, {-128, 127, 1, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "Locate(" << c.row << ", " << c.column << ")");
+    Screen s;
+    s.console.Locate(c.row, c.column);
+    EXPECT_EQ(s.console.row(), c.expected_row);
+    EXPECT_EQ(s.console.column(), c.expected_column);
+    s.console.PrintText("@");
+    EXPECT_EQ(s.video.Char(c.expected_row, c.expected_column), '@');
+  }
+}
+
 }  // namespace
 }  // namespace orb::platform

@@ -61,6 +61,26 @@ TEST(TrapDispatcher, AnArmedTrapWithoutAHandlerIsAFatalStop) {
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'F', 76}}));
 }
 
+// The address comes from the place that raises: the same step always reports the same one.
+TEST(CodeLocation, IsThePlaceOfTheRaisingCall) {
+  std::vector<Failure> raised;
+  TrapDispatcher traps{[&](const Failure& f) { raised.push_back(f); }};
+  const int step_line = __LINE__ + 1;
+  const auto raise_here = [&] { EXPECT_THROW(traps.Raise(FILE_NOT_FOUND), ProgramEnd); };
+  raise_here();
+  raise_here();
+  const int line = __LINE__ + 1;
+  EXPECT_THROW(traps.Raise(FILE_NOT_FOUND), ProgramEnd);
+  ASSERT_EQ(raised.size(), 3u);
+  EXPECT_EQ(raised[0].location.segment, raised[1].location.segment);
+  EXPECT_EQ(raised[0].location.offset, raised[1].location.offset);
+  // The caller's line in this file, not a line of the dispatcher's header.
+  EXPECT_EQ(raised[2].location.offset, line);
+  EXPECT_EQ(raised[2].location.segment, raised[0].location.segment);
+  EXPECT_EQ(raised[0].location.offset, step_line);
+  EXPECT_EQ(CodeLocation::Here(Module::FieldEditor).module, Module::FieldEditor);
+}
+
 TEST(Failures, NumbersHaveTheirStandardTexts) {
   EXPECT_EQ(FailureText(5), "Illegal function call");
   EXPECT_EQ(FailureText(53), "File not found");

@@ -4,13 +4,13 @@
 
 namespace orb {
 
-CodeLocation CodeLocation::Here(Module module, std::source_location where) {
+CodeLocation CodeLocation::Here(Module module, const char* file, unsigned line) {
   // A small stable hash of the source file gives the segment, the line gives the offset.
   std::uint16_t segment = 0x1000;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) {
+  for (const char* p = file; *p != '\0'; ++p) {
     segment = static_cast<std::uint16_t>(segment * 31u + static_cast<unsigned char>(*p));
   }
-  return CodeLocation{module, segment, static_cast<std::uint16_t>(where.line())};
+  return CodeLocation{module, segment, static_cast<std::uint16_t>(line)};
 }
 
 TrapDispatcher::TrapDispatcher(Handler fatal_stop) : fatal_stop_(std::move(fatal_stop)) {}

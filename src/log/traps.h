@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string_view>
 
 namespace orb {
@@ -20,8 +19,9 @@ struct CodeLocation {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  static CodeLocation Here(Module module = Module::Orb,
-                           std::source_location where = std::source_location::current());
+  // The builtins, as default arguments, name the place of the outermost call.
+  static CodeLocation Here(Module module = Module::Orb, const char* file = __builtin_FILE(),
+                           unsigned line = __builtin_LINE());
 };
 
 struct Failure {

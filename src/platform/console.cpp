@@ -15,8 +15,9 @@ std::uint8_t Console::attribute() const {
 }
 
 void Console::Locate(int row, int column) {
-  cursor().row = row - 1;
-  cursor().column = column - 1;
+  // A position off the screen would write outside the video memory; the nearest cell is used.
+  cursor().row = std::clamp(row, 1, VideoMemory::kRows) - 1;
+  cursor().column = std::clamp(column, 1, VideoMemory::kColumns) - 1;
   wrap_pending_ = false;
 }
 

@@ -20,7 +20,7 @@ class Console {
   int background() const { return background_; }
   std::uint8_t attribute() const;
 
-  // 1-based row and column.
+  // 1-based row and column; a position off the screen goes to the nearest cell on it.
   void Locate(int row, int column);
   int row() const;
   int column() const;

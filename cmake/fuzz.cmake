@@ -1,0 +1,34 @@
+# libFuzzer targets, clang only: fuzz/<name>_fuzz.cpp becomes fuzz/<name> in the build directory.
+# The targets are built with the fuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; the
+# system's and the host seam's code they test is compiled again with the fuzzer's coverage.
+option(ORB_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(NOT ORB_BUILD_FUZZ)
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "ORB_BUILD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+set(ORB_FUZZ_CHECKS -fno-omit-frame-pointer -fno-sanitize-recover=all)
+
+add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_PLATFORM_SOURCES})
+target_include_directories(orb_core_fuzz PUBLIC src)
+target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             ${ORB_FUZZ_CHECKS})
+
+add_custom_target(orb_fuzz)
+file(GLOB ORB_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+foreach(source IN LISTS ORB_FUZZ_SOURCES)
+  get_filename_component(name ${source} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" name ${name})
+  add_executable(fuzz_${name} ${source})
+  # The fuzz targets share the tests' fake host and temporary folders.
+  target_include_directories(fuzz_${name} PRIVATE fuzz tests)
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined
+                                              ${ORB_FUZZ_CHECKS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_${name} PRIVATE orb_core_fuzz)
+  set_target_properties(fuzz_${name} PROPERTIES OUTPUT_NAME ${name}
+                                                RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(orb_fuzz fuzz_${name})
+endforeach()
