@@ -1,6 +1,10 @@
 #include "platform/posix/posix_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -240,6 +244,46 @@ TEST(PosixFilesData, AFullDiskIs61) {
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
   EXPECT_EQ(files.Close(file.value), kOk);
+}
+
+// A disk that fills up in the middle of a write takes part of the bytes, then refuses the rest;
+// a limit on the file size does the same on any disk.
+TEST(PosixFilesData, AWriteCutShortLeavesNoPartOfItsBytes) {
+  struct Case {
+    const char* name;
+    bool append;
+    std::string before;  // what the file holds, written in a first call that fits
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"a log line", true, "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n",
+       "06:30:00 ORB Command Line Options: -LOG\r\n"},
+      {"a new file", false, "D:\\NL\\\r\n", std::string(4096, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      const DosResult<FileHandle> file =
+          c.append ? disk.files.OpenAppend("D:\\FILE") : disk.files.Create("D:\\FILE");
+      if (!file.ok() || disk.files.Write(file.value, c.before) != kOk) _exit(1);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = c.before.size() + 5;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      const DosError error = disk.files.Write(file.value, c.refused);
+      disk.files.Close(file.value);
+      _exit(error);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 61);
+    EXPECT_EQ(disk.folder.Read("FILE"), c.before);
+  }
 }
 
 TEST(PosixFilesHandles, OnlyOpenHandlesWork) {

@@ -98,6 +98,16 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+// A disk that fills up takes part of a write before it refuses the rest. That part goes again,
+// so a log never keeps half a line; only when nobody has written behind it since, so that the
+// line of another program appending to the same log is never cut.
+void TakeBack(int fd, off_t start, std::size_t written) {
+  struct stat status {};
+  if (start < 0 || fstat(fd, &status) != 0) return;
+  if (status.st_size != start + static_cast<off_t>(written)) return;
+  if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
+}
+
 }  // namespace
 
 struct PosixFiles::Entry {
@@ -307,13 +317,21 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return kBadFileNumber;
+  const int fd = open_file->second.fd;
   std::size_t done = 0;
+  off_t start = 0;  // where the first byte went
   while (done < bytes.size()) {
-    const ssize_t count = write(open_file->second.fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return DosErrorFromErrno(errno);
-    if (count == 0) return kDiskFull;  // the host took nothing and said nothing: no room
-    done += static_cast<std::size_t>(count);
+    if (count > 0) {
+      if (done == 0) start = lseek(fd, 0, SEEK_CUR) - count;
+      done += static_cast<std::size_t>(count);
+      continue;
+    }
+    // The host took nothing and said nothing: no room.
+    const DosError error = count < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+    if (done > 0) TakeBack(fd, start, done);
+    return error;
   }
   return kOk;
 }

@@ -1,0 +1,317 @@
+// Every host file call of a nodelist run and of a setup save made to fail in turn, once or for
+// good, with a full disk, a denied access and a device error. Whatever fails, the program ends
+// with its own report, and no file is ever left half written, mixed or lost.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "faulty_files.h"
+#include "log/failures.h"
+#include "run/archive_step.h"
+#include "start/program_start.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+constexpr platform::DosError kErrors[] = {DISK_FULL, PATH_FILE_ACCESS_ERROR, DEVICE_IO_ERROR};
+
+constexpr platform::Key kEsc{27, 0};
+constexpr platform::Key kUp{0, 72};
+constexpr platform::Key kDown{0, 80};
+
+std::string Line(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text + "\r\n";
+}
+
+const std::string kSettings = Line("D:\\NL\\", 40) + Line("D:\\ARC\\", 40) + Line("NODELIST", 8) +
+                              Line("ZIP", 3) + Line("", 30);
+const std::string kOldLog =
+    "\r\n==[Begin ORB]== 05-02-1995 06:30:00\r\n06:30:00 ORB Command Line Options: -LOG\r\n"
+    "==[End ORB]== 05-02-1995 06:30:00\r\n";
+const std::string kOldHandoff = HandoffBatch("NODELIST.116", "NODELIST.Z16");
+
+// One program start on a folder of its own, with the file services behind the faulty ones.
+class World {
+ public:
+  explicit World(const std::function<void(World&)>& prepare) : previous_(fs::current_path()) {
+    fs::current_path(fake.folder.path());
+    fake.process.program_path = "D:\\PROG\\ORB";
+    prepare(*this);
+  }
+  ~World() { fs::current_path(previous_); }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The exit status; an exception that leaves the program is a fault of its own.
+  std::optional<int> Start(const std::string& command_line) {
+    fake.process.command_line = command_line;
+    try {
+      return RunProgram(host);
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+
+  std::optional<std::string> File(const std::string& relative) const {
+    if (!fs::exists(fake.folder.path() / relative)) return std::nullopt;
+    return fake.folder.Read(relative);
+  }
+  // Temporary files left anywhere in the folder.
+  Texts Temporaries() const {
+    Texts left;
+    for (const auto& entry : fs::recursive_directory_iterator(fake.folder.path())) {
+      if (entry.path().filename().string().rfind(".orb-", 0) == 0) {
+        left.push_back(entry.path().lexically_relative(fake.folder.path()).string());
+      }
+    }
+    return left;
+  }
+  bool Shows(const std::string& text) const {
+    for (const std::string& line : fake.Lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Dump() const {
+    std::string dump;
+    for (const std::string& line : fake.Lines()) dump += "|" + line + "\n";
+    return dump;
+  }
+
+  testing::FakeHost fake;
+  testing::FaultyFiles faulty{fake.files};
+  platform::Host host{faulty,       fake.clock,    fake.process, fake.streams, fake.video,
+                      fake.display, fake.keyboard, fake.runner,  fake.timer};
+
+ private:
+  fs::path previous_;
+};
+
+// The line the fatal stop leaves for a failure in the system's own steps.
+bool IsFatalStopLine(const std::string& line, platform::DosError error) {
+  static const std::regex address(
+      " in line 0 of module ORB5E    at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::string text(FailureText(error));
+  return line.rfind(text, 0) == 0 && std::regex_match(line.substr(text.size()), address);
+}
+
+bool ShowsFatalStop(const World& world, platform::DosError error) {
+  for (const std::string& line : world.fake.Lines()) {
+    if (IsFatalStopLine(line, error)) return true;
+  }
+  return false;
+}
+
+// The lines after `old`, when the file begins with it; each must end in CR LF.
+std::optional<Texts> LinesAfter(const std::string& file, const std::string& old) {
+  if (file.rfind(old, 0) != 0) return std::nullopt;
+  Texts lines;
+  std::size_t start = old.size();
+  while (start < file.size()) {
+    const std::size_t end = file.find("\r\n", start);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string line = file.substr(start, end - start);
+    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+Texts WithoutZapNL(Texts lines) {
+  std::erase_if(lines, [](const std::string& l) { return l.find(" ZAPNL: ") != l.npos; });
+  return lines;
+}
+
+// A failure number, and whether the failing call is the only one or the first of all the rest.
+using Fault = std::tuple<platform::DosError, bool>;
+
+class FaultSweep : public ::testing::TestWithParam<Fault> {
+ protected:
+  // Starts the program once without a fault, then once for every call of that clean start
+  // failing; `check` judges each outcome against the clean one.
+  template <class Check>
+  void Sweep(const std::function<void(World&)>& prepare, const std::string& command_line,
+             Check check) {
+    World clean(prepare);
+    ASSERT_EQ(clean.Start(command_line), 0);
+    const int calls = clean.faulty.calls();
+    ASSERT_GT(calls, 10) << clean.faulty.Trace();
+    const auto [error, sticky] = GetParam();
+    for (int call = 1; call <= calls; ++call) {
+      World world(prepare);
+      world.faulty.FailAt(call, error, sticky);
+      const std::optional<int> status = world.Start(command_line);
+      const std::string failed = world.faulty.trace().size() >= static_cast<std::size_t>(call)
+                                     ? world.faulty.trace()[call - 1]
+                                     : std::string("(never reached)");
+      SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
+      EXPECT_EQ(status, std::optional<int>(0)) << "an exception left the program";
+      EXPECT_FALSE(world.fake.display.events.empty());
+      if (!world.fake.display.events.empty()) {
+        EXPECT_EQ(world.fake.display.events.back(), "finish");
+      }
+      // Only a disk that refuses to remove it may keep a temporary file.
+      const bool removal_failed = std::any_of(
+          world.faulty.trace().begin(), world.faulty.trace().end(), [](const std::string& c) {
+            return c.rfind("RemoveTemporary", 0) == 0 && c.find(" -> ") != c.npos;
+          });
+      if (!removal_failed) {
+        EXPECT_EQ(world.Temporaries(), Texts{}) << "a temporary file was left";
+      }
+      check(clean, world, error, failed);
+      if (HasFailure()) {
+        ADD_FAILURE() << world.Dump() << world.faulty.Trace();
+        return;
+      }
+    }
+  }
+};
+
+void PrepareRun(World& world) {
+  const testing::TempFolder& folder = world.fake.folder;
+  folder.Put("PROG/ORB.CFG", kSettings);
+  folder.Put("PROG/ORB.LOG", kOldLog);
+  folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  folder.Put("NL/NODELIST.116", "nodes of day 116\r\n");
+  folder.Put("NL/NODELIST.109", "nodes of day 109\r\n");
+  folder.Put("ARC/NODELIST.Z16", "archive of day 116");
+  folder.Put("ARC/NODELIST.Z09", "archive of day 109");
+  folder.Put("ZUZIROD.UDO", kOldHandoff);
+  // The archiver makes its archive straight on the disk, past the program's file services.
+  world.fake.runner.action = [&folder](std::string_view) {
+    folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+  };
+}
+
+TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
+  const std::string new_handoff = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  std::optional<Texts> clean_log;
+  Sweep(
+      PrepareRun, "-Log -ZapNL -ZapOld",
+      [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
+        if (!clean_log) {
+          clean_log = LinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
+          ASSERT_TRUE(clean_log);
+          ASSERT_EQ(clean.File("ZUZIROD.UDO"), new_handoff);
+        }
+        // The lines a run may write: those of the clean run, and those that failures and
+        // failed probes give.
+        const std::set<std::string> known(clean_log->begin(), clean_log->end());
+        const std::string time = "06:30:00";
+        const std::set<std::string> failure_lines = {
+            time + " UNRECOVERABLE ERROR:  " + std::to_string(error) + "  REFERENCE:  0 ",
+            time + " No Nodelist Found!", time + " ZAPNL: Nothing To Do!",
+            time + " Path To Nodelist Does Not Exist! - D:\\NL\\",
+            time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\"};
+        // A failed probe of today's nodelist lets the search go on to an older one.
+        static const std::regex day_line(
+            R"(06:30:00 (ZAPNL: Zapping D:\\NL\\NODELIST\.\d{3}|NODELIST\.\d{3} Already Compresed!))");
+
+        const std::optional<std::string> log = world.File("PROG/ORB.LOG");
+        ASSERT_TRUE(log) << "the log is gone";
+        const std::optional<Texts> lines = LinesAfter(*log, kOldLog);
+        ASSERT_TRUE(lines) << "the old log was changed or a line was cut:\n" << *log;
+        for (const std::string& line : *lines) {
+          EXPECT_TRUE(known.contains(line) || failure_lines.contains(line) ||
+                      std::regex_match(line, day_line))
+              << "a line of no known form: " << line;
+        }
+        EXPECT_EQ(world.File("PROG/ORB.CFG"), kSettings) << "a run never writes ORB.CFG";
+        const std::optional<std::string> handoff = world.File("ZUZIROD.UDO");
+        EXPECT_TRUE(handoff == kOldHandoff || handoff == new_handoff)
+            << "ZUZIROD.UDO: " << handoff.value_or("(none)");
+
+        // The report: a fatal stop for this failure, the configuration recovery, the setup form
+        // (a failed probe took ORB.CFG for missing), a run that stopped at a check or found no
+        // nodelist, or the clean run itself.
+        const Texts screen = world.fake.Lines();
+        const std::string last = screen.empty() ? std::string() : screen.back();
+        const bool fatal = ShowsFatalStop(world, error);
+        const bool recovery = world.Shows("\xFE Invalid Config File!") &&
+                              world.Shows("\xFE Delete Config File & Run Setup (Y/N)?") &&
+                              last == "D:\\PROG\\ORB.CFG";
+        const bool form = world.Shows("[ORB Config Setup]");
+        static const std::regex compressed(R"(\xFE D:\\ARC\\NODELIST\.Z\d\d Already Compressed!)");
+        const bool stopped = last == "Path To Store Compressed NodeList Does Not Exist!" ||
+                             last == "Path To NodeList Does Not Exist!" ||
+                             last == "Looking For: NODELIST.001 \xFE File Not Found!" ||
+                             std::regex_match(last, compressed);
+        const bool as_clean = screen == clean.fake.Lines();
+        EXPECT_TRUE(fatal || recovery || form || stopped || as_clean) << "no report";
+        if (as_clean) {
+          // Nothing was reported, so nothing may be missing: only a probe may have failed.
+          EXPECT_EQ(handoff, new_handoff);
+          EXPECT_EQ(WithoutZapNL(*lines), WithoutZapNL(*clean_log));
+        }
+      });
+}
+
+void PrepareSetup(World& world) {
+  world.fake.folder.Put("PROG/ORB.CFG", kSettings);
+  world.fake.folder.PutDirectory("NL");
+  world.fake.folder.PutDirectory("ARC");
+  // Up to the options, "-ex", Down to the first field (its directory is checked), Esc.
+  world.fake.keyboard.keys.push_back(kUp);
+  world.fake.keyboard.Type("-ex");
+  world.fake.keyboard.keys.push_back(kDown);
+  world.fake.keyboard.keys.push_back(kEsc);
+}
+
+TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
+  // The same keys on a form that found no file to start from.
+  std::optional<std::string> from_blank;
+  {
+    World blank([](World& world) {
+      PrepareSetup(world);
+      fs::remove(world.fake.folder.path() / "PROG" / "ORB.CFG");
+    });
+    ASSERT_EQ(blank.Start("-Setup"), 0);
+    from_blank = blank.File("PROG/ORB.CFG");
+  }
+  Sweep(PrepareSetup, "-Setup",
+        [&](const World& clean, const World& world, platform::DosError error,
+            const std::string& failed) {
+          const std::optional<std::string> saved_clean = clean.File("PROG/ORB.CFG");
+          ASSERT_NE(saved_clean, kSettings) << "the keys changed nothing";
+          const std::optional<std::string> saved = world.File("PROG/ORB.CFG");
+          const bool saved_report = world.Shows("=ORB= Command Line Options List");
+          const bool fatal = ShowsFatalStop(world, error);
+          const bool recovery = world.Shows("\xFE Invalid Config File!");
+          const bool form = world.Shows("[ORB Config Setup]");
+          EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
+          if (saved_report) {
+            // A probe that failed shows the form blank; what it then saves is what it showed.
+            const bool blank_start = failed.rfind("OpenRead D:\\PROG\\ORB.CFG", 0) == 0;
+            EXPECT_TRUE(saved == saved_clean || (blank_start && saved == from_blank))
+                << "the options list came, but the file is not the one saved: "
+                << saved.value_or("(none)");
+          } else {
+            EXPECT_EQ(saved, kSettings) << "nothing was saved, yet the file changed";
+          }
+        });
+}
+
+std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {
+  const auto [error, sticky] = info.param;
+  return "Error" + std::to_string(error) + (sticky ? "FromThereOn" : "Once");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep,
+                         ::testing::Combine(::testing::ValuesIn(kErrors), ::testing::Bool()),
+                         FaultName);
+
+}  // namespace
+}  // namespace orb
