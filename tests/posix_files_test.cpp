@@ -525,6 +525,47 @@ TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
   }
 }
 
+// A signal that would end the program while a temporary file lives acts once the file has been
+// renamed into place or removed: a save is never cut off, with its hidden file left behind.
+TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
+  struct Case {
+    int signal_number;
+    bool rename;
+    Snapshot after;
+  };
+  const Case cases[] = {{SIGTERM, true, {{"ORB.CFG", "whole"}}},
+                        {SIGHUP, false, {{"ORB.CFG", "old"}}},
+                        {SIGINT, true, {{"ORB.CFG", "whole"}}},
+                        {SIGQUIT, false, {{"ORB.CFG", "old"}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    Disk disk;
+    disk.folder.Put("ORB.CFG", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      std::string name;
+      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+      if (!file.ok()) _exit(1);
+      raise(c.signal_number);
+      disk.files.Write(file.value, "whole");
+      disk.files.Close(file.value);
+      if (c.rename) {
+        disk.files.Rename(name, "D:\\ORB.CFG");
+      } else {
+        disk.files.RemoveTemporary(name);
+      }
+      _exit(2);  // the signal should have ended the program by now
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    EXPECT_EQ(disk.folder.Snapshot(), c.after);
+  }
+}
+
 TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
   Disk disk;
   std::string name;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,24 @@ PosixFiles::PosixFiles(DriveTable drives)
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
+  ReleaseEndingSignals();
+}
+
+void PosixFiles::HoldEndingSignals() {
+  if (signals_held_) return;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    sigaddset(&ending, signal_number);
+  }
+  signals_held_ = sigprocmask(SIG_BLOCK, &ending, &mask_before_hold_) == 0;
+}
+
+// A signal that came meanwhile acts now, once the file is whole and in place.
+void PosixFiles::ReleaseEndingSignals() {
+  if (!signals_held_) return;
+  signals_held_ = false;
+  sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -281,6 +300,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     }
     directory = resolved.value.Path();
   }
+  HoldEndingSignals();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char leaf[32];
@@ -288,9 +308,17 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
                   static_cast<unsigned long long>(random_()));
     const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {kNoHandle, DosErrorFromErrno(errno, true)};
+    if (fd < 0) {
+      const int error_number = errno;
+      ReleaseEndingSignals();
+      return {kNoHandle, DosErrorFromErrno(error_number, true)};
+    }
     DosResult<FileHandle> opened = Adopt(fd);
-    if (!opened.ok()) return opened;
+    if (!opened.ok()) {
+      unlink(Join(directory, leaf).c_str());
+      ReleaseEndingSignals();
+      return opened;
+    }
     temporaries_.insert(open_files_.at(opened.value).id);
     dos_name.assign(dos_dir);
     if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' &&
@@ -300,6 +328,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     dos_name += leaf;
     return opened;
   }
+  ReleaseEndingSignals();
   return {kNoHandle, kAccessError};
 }
 
@@ -360,7 +389,7 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (entry.directory || entry.read_only) return kAccessError;
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
-  temporaries_.erase(entry.id);
+  if (temporaries_.erase(entry.id) > 0) ReleaseEndingSignals();
   return kOk;
 }
 
@@ -406,8 +435,9 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     return DosErrorFromErrno(errno);
   }
   // Under its new name the file is an ordinary one.
-  temporaries_.erase(source.value.entry->id);
+  const bool was_temporary = temporaries_.erase(source.value.entry->id) > 0;
   SyncDirectory(target.value.directory);
+  if (was_temporary) ReleaseEndingSignals();
   return kOk;
 }
 
@@ -468,7 +498,10 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
 
 // Delete knows the temporaries this object made, hidden as they are.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  return Delete(dos_name);
+  const DosError error = Delete(dos_name);
+  // Removed or not, the save is over; the program must not stay deaf to signals.
+  ReleaseEndingSignals();
+  return error;
 }
 
 }  // namespace orb::platform
