@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/archive_step.h"
@@ -42,14 +43,18 @@ inline std::string DayText() {
 
 class OrbFolder {
  public:
-  OrbFolder() {
-    root.PutDirectory("PROG");
+  // `program` names the program folder.
+  explicit OrbFolder(std::string program_folder = "PROG") : program(std::move(program_folder)) {
+    root.PutDirectory(program);
     root.PutDirectory("NL");
     root.PutDirectory("ARC");
     root.PutDirectory("BIN");
-    std::filesystem::copy_file(ORB_BINARY, root.path() / "PROG" / "orb");
-    root.Put("PROG/ORB.CFG", SettingsFile());
+    std::filesystem::copy_file(ORB_BINARY, root.path() / program / "orb");
+    root.Put(program + "/ORB.CFG", SettingsFile());
   }
+
+  // The program, quoted for the shell, as started from the folder.
+  std::string Orb() const { return "'./" + program + "/orb'"; }
 
   // Today's nodelist file name and the archive the run makes of it.
   std::string Nodelist() const { return "NODELIST." + day_; }
@@ -90,6 +95,7 @@ class OrbFolder {
     return left;
   }
 
+  std::string program;
   TempFolder root;
 
  private:
@@ -116,13 +122,18 @@ inline std::optional<std::vector<std::string>> LogLinesAfter(const std::string& 
 
 // A line of the forms that a run in an OrbFolder writes to its log, at any time of day.
 inline bool IsRunLogLine(const std::string& line) {
+  // The command line's record may be of any length; std::regex would recurse through all of it.
+  static const std::regex time(R"(\d\d:\d\d:\d\d)");
+  if (line.size() > 8 && line.compare(8, 27, " ORB Command Line Options: ") == 0) {
+    return std::regex_match(line.substr(0, 8), time);
+  }
   static const std::regex forms(
       R"(|==\[(Begin|End) ORB\]== \d\d-\d\d-\d{4} \d\d:\d\d:\d\d|)"
-      R"(\d\d:\d\d:\d\d (ORB Command Line Options: .*|Searching For: NODELIST|)"
+      R"(\d\d:\d\d:\d\d (Searching For: NODELIST|)"
       R"(ZAPNL: Zapping D:\\NL\\NODELIST\.\d{3}|ZAPNL: Nothing To Do!|)"
       R"(ZAPOLD: Zapping D:\\ARC\\NODELIST\.Z\*|Running: PKZIP|)"
       R"(PKZIP D:\\ARC\\NODELIST\.Z\d\d D:\\NL\\NODELIST\.\d{3}|Creating: ZUZirod\.UDO|)"
-      R"(NODELIST\.\d{3} Already Compresed!))");
+      R"(NODELIST\.\d{3} Already Compresed!|No Nodelist Found!))");
   return std::regex_match(line, forms);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -109,6 +110,48 @@ TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
     if (c.exists) {
       EXPECT_EQ(content.error, kOk);
       EXPECT_EQ(content.value, c.host_path);
+    } else {
+      EXPECT_EQ(content.error, 53);
+    }
+  }
+}
+
+// A directory too large to read through for every name is searched by the spellings that
+// differ in case only, with the same answers; a name of many letters is still read through.
+TEST(PosixFilesLookup, ALargeDirectoryGivesTheSameAnswers) {
+  Disk disk;
+  const std::string directory = disk.Host("big") + "/";
+  disk.folder.PutDirectory("big");
+  for (int i = 0; i < 5000; ++i) {
+    const int fd = open((directory + "F" + std::to_string(10000 + i) + ".DAT").c_str(),
+                        O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  for (const char* file : {"data.txt", "Data.txt", "DATA.TXT", "nodelist.z23", "NodeList.Z23",
+                           "abcdefghijklmnop.txt", "x1y2"}) {
+    disk.folder.Put(std::string("big/") + file, file);
+  }
+  struct Case {
+    const char* dos_name;
+    const char* host_name;  // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"D:\\BIG\\data.txt", "data.txt"},
+      {"D:\\BIG\\dAta.TXT", "DATA.TXT"},
+      {"D:\\BIG\\NODELIST.Z23", "NodeList.Z23"},
+      {"D:\\big\\nodelist.z23", "nodelist.z23"},
+      {"D:\\BIG\\X1Y2", "x1y2"},
+      {"D:\\BIG\\ABCDEFGHIJKLMNOP.TXT", "abcdefghijklmnop.txt"},
+      {"D:\\BIG\\NODELIST.123", nullptr},
+      {"D:\\BIG\\ABCDEFGHIJKLMNOQ.TXT", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    const DosResult<std::string> content = disk.ReadAll(c.dos_name);
+    if (c.host_name != nullptr) {
+      EXPECT_EQ(content.error, kOk);
+      EXPECT_EQ(content.value, c.host_name);
     } else {
       EXPECT_EQ(content.error, 53);
     }

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,6 +66,7 @@ class Spawned {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       Drain();
+      if (!status_) peak_kilobytes_ = std::max(peak_kilobytes_, HighWaterMark());
       int status = 0;
       const pid_t ended = waitpid(-pid_, &status, WNOHANG);
       if (ended == pid_) status_ = status;
@@ -75,6 +79,9 @@ class Spawned {
 
   // The wait status of the shell's process (the program, when the shell exec'd it).
   std::optional<int> status() const { return status_; }
+  // The largest resident size that the process reached, in kilobytes, as last seen while it
+  // ran; the wait status's own figure would count the test process it was forked from.
+  long peak_kilobytes() const { return peak_kilobytes_; }
 
   const std::string& Output() {
     Drain();
@@ -82,6 +89,24 @@ class Spawned {
   }
 
  private:
+  static std::string Executable(const std::string& process) {
+    std::string path(4096, '\0');
+    const ssize_t length =
+        readlink(("/proc/" + process + "/exe").c_str(), path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+  }
+
+  // Before its exec the child is a copy of the test process, and reads as large as that.
+  long HighWaterMark() const {
+    if (Executable(std::to_string(pid_)) == Executable("self")) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+  }
+
   void Drain() {
     char buffer[4096];
     for (ssize_t n; (n = read(output_fd_, buffer, sizeof buffer)) > 0;) {
@@ -93,6 +118,7 @@ class Spawned {
   int output_fd_ = -1;
   std::string output_;
   std::optional<int> status_;
+  long peak_kilobytes_ = 0;
 };
 
 }  // namespace orb::testing

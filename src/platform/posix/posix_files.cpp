@@ -48,21 +48,64 @@ bool IsHiddenHostName(std::string_view name) {
   return !name.empty() && name.front() == '.' && name != "." && name != "..";
 }
 
-// The entry names of a directory in byte order, without "." and "..".
-DosResult<std::vector<std::string>> ListDirectory(const std::string& directory) {
-  DosResult<std::vector<std::string>> result;
+// Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
+// `visit` answers false to stop.
+template <class Visit>
+DosError ForEachEntry(const std::string& directory, Visit visit) {
   DIR* stream = opendir(HostDirectoryName(directory));
-  if (stream == nullptr) {
-    result.error = DosErrorFromErrno(errno, true);
-    return result;
-  }
+  if (stream == nullptr) return DosErrorFromErrno(errno, true);
   while (const dirent* entry = readdir(stream)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") result.value.emplace_back(name);
+    if (name != "." && name != ".." && !visit(name)) break;
   }
   closedir(stream);
+  return kOk;
+}
+
+// The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
+// however large the directory.
+DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
+                                                 std::string_view pattern) {
+  DosResult<std::vector<std::string>> result;
+  result.error = ForEachEntry(directory, [&](std::string_view name) {
+    if (Matches83(pattern, name)) result.value.emplace_back(name);
+    return true;
+  });
   std::sort(result.value.begin(), result.value.end());
   return result;
+}
+
+// Past this many entries a directory is not read through for one name: the names that differ
+// from it in case only are tried instead, when they are few enough.
+constexpr std::size_t kEntriesReadForOneName = 4096;
+constexpr int kMostLettersTried = 12;
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The first in byte order of the existing names that equal `component` ignoring case. Counting
+// up with a set bit for a lower-case letter, first letter highest, goes through them in byte
+// order, since "A"-"Z" come before "a"-"z".
+std::optional<std::string> FindCaseVariant(const std::string& directory,
+                                           std::string_view component) {
+  // One path, its last part respelt in place for every try.
+  std::string path = Join(directory, component);
+  const std::size_t start = path.size() - component.size();
+  std::vector<std::size_t> letters;
+  for (std::size_t i = start; i < path.size(); ++i) {
+    if (IsAsciiLetter(path[i])) letters.push_back(i);
+  }
+  for (unsigned long bits = 0; bits < (1ul << letters.size()); ++bits) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const bool lower = ((bits >> (letters.size() - 1 - i)) & 1u) != 0;
+      const char upper = static_cast<char>(path[letters[i]] & ~0x20);
+      path[letters[i]] = lower ? static_cast<char>(upper | 0x20) : upper;
+    }
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) return path.substr(start);
+  }
+  return std::nullopt;
 }
 
 // The host name of `component` in `directory`: the exact name when it exists, else the first in
@@ -70,12 +113,22 @@ DosResult<std::vector<std::string>> ListDirectory(const std::string& directory) 
 std::optional<std::string> FindHostName(const std::string& directory, std::string_view component) {
   struct stat status {};
   if (lstat(Join(directory, component).c_str(), &status) == 0) return std::string(component);
-  const DosResult<std::vector<std::string>> names = ListDirectory(directory);
-  if (!names.ok()) return std::nullopt;
-  for (const std::string& name : names.value) {
-    if (EqualsIgnoringCase(name, component)) return name;
-  }
-  return std::nullopt;
+  const bool few_variants =
+      std::count_if(component.begin(), component.end(), IsAsciiLetter) <= kMostLettersTried;
+  std::optional<std::string> first;
+  std::size_t read = 0;
+  bool too_large = false;
+  const DosError error = ForEachEntry(directory, [&](std::string_view name) {
+    if (++read > kEntriesReadForOneName && few_variants) {
+      too_large = true;
+      return false;
+    }
+    if (EqualsIgnoringCase(name, component) && (!first || name < *first)) first = name;
+    return true;
+  });
+  if (too_large) return FindCaseVariant(directory, component);
+  if (error != kOk) return std::nullopt;
+  return first;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -407,12 +460,11 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     }
     return DeleteEntry(target.Path(), *target.entry);
   }
-  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return names.error == kPathNotFound ? kFileNotFound : names.error;
   bool matched = false;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
-    if (!Matches83(pattern, name)) continue;
     const std::string path = Join(target.directory, name);
     const std::optional<Entry> entry = Entry::Of(path);
     if (!entry || !entry->regular) continue;
@@ -468,10 +520,9 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
     if (!wanted(found)) return {0, kFileNotFound};
     return {found, kOk};
   }
-  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return {0, names.error};
   for (const std::string& name : names.value) {
-    if (!Matches83(pattern, name)) continue;
     const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
     if (!entry) continue;
     const std::uint8_t found = entry->Attributes(name);
