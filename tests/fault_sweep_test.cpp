@@ -2,6 +2,7 @@
 // good, with a full disk, a denied access and a device error. Whatever fails, the program ends
 // with its own report, and no file is ever left half written, mixed or lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +27,7 @@ using Texts = std::vector<std::string>;
 
 constexpr platform::DosError kErrors[] = {DISK_FULL, PATH_FILE_ACCESS_ERROR, DEVICE_IO_ERROR};
 
+constexpr platform::Key kEnter{13, 0};
 constexpr platform::Key kEsc{27, 0};
 constexpr platform::Key kUp{0, 72};
 constexpr platform::Key kDown{0, 80};
@@ -149,6 +151,7 @@ class FaultSweep : public ::testing::TestWithParam<Fault> {
     ASSERT_EQ(clean.Start(command_line), 0);
     const int calls = clean.faulty.calls();
     ASSERT_GT(calls, 10) << clean.faulty.Trace();
+    RecordProperty("calls", calls);
     const auto [error, sticky] = GetParam();
     for (int call = 1; call <= calls; ++call) {
       World world(prepare);
@@ -259,49 +262,99 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
       });
 }
 
-void PrepareSetup(World& world) {
-  world.fake.folder.Put("PROG/ORB.CFG", kSettings);
-  world.fake.folder.PutDirectory("NL");
-  world.fake.folder.PutDirectory("ARC");
-  // Up to the options, "-ex", Down to the first field (its directory is checked), Esc.
-  world.fake.keyboard.keys.push_back(kUp);
-  world.fake.keyboard.Type("-ex");
-  world.fake.keyboard.keys.push_back(kDown);
-  world.fake.keyboard.keys.push_back(kEsc);
+// Keys of a setup that the sweep repeats; each edits and saves.
+struct KeyScript {
+  const char* name;
+  std::function<void(testing::FakeKeyboard&)> type;
+};
+
+const KeyScript kKeyScripts[] = {
+    // Up to the options, "-ex", Down to the first field (its directory is checked), Esc.
+    {"an option",
+     [](testing::FakeKeyboard& keys) {
+       keys.keys.push_back(kUp);
+       keys.Type("-ex");
+       keys.keys.push_back(kDown);
+       keys.keys.push_back(kEsc);
+     }},
+    // A destination that is missing, made after Y, then Esc.
+    {"a new folder",
+     [](testing::FakeKeyboard& keys) {
+       keys.keys.push_back(kDown);
+       keys.Type("NEW");
+       keys.keys.push_back(kEnter);
+       keys.Type("y");
+       keys.keys.push_back(kEsc);
+     }},
+};
+
+// Which file a name is, so that a file replaced by the same bytes still counts as replaced.
+std::optional<ino_t> Inode(const fs::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return std::nullopt;
+  return status.st_ino;
 }
 
-TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
-  // The same keys on a form that found no file to start from.
-  std::optional<std::string> from_blank;
-  {
-    World blank([](World& world) {
-      PrepareSetup(world);
-      fs::remove(world.fake.folder.path() / "PROG" / "ORB.CFG");
-    });
-    ASSERT_EQ(blank.Start("-Setup"), 0);
-    from_blank = blank.File("PROG/ORB.CFG");
+// Five fields at their widths, each ended by CR LF.
+bool IsSettingsFile(const std::string& bytes) {
+  std::size_t at = 0;
+  for (const std::size_t width : {40, 40, 8, 3, 30}) {
+    at += width;
+    if (bytes.size() < at + 2 || bytes.compare(at, 2, "\r\n") != 0) return false;
+    at += 2;
   }
-  Sweep(PrepareSetup, "-Setup",
-        [&](const World& clean, const World& world, platform::DosError error,
-            const std::string& failed) {
+  return at == bytes.size();
+}
+
+// The keys are typed blind: a question that a failure brings up takes some of them as its
+// answer, so the form may end up saving other values than a clean start does. Whatever it
+// saves, the file holds exactly that, or stays the old one.
+TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
+  for (const KeyScript& script : kKeyScripts) {
+    SCOPED_TRACE(script.name);
+    std::optional<ino_t> old_inode;
+    const auto prepare = [&](World& world) {
+      world.fake.folder.Put("PROG/ORB.CFG", kSettings);
+      world.fake.folder.PutDirectory("NL");
+      world.fake.folder.PutDirectory("ARC");
+      script.type(world.fake.keyboard);
+      old_inode = Inode(world.fake.folder.path() / "PROG" / "ORB.CFG");
+    };
+    Sweep(
+        prepare, "-Setup",
+        [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
           const std::optional<std::string> saved_clean = clean.File("PROG/ORB.CFG");
           ASSERT_NE(saved_clean, kSettings) << "the keys changed nothing";
+          const fs::path file = world.fake.folder.path() / "PROG" / "ORB.CFG";
           const std::optional<std::string> saved = world.File("PROG/ORB.CFG");
+          const std::vector<std::string>& attempts = world.faulty.temporary_bytes();
+          for (const std::string& attempt : attempts) {
+            // Empty when its write failed.
+            EXPECT_TRUE(attempt.empty() || IsSettingsFile(attempt))
+                << "a save of no settings: " << attempt;
+          }
           const bool saved_report = world.Shows("=ORB= Command Line Options List");
           const bool fatal = ShowsFatalStop(world, error);
           const bool recovery = world.Shows("\xFE Invalid Config File!");
           const bool form = world.Shows("[ORB Config Setup]");
           EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
           if (saved_report) {
-            // A probe that failed shows the form blank; what it then saves is what it showed.
-            const bool blank_start = failed.rfind("OpenRead D:\\PROG\\ORB.CFG", 0) == 0;
-            EXPECT_TRUE(saved == saved_clean || (blank_start && saved == from_blank))
-                << "the options list came, but the file is not the one saved: "
-                << saved.value_or("(none)");
+            // The options list says the save is done: the file was replaced by what was saved.
+            ASSERT_FALSE(attempts.empty());
+            EXPECT_EQ(saved, attempts.back()) << "the file is not the one saved";
+            EXPECT_NE(Inode(file), old_inode) << "the file was never replaced";
+          } else if (recovery && !saved) {
+            // Only the answer Y to the recovery's question deletes the file.
+            EXPECT_TRUE(std::any_of(
+                world.faulty.trace().begin(), world.faulty.trace().end(),
+                [](const std::string& call) { return call == "Delete D:\\PROG\\ORB.CFG"; }));
           } else {
             EXPECT_EQ(saved, kSettings) << "nothing was saved, yet the file changed";
+            EXPECT_EQ(Inode(file), old_inode) << "nothing was saved, yet the file was replaced";
           }
         });
+    if (HasFailure()) return;
+  }
 }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {

@@ -25,6 +25,8 @@ class FaultyFiles final : public platform::FileServices {
     sticky_ = sticky;
   }
   int calls() const { return static_cast<int>(trace_.size()); }
+  // What was written to each temporary file made: the bytes a save meant to put in place.
+  const std::vector<std::string>& temporary_bytes() const { return temporary_bytes_; }
   // One entry per call: what was asked, and "-> n" for a call that was made to fail.
   const std::vector<std::string>& trace() const { return trace_; }
   std::string Trace() const {
@@ -50,7 +52,12 @@ class FaultyFiles final : public platform::FileServices {
   platform::DosResult<FileHandle> CreateTemporary(std::string_view dir,
                                                   std::string& name) override {
     if (Fails("CreateTemporary", dir)) return {platform::kNoHandle, error_};
-    return inner_.CreateTemporary(dir, name);
+    const platform::DosResult<FileHandle> created = inner_.CreateTemporary(dir, name);
+    if (created.ok()) {
+      temporary_ = created.value;
+      temporary_bytes_.emplace_back();
+    }
+    return created;
   }
   DosError RemoveTemporary(std::string_view name) override {
     if (Fails("RemoveTemporary", name)) return error_;
@@ -64,7 +71,9 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("Write", std::to_string(file) + " " + std::string(bytes.substr(0, 40)))) {
       return error_;
     }
-    return inner_.Write(file, bytes);
+    const DosError error = inner_.Write(file, bytes);
+    if (error == platform::kOk && file == temporary_) temporary_bytes_.back() += bytes;
+    return error;
   }
   DosError Commit(FileHandle file) override {
     if (Fails("Commit", std::to_string(file))) return error_;
@@ -72,6 +81,7 @@ class FaultyFiles final : public platform::FileServices {
   }
   // A failing close still lets the handle go, as the host's close does.
   DosError Close(FileHandle file) override {
+    if (file == temporary_) temporary_ = platform::kNoHandle;
     const bool fails = Fails("Close", std::to_string(file));
     const DosError error = inner_.Close(file);
     return fails ? error_ : error;
@@ -115,6 +125,8 @@ class FaultyFiles final : public platform::FileServices {
   DosError error_ = platform::kOk;
   bool sticky_ = false;
   std::vector<std::string> trace_;
+  FileHandle temporary_ = platform::kNoHandle;
+  std::vector<std::string> temporary_bytes_;
 };
 
 }  // namespace orb::testing
