@@ -16,6 +16,7 @@
 #include "fake_host.h"
 #include "faulty_files.h"
 #include "log/failures.h"
+#include "program_files.h"
 #include "run/archive_step.h"
 #include "start/program_start.h"
 
@@ -32,13 +33,7 @@ constexpr platform::Key kEsc{27, 0};
 constexpr platform::Key kUp{0, 72};
 constexpr platform::Key kDown{0, 80};
 
-std::string Line(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text + "\r\n";
-}
-
-const std::string kSettings = Line("D:\\NL\\", 40) + Line("D:\\ARC\\", 40) + Line("NODELIST", 8) +
-                              Line("ZIP", 3) + Line("", 30);
+const std::string kSettings = testing::SettingsFile();
 const std::string kOldLog =
     "\r\n==[Begin ORB]== 05-02-1995 06:30:00\r\n06:30:00 ORB Command Line Options: -LOG\r\n"
     "==[End ORB]== 05-02-1995 06:30:00\r\n";
@@ -70,16 +65,7 @@ class World {
     if (!fs::exists(fake.folder.path() / relative)) return std::nullopt;
     return fake.folder.Read(relative);
   }
-  // Temporary files left anywhere in the folder.
-  Texts Temporaries() const {
-    Texts left;
-    for (const auto& entry : fs::recursive_directory_iterator(fake.folder.path())) {
-      if (entry.path().filename().string().rfind(".orb-", 0) == 0) {
-        left.push_back(entry.path().lexically_relative(fake.folder.path()).string());
-      }
-    }
-    return left;
-  }
+  Texts Temporaries() const { return testing::TemporariesUnder(fake.folder.path()); }
   bool Shows(const std::string& text) const {
     for (const std::string& line : fake.Lines()) {
       if (line.find(text) != std::string::npos) return true;
@@ -114,22 +100,6 @@ bool ShowsFatalStop(const World& world, platform::DosError error) {
     if (IsFatalStopLine(line, error)) return true;
   }
   return false;
-}
-
-// The lines after `old`, when the file begins with it; each must end in CR LF.
-std::optional<Texts> LinesAfter(const std::string& file, const std::string& old) {
-  if (file.rfind(old, 0) != 0) return std::nullopt;
-  Texts lines;
-  std::size_t start = old.size();
-  while (start < file.size()) {
-    const std::size_t end = file.find("\r\n", start);
-    if (end == std::string::npos) return std::nullopt;
-    const std::string line = file.substr(start, end - start);
-    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
 }
 
 Texts WithoutZapNL(Texts lines) {
@@ -206,7 +176,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
       PrepareRun, "-Log -ZapNL -ZapOld",
       [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
         if (!clean_log) {
-          clean_log = LinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
+          clean_log = testing::LogLinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
           ASSERT_TRUE(clean_log);
           ASSERT_EQ(clean.File("ZUZIROD.UDO"), new_handoff);
         }
@@ -225,7 +195,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
 
         const std::optional<std::string> log = world.File("PROG/ORB.LOG");
         ASSERT_TRUE(log) << "the log is gone";
-        const std::optional<Texts> lines = LinesAfter(*log, kOldLog);
+        const std::optional<Texts> lines = testing::LogLinesAfter(*log, kOldLog);
         ASSERT_TRUE(lines) << "the old log was changed or a line was cut:\n" << *log;
         for (const std::string& line : *lines) {
           EXPECT_TRUE(known.contains(line) || failure_lines.contains(line) ||
@@ -295,17 +265,6 @@ std::optional<ino_t> Inode(const fs::path& file) {
   return status.st_ino;
 }
 
-// Five fields at their widths, each ended by CR LF.
-bool IsSettingsFile(const std::string& bytes) {
-  std::size_t at = 0;
-  for (const std::size_t width : {40, 40, 8, 3, 30}) {
-    at += width;
-    if (bytes.size() < at + 2 || bytes.compare(at, 2, "\r\n") != 0) return false;
-    at += 2;
-  }
-  return at == bytes.size();
-}
-
 // The keys are typed blind: a question that a failure brings up takes some of them as its
 // answer, so the form may end up saving other values than a clean start does. Whatever it
 // saves, the file holds exactly that, or stays the old one.
@@ -330,7 +289,7 @@ TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
           const std::vector<std::string>& attempts = world.faulty.temporary_bytes();
           for (const std::string& attempt : attempts) {
             // Empty when its write failed.
-            EXPECT_TRUE(attempt.empty() || IsSettingsFile(attempt))
+            EXPECT_TRUE(attempt.empty() || testing::IsSettingsFile(attempt))
                 << "a save of no settings: " << attempt;
           }
           const bool saved_report = world.Shows("=ORB= Command Line Options List");

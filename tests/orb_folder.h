@@ -4,8 +4,6 @@
 // the one started (faketime would stand between), and the nodelist is made for today.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -14,22 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "program_files.h"
 #include "run/archive_step.h"
 #include "temp_folder.h"
 
 namespace orb::testing {
-
-inline std::string PaddedLine(std::string text, std::size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text + "\r\n";
-}
-
-inline std::string SettingsFile(const std::string& nodelist = "D:\\NL\\",
-                                const std::string& destination = "D:\\ARC\\",
-                                const std::string& options = "") {
-  return PaddedLine(nodelist, 40) + PaddedLine(destination, 40) + PaddedLine("NODELIST", 8) +
-         PaddedLine("ZIP", 3) + PaddedLine(options, 30);
-}
 
 // The day of the year in three digits, as the program counts it now.
 inline std::string DayText() {
@@ -43,7 +30,7 @@ inline std::string DayText() {
 
 class OrbFolder {
  public:
-  // `program` names the program folder.
+  // `program_folder` is the folder of the program, PROG unless told.
   explicit OrbFolder(std::string program_folder = "PROG") : program(std::move(program_folder)) {
     root.PutDirectory(program);
     root.PutDirectory("NL");
@@ -83,17 +70,7 @@ class OrbFolder {
     return root.Read(relative);
   }
 
-  // Temporary files of the program left anywhere in the folder.
-  std::vector<std::string> Temporaries() const {
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             root.path(), std::filesystem::directory_options::skip_permission_denied)) {
-      if (entry.path().filename().string().rfind(".orb-", 0) == 0) {
-        left.push_back(entry.path().lexically_relative(root.path()).string());
-      }
-    }
-    return left;
-  }
+  std::vector<std::string> Temporaries() const { return TemporariesUnder(root.path()); }
 
   std::string program;
   TempFolder root;
@@ -101,24 +78,6 @@ class OrbFolder {
  private:
   std::string day_ = DayText();
 };
-
-// The lines of a log after `old`, when the log begins with it, every line ended by CR LF and
-// holding neither a CR nor a LF of its own; nothing when it does not.
-inline std::optional<std::vector<std::string>> LogLinesAfter(const std::string& log,
-                                                             const std::string& old = "") {
-  if (log.rfind(old, 0) != 0) return std::nullopt;
-  std::vector<std::string> lines;
-  std::size_t start = old.size();
-  while (start < log.size()) {
-    const std::size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) return std::nullopt;
-    const std::string line = log.substr(start, end - start);
-    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
-}
 
 // A line of the forms that a run in an OrbFolder writes to its log, at any time of day.
 inline bool IsRunLogLine(const std::string& line) {

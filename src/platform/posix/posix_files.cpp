@@ -410,7 +410,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
       done += static_cast<std::size_t>(count);
       continue;
     }
-    // The host took nothing and said nothing: no room.
+    // A count of 0 is the host taking nothing and saying nothing: no room.
     const DosError error = count < 0 ? DosErrorFromErrno(errno) : kDiskFull;
     if (done > 0) TakeBack(fd, start, done);
     return error;
