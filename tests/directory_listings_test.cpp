@@ -163,9 +163,16 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
     const char* folder;
     std::size_t reads;  // after the lookup
   };
-  const Step steps[] = {{"a", 1},   {"b", 2},   {"a", 2},
-                        {"c", 3},   {"a", 3},   {"b", 4},  // the least recently used went
-                        {"big", 5}, {"big", 6}, {"a", 6}};
+  const Step steps[] = {{"a", 1},
+                        {"b", 2},
+                        {"a", 2},
+                        {"c", 3},
+                        {"a", 3},
+                        {"b", 4},  // the least recently used went
+                        // too large to keep: read once, then looked up by its spellings
+                        {"big", 5},
+                        {"big", 5},
+                        {"a", 5}};
   for (const Step& step : steps) {
     EXPECT_EQ(find(step.folder), "file.txt") << step.folder;
     EXPECT_EQ(listings.reads(), step.reads) << step.folder;

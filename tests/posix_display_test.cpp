@@ -92,6 +92,30 @@ TEST(PosixDisplay, DrawsPageZeroOnATerminal) {
   EXPECT_EQ(RowText(terminal, 1), "Ready");
 }
 
+// A resized terminal has lost part of the screen and moved the rest: the next flush after
+// SIGWINCH draws all of it again, once.
+TEST(PosixDisplay, AResizeDrawsEverythingAgainAtTheNextFlush) {
+  DisplayOnPipe run(true);
+  run.console.Color(14, 1);
+  run.console.Print("ORB Setup");
+  run.console.Locate(25, 1);
+  run.console.PrintText("last row");
+  run.console.Flush();
+  run.Output();
+  raise(SIGWINCH);
+  run.console.Flush();
+  VirtualTerminal terminal;
+  terminal.Scribble();
+  terminal.Feed(run.Output());
+  EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+  EXPECT_EQ(RowText(terminal, 0), "ORB Setup");
+  EXPECT_EQ(terminal.at(0, 0).pen, (VirtualTerminal::Pen{93, 44, false}));
+  for (int row = 1; row < 24; ++row) EXPECT_EQ(RowText(terminal, row), "") << row;
+  EXPECT_EQ(RowText(terminal, 24), "last row");
+  run.console.Flush();
+  EXPECT_EQ(run.Output(), "") << "drawn again once only";
+}
+
 TEST(PosixDisplay, WithoutColourDrawsTheSameCharacters) {
   DisplayOnPipe run(true, ColourMode::kNoColour);
   run.console.Color(28, 1);

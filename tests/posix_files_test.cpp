@@ -1,6 +1,11 @@
 #include "platform/posix/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -219,6 +224,48 @@ TEST(PosixFilesLookup, SeesChangesMadeSinceTheLastLookup) {
   }
 }
 
+// A directory too large to read through for every name is searched by the spellings that
+// differ in case only, with the same answers; a name of many letters is still read through.
+TEST(PosixFilesLookup, ALargeDirectoryGivesTheSameAnswers) {
+  Disk disk;
+  const std::string directory = disk.Host("big") + "/";
+  disk.folder.PutDirectory("big");
+  for (int i = 0; i < 5000; ++i) {
+    const int fd = open((directory + "F" + std::to_string(10000 + i) + ".DAT").c_str(),
+                        O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  for (const char* file : {"data.txt", "Data.txt", "DATA.TXT", "nodelist.z23", "NodeList.Z23",
+                           "abcdefghijklmnop.txt", "x1y2"}) {
+    disk.folder.Put(std::string("big/") + file, file);
+  }
+  struct Case {
+    const char* dos_name;
+    const char* host_name;  // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"D:\\BIG\\data.txt", "data.txt"},
+      {"D:\\BIG\\dAta.TXT", "DATA.TXT"},
+      {"D:\\BIG\\NODELIST.Z23", "NodeList.Z23"},
+      {"D:\\big\\nodelist.z23", "nodelist.z23"},
+      {"D:\\BIG\\X1Y2", "x1y2"},
+      {"D:\\BIG\\ABCDEFGHIJKLMNOP.TXT", "abcdefghijklmnop.txt"},
+      {"D:\\BIG\\NODELIST.123", nullptr},
+      {"D:\\BIG\\ABCDEFGHIJKLMNOQ.TXT", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    const DosResult<std::string> content = disk.ReadAll(c.dos_name);
+    if (c.host_name != nullptr) {
+      EXPECT_EQ(content.error, kOk);
+      EXPECT_EQ(content.value, c.host_name);
+    } else {
+      EXPECT_EQ(content.error, 53);
+    }
+  }
+}
+
 TEST(PosixFilesLookup, StartsAtTheDriveTheRootOrTheCurrentDirectory) {
   Disk disk;
   disk.folder.Put("sub/file.txt", "in sub");
@@ -348,6 +395,46 @@ TEST(PosixFilesData, AFullDiskIs61) {
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
   EXPECT_EQ(files.Close(file.value), kOk);
+}
+
+// A disk that fills up in the middle of a write takes part of the bytes, then refuses the rest;
+// a limit on the file size does the same on any disk.
+TEST(PosixFilesData, AWriteCutShortLeavesNoPartOfItsBytes) {
+  struct Case {
+    const char* name;
+    bool append;
+    std::string before;  // what the file holds, written in a first call that fits
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"a log line", true, "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n",
+       "06:30:00 ORB Command Line Options: -LOG\r\n"},
+      {"a new file", false, "D:\\NL\\\r\n", std::string(4096, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      const DosResult<FileHandle> file =
+          c.append ? disk.files.OpenAppend("D:\\FILE") : disk.files.Create("D:\\FILE");
+      if (!file.ok() || disk.files.Write(file.value, c.before) != kOk) _exit(1);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = c.before.size() + 5;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      const DosError error = disk.files.Write(file.value, c.refused);
+      disk.files.Close(file.value);
+      _exit(error);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 61);
+    EXPECT_EQ(disk.folder.Read("FILE"), c.before);
+  }
 }
 
 TEST(PosixFilesHandles, OnlyOpenHandlesWork) {
@@ -586,6 +673,47 @@ TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
     Snapshot expected = {{"sub", "<dir>"}, {"sub/ORB.CFG", "old"}};
     expected[std::string(c.host_dir).empty() ? "ORB.CFG" : "sub/ORB.CFG"] = "saved";
     EXPECT_EQ(disk.folder.Snapshot(), expected);
+  }
+}
+
+// A signal that would end the program while a temporary file lives acts once the file has been
+// renamed into place or removed: a save is never cut off, with its hidden file left behind.
+TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
+  struct Case {
+    int signal_number;
+    bool rename;
+    Snapshot after;
+  };
+  const Case cases[] = {{SIGTERM, true, {{"ORB.CFG", "whole"}}},
+                        {SIGHUP, false, {{"ORB.CFG", "old"}}},
+                        {SIGINT, true, {{"ORB.CFG", "whole"}}},
+                        {SIGQUIT, false, {{"ORB.CFG", "old"}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    Disk disk;
+    disk.folder.Put("ORB.CFG", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      std::string name;
+      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+      if (!file.ok()) _exit(1);
+      raise(c.signal_number);
+      disk.files.Write(file.value, "whole");
+      disk.files.Close(file.value);
+      if (c.rename) {
+        disk.files.Rename(name, "D:\\ORB.CFG");
+      } else {
+        disk.files.RemoveTemporary(name);
+      }
+      _exit(2);  // the signal should have ended the program by now
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    EXPECT_EQ(disk.folder.Snapshot(), c.after);
   }
 }
 

@@ -59,6 +59,12 @@ class TmuxSession {
     std::sscanf(at.c_str(), "%d %d", &x, &y);
     return {x, y};
   }
+  // The window's size, as when the operator drags the terminal's corner.
+  void Resize(int columns, int rows) {
+    std::system((tmux_ + " resize-window -t t -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows))
+                    .c_str());
+  }
   bool Ended() { return Capture(tmux_ + " display-message -p -t t '#{pane_dead}'") == "1\n"; }
 
   // Waits until a row holds `text` (or `timeout` passes); true when it does.

@@ -56,7 +56,8 @@ class FileServices {
   virtual DosError RemoveTemporary(std::string_view dos_name) = 0;
   // Reads up to buffer.size() bytes; 0 bytes at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) = 0;
-  // Writes all bytes in one call, or fails.
+  // Writes all bytes in one call, or fails and leaves none of them behind (unless another
+  // program has since written after them).
   virtual DosError Write(FileHandle file, std::string_view bytes) = 0;
   // Makes what was written durable on the disk.
   virtual DosError Commit(FileHandle file) = 0;

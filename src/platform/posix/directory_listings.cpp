@@ -102,6 +102,40 @@ std::optional<std::string_view> Listing::Find(std::string_view name) const {
 DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes)
     : directories_(directories), max_bytes_(max_bytes) {}
 
+namespace {
+
+// A name with more letters than this has too many spellings to try one by one.
+constexpr std::size_t kMostLettersTried = 12;
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The first in byte order of the existing names that equal `name` ignoring case, found by trying
+// its spellings. Counting up with a set bit for a lower-case letter, first letter highest, goes
+// through them in byte order, since "A"-"Z" come before "a"-"z".
+std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::string_view name) {
+  std::string path = path_prefix;
+  path += name;
+  const std::size_t start = path.size() - name.size();
+  std::vector<std::size_t> letters;
+  for (std::size_t i = start; i < path.size(); ++i) {
+    if (IsAsciiLetter(path[i])) letters.push_back(i);
+  }
+  for (unsigned long bits = 0; bits < (1ul << letters.size()); ++bits) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const bool lower = ((bits >> (letters.size() - 1 - i)) & 1u) != 0;
+      const char upper = static_cast<char>(path[letters[i]] & ~0x20);
+      path[letters[i]] = lower ? static_cast<char>(upper | 0x20) : upper;
+    }
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) return path.substr(start);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> DirectoryListings::Find(const std::string& directory,
                                                    const DirectoryStamp& stamp,
                                                    std::string_view name) {
@@ -125,6 +159,14 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) return std::string(name);
 
+  // A folder too large to keep is not read again for every name: its spellings are tried.
+  const bool oversized =
+      std::find(oversized_.begin(), oversized_.end(), directory) != oversized_.end();
+  if (oversized && static_cast<std::size_t>(std::count_if(name.begin(), name.end(),
+                                                          IsAsciiLetter)) <= kMostLettersTried) {
+    return FindCaseVariant(path.substr(0, path.size() - name.size()), name);
+  }
+
   // Taken before the folder is read: a change after this moment gets a later time.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -138,6 +180,10 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   // Kept only when the folder had been still for longer than a tick before it was read: any
   // later change then gets a time of its own.
   const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
+  if (listing->Bytes() > max_bytes_ && !oversized) {
+    if (oversized_.size() >= directories_) oversized_.erase(oversized_.begin());
+    oversized_.push_back(directory);
+  }
   if (settled && listing->Bytes() <= max_bytes_ && directories_ > 0) {
     std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
     if (kept_.size() >= directories_) kept_.pop_back();

@@ -69,6 +69,8 @@ class DirectoryListings {
   std::size_t directories_;
   std::size_t max_bytes_;
   std::vector<Kept> kept_;  // the most recently used first
+  // Folders found too large to keep; their names are looked up by trying their spellings.
+  std::vector<std::string> oversized_;
   std::size_t reads_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,14 @@ constexpr std::string_view kPlainTerminal = "\x1b[0m\x1b[?25h\x1b[0 q";
 // For an end that the display does not see: the shell goes on below the screen.
 constexpr std::string_view kRelease = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
 
+// A resized terminal keeps only part of what it showed, and not where it was: set by SIGWINCH,
+// taken by the next flush, which then draws everything again.
+volatile sig_atomic_t g_resized = 0;
+
+void OnResize(int) {
+  g_resized = 1;
+}
+
 }  // namespace
 
 PosixDisplay::PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes)
@@ -24,7 +33,24 @@ PosixDisplay::PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalMod
       terminal_(terminal),
       modes_(modes),
       renderer_(colour),
-      transcript_([this](std::string_view text) { Write(text); }) {}
+      transcript_([this](std::string_view text) { Write(text); }) {
+  if (!terminal_) return;
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  g_resized = 0;
+  watching_resize_ = sigaction(SIGWINCH, &action, &previous_resize_) == 0;
+}
+
+PosixDisplay::~PosixDisplay() {
+  StopWatchingResize();
+}
+
+void PosixDisplay::StopWatchingResize() {
+  if (watching_resize_) sigaction(SIGWINCH, &previous_resize_, nullptr);
+  watching_resize_ = false;
+}
 
 ColourMode PosixDisplay::ColourFromEnvironment() {
   return std::getenv("NO_COLOR") != nullptr ? ColourMode::kNoColour : ColourMode::kColour;
@@ -53,7 +79,11 @@ std::string PosixDisplay::Draw(const VideoMemory& video) {
     started_ = true;
     out = kClear;
     modes_.SetScreenRelease(fd_, kRelease);
+  } else if (g_resized != 0) {
+    out = kClear;
+    renderer_.Forget();
   }
+  g_resized = 0;
   out += renderer_.Render(ScreenFromVideo(video));
   return out;
 }
@@ -91,6 +121,7 @@ void PosixDisplay::Finish(const VideoMemory& video) {
     out += "\x1b[" + std::to_string(VideoMemory::kRows) + "H\r\n";
   }
   Write(out);
+  StopWatchingResize();
   modes_.Restore();
 }
 

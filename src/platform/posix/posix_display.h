@@ -2,6 +2,8 @@
 // transcript of final rows when the output is a pipe or a file.
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 #include "platform/ansi_renderer.h"
@@ -16,6 +18,7 @@ class PosixDisplay final : public Display {
   // `terminal` says whether `fd` is a terminal; `modes` is the program's one owner of the
   // terminal's modes, given back at Finish.
   PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes);
+  ~PosixDisplay() override;
   PosixDisplay(const PosixDisplay&) = delete;
   PosixDisplay& operator=(const PosixDisplay&) = delete;
 
@@ -31,6 +34,7 @@ class PosixDisplay final : public Display {
   // The bytes that bring the terminal up to date, after the one clear of the first time.
   std::string Draw(const VideoMemory& video);
   void Write(std::string_view bytes);
+  void StopWatchingResize();
 
   int fd_;
   bool terminal_;
@@ -40,6 +44,9 @@ class PosixDisplay final : public Display {
   bool started_ = false;
   bool finished_ = false;
   bool output_gone_ = false;
+  // On a terminal, a resize makes the next flush draw everything again.
+  bool watching_resize_ = false;
+  struct sigaction previous_resize_ {};
 };
 
 }  // namespace orb::platform

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,19 +48,29 @@ bool IsHiddenHostName(std::string_view name) {
   return !name.empty() && name.front() == '.' && name != "." && name != "..";
 }
 
-// The entry names of a directory in byte order, without "." and "..".
-DosResult<std::vector<std::string>> ListDirectory(const std::string& directory) {
-  DosResult<std::vector<std::string>> result;
+// Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
+// `visit` answers false to stop.
+template <class Visit>
+DosError ForEachEntry(const std::string& directory, Visit visit) {
   DIR* stream = opendir(HostDirectoryName(directory));
-  if (stream == nullptr) {
-    result.error = DosErrorFromErrno(errno, true);
-    return result;
-  }
+  if (stream == nullptr) return DosErrorFromErrno(errno, true);
   while (const dirent* entry = readdir(stream)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") result.value.emplace_back(name);
+    if (name != "." && name != ".." && !visit(name)) break;
   }
   closedir(stream);
+  return kOk;
+}
+
+// The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
+// however large the directory.
+DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
+                                                 std::string_view pattern) {
+  DosResult<std::vector<std::string>> result;
+  result.error = ForEachEntry(directory, [&](std::string_view name) {
+    if (Matches83(pattern, name)) result.value.emplace_back(name);
+    return true;
+  });
   std::sort(result.value.begin(), result.value.end());
   return result;
 }
@@ -82,6 +93,16 @@ void SyncDirectory(const std::string& directory) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// A disk that fills up takes part of a write before it refuses the rest. That part goes again,
+// so a log never keeps half a line; only when nobody has written behind it since, so that the
+// line of another program appending to the same log is never cut.
+void TakeBack(int fd, off_t start, std::size_t written) {
+  struct stat status {};
+  if (start < 0 || fstat(fd, &status) != 0) return;
+  if (status.st_size != start + static_cast<off_t>(written)) return;
+  if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
 }
 
 }  // namespace
@@ -131,6 +152,24 @@ PosixFiles::PosixFiles(DriveTable drives)
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
+  ReleaseEndingSignals();
+}
+
+void PosixFiles::HoldEndingSignals() {
+  if (signals_held_) return;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    sigaddset(&ending, signal_number);
+  }
+  signals_held_ = sigprocmask(SIG_BLOCK, &ending, &mask_before_hold_) == 0;
+}
+
+// A signal that came meanwhile acts now, once the file is whole and in place.
+void PosixFiles::ReleaseEndingSignals() {
+  if (!signals_held_) return;
+  signals_held_ = false;
+  sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -293,6 +332,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     }
     directory = resolved.value.Path();
   }
+  HoldEndingSignals();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char leaf[32];
@@ -300,10 +340,18 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
                   static_cast<unsigned long long>(random_()));
     const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {kNoHandle, DosErrorFromErrno(errno, true)};
+    if (fd < 0) {
+      const int error_number = errno;
+      ReleaseEndingSignals();
+      return {kNoHandle, DosErrorFromErrno(error_number, true)};
+    }
     listings_.Forget();
     DosResult<FileHandle> opened = Adopt(fd);
-    if (!opened.ok()) return opened;
+    if (!opened.ok()) {
+      unlink(Join(directory, leaf).c_str());
+      ReleaseEndingSignals();
+      return opened;
+    }
     temporaries_.insert(open_files_.at(opened.value).id);
     dos_name.assign(dos_dir);
     if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' &&
@@ -313,6 +361,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     dos_name += leaf;
     return opened;
   }
+  ReleaseEndingSignals();
   return {kNoHandle, kAccessError};
 }
 
@@ -330,13 +379,21 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return kBadFileNumber;
+  const int fd = open_file->second.fd;
   std::size_t done = 0;
+  off_t start = 0;  // where the first byte went
   while (done < bytes.size()) {
-    const ssize_t count = write(open_file->second.fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return DosErrorFromErrno(errno);
-    if (count == 0) return kDiskFull;  // the host took nothing and said nothing: no room
-    done += static_cast<std::size_t>(count);
+    if (count > 0) {
+      if (done == 0) start = lseek(fd, 0, SEEK_CUR) - count;
+      done += static_cast<std::size_t>(count);
+      continue;
+    }
+    // A count of 0 is the host taking nothing and saying nothing: no room.
+    const DosError error = count < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+    if (done > 0) TakeBack(fd, start, done);
+    return error;
   }
   return kOk;
 }
@@ -366,7 +423,7 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  temporaries_.erase(entry.id);
+  if (temporaries_.erase(entry.id) > 0) ReleaseEndingSignals();
   return kOk;
 }
 
@@ -384,12 +441,11 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     }
     return DeleteEntry(target.Path(), *target.entry);
   }
-  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return names.error == kPathNotFound ? kFileNotFound : names.error;
   bool matched = false;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
-    if (!Matches83(pattern, name)) continue;
     const std::string path = Join(target.directory, name);
     const std::optional<Entry> entry = Entry::Of(path);
     if (!entry || !entry->regular) continue;
@@ -413,8 +469,9 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   }
   listings_.Forget();
   // Under its new name the file is an ordinary one.
-  temporaries_.erase(source.value.entry->id);
+  const bool was_temporary = temporaries_.erase(source.value.entry->id) > 0;
   SyncDirectory(target.value.directory);
+  if (was_temporary) ReleaseEndingSignals();
   return kOk;
 }
 
@@ -446,10 +503,9 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
     if (!wanted(found)) return {0, kFileNotFound};
     return {found, kOk};
   }
-  const DosResult<std::vector<std::string>> names = ListDirectory(target.directory);
+  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return {0, names.error};
   for (const std::string& name : names.value) {
-    if (!Matches83(pattern, name)) continue;
     const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
     if (!entry) continue;
     const std::uint8_t found = entry->Attributes(name);
@@ -476,7 +532,10 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
 
 // Delete knows the temporaries this object made, hidden as they are.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  return Delete(dos_name);
+  const DosError error = Delete(dos_name);
+  // Removed or not, the save is over; the program must not stay deaf to signals.
+  ReleaseEndingSignals();
+  return error;
 }
 
 }  // namespace orb::platform

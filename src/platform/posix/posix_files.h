@@ -2,6 +2,8 @@
 // component at a time, exactly first and then ignoring case.
 #pragma once
 
+#include <signal.h>
+
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -65,6 +67,11 @@ class PosixFiles final : public FileServices {
   DosError DeleteEntry(const std::string& path, const Entry& entry);
   bool IsOpen(const FileId& id) const;
 
+  // The signals that end a program from outside wait from the creation of a temporary file until
+  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
+  void HoldEndingSignals();
+  void ReleaseEndingSignals();
+
   DriveTable drives_;
   // Folders read for case-insensitive lookups; our own changes drop them, since a change made
   // within the same clock tick as the last one leaves the folder's time as it was.
@@ -73,6 +80,8 @@ class PosixFiles final : public FileServices {
   // Files made by CreateTemporary: hidden, yet their owner may delete them by name.
   std::set<FileId> temporaries_;
   std::mt19937_64 random_;
+  bool signals_held_ = false;
+  sigset_t mask_before_hold_{};
 };
 
 }  // namespace orb::platform

@@ -1,0 +1,329 @@
+// Every host file call of a nodelist run and of a setup save made to fail in turn, once or for
+// good, with a full disk, a denied access and a device error. Whatever fails, the program ends
+// with its own report, and no file is ever left half written, mixed or lost.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "faulty_files.h"
+#include "log/failures.h"
+#include "program_files.h"
+#include "run/archive_step.h"
+#include "start/program_start.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+constexpr platform::DosError kErrors[] = {DISK_FULL, PATH_FILE_ACCESS_ERROR, DEVICE_IO_ERROR};
+
+constexpr platform::Key kEnter{13, 0};
+constexpr platform::Key kEsc{27, 0};
+constexpr platform::Key kUp{0, 72};
+constexpr platform::Key kDown{0, 80};
+
+const std::string kSettings = testing::SettingsFile();
+const std::string kOldLog =
+    "\r\n==[Begin ORB]== 05-02-1995 06:30:00\r\n06:30:00 ORB Command Line Options: -LOG\r\n"
+    "==[End ORB]== 05-02-1995 06:30:00\r\n";
+const std::string kOldHandoff = HandoffBatch("NODELIST.116", "NODELIST.Z16");
+
+// One program start on a folder of its own, with the file services behind the faulty ones.
+class World {
+ public:
+  explicit World(const std::function<void(World&)>& prepare) : previous_(fs::current_path()) {
+    fs::current_path(fake.folder.path());
+    fake.process.program_path = "D:\\PROG\\ORB";
+    prepare(*this);
+  }
+  ~World() { fs::current_path(previous_); }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The exit status; an exception that leaves the program is a fault of its own.
+  std::optional<int> Start(const std::string& command_line) {
+    fake.process.command_line = command_line;
+    try {
+      return RunProgram(host);
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+
+  std::optional<std::string> File(const std::string& relative) const {
+    if (!fs::exists(fake.folder.path() / relative)) return std::nullopt;
+    return fake.folder.Read(relative);
+  }
+  Texts Temporaries() const { return testing::TemporariesUnder(fake.folder.path()); }
+  bool Shows(const std::string& text) const {
+    for (const std::string& line : fake.Lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Dump() const {
+    std::string dump;
+    for (const std::string& line : fake.Lines()) dump += "|" + line + "\n";
+    return dump;
+  }
+
+  testing::FakeHost fake;
+  testing::FaultyFiles faulty{fake.files};
+  platform::Host host{faulty,       fake.clock,    fake.process, fake.streams, fake.video,
+                      fake.display, fake.keyboard, fake.runner,  fake.timer};
+
+ private:
+  fs::path previous_;
+};
+
+// The line the fatal stop leaves for a failure in the system's own steps.
+bool IsFatalStopLine(const std::string& line, platform::DosError error) {
+  static const std::regex address(
+      " in line 0 of module ORB5E    at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::string text(FailureText(error));
+  return line.rfind(text, 0) == 0 && std::regex_match(line.substr(text.size()), address);
+}
+
+bool ShowsFatalStop(const World& world, platform::DosError error) {
+  for (const std::string& line : world.fake.Lines()) {
+    if (IsFatalStopLine(line, error)) return true;
+  }
+  return false;
+}
+
+Texts WithoutZapNL(Texts lines) {
+  std::erase_if(lines, [](const std::string& l) { return l.find(" ZAPNL: ") != l.npos; });
+  return lines;
+}
+
+// A failure number, and whether the failing call is the only one or the first of all the rest.
+using Fault = std::tuple<platform::DosError, bool>;
+
+class FaultSweep : public ::testing::TestWithParam<Fault> {
+ protected:
+  // Starts the program once without a fault, then once for every call of that clean start
+  // failing; `check` judges each outcome against the clean one.
+  template <class Check>
+  void Sweep(const std::function<void(World&)>& prepare, const std::string& command_line,
+             Check check) {
+    World clean(prepare);
+    ASSERT_EQ(clean.Start(command_line), 0);
+    const int calls = clean.faulty.calls();
+    ASSERT_GT(calls, 10) << clean.faulty.Trace();
+    RecordProperty("calls", calls);
+    const auto [error, sticky] = GetParam();
+    for (int call = 1; call <= calls; ++call) {
+      World world(prepare);
+      world.faulty.FailAt(call, error, sticky);
+      const std::optional<int> status = world.Start(command_line);
+      const std::string failed = world.faulty.trace().size() >= static_cast<std::size_t>(call)
+                                     ? world.faulty.trace()[call - 1]
+                                     : std::string("(never reached)");
+      SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
+      EXPECT_EQ(status, std::optional<int>(0)) << "an exception left the program";
+      EXPECT_FALSE(world.fake.display.events.empty());
+      if (!world.fake.display.events.empty()) {
+        EXPECT_EQ(world.fake.display.events.back(), "finish");
+      }
+      // Only a disk that refuses to remove it may keep a temporary file.
+      const bool removal_failed = std::any_of(
+          world.faulty.trace().begin(), world.faulty.trace().end(), [](const std::string& c) {
+            return c.rfind("RemoveTemporary", 0) == 0 && c.find(" -> ") != c.npos;
+          });
+      if (!removal_failed) {
+        EXPECT_EQ(world.Temporaries(), Texts{}) << "a temporary file was left";
+      }
+      check(clean, world, error, failed);
+      if (HasFailure()) {
+        ADD_FAILURE() << world.Dump() << world.faulty.Trace();
+        return;
+      }
+    }
+  }
+};
+
+void PrepareRun(World& world) {
+  const testing::TempFolder& folder = world.fake.folder;
+  folder.Put("PROG/ORB.CFG", kSettings);
+  folder.Put("PROG/ORB.LOG", kOldLog);
+  folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  folder.Put("NL/NODELIST.116", "nodes of day 116\r\n");
+  folder.Put("NL/NODELIST.109", "nodes of day 109\r\n");
+  folder.Put("ARC/NODELIST.Z16", "archive of day 116");
+  folder.Put("ARC/NODELIST.Z09", "archive of day 109");
+  folder.Put("ZUZIROD.UDO", kOldHandoff);
+  // The archiver makes its archive straight on the disk, past the program's file services.
+  world.fake.runner.action = [&folder](std::string_view) {
+    folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+  };
+}
+
+TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
+  const std::string new_handoff = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  std::optional<Texts> clean_log;
+  Sweep(
+      PrepareRun, "-Log -ZapNL -ZapOld",
+      [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
+        if (!clean_log) {
+          clean_log = testing::LogLinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
+          ASSERT_TRUE(clean_log);
+          ASSERT_EQ(clean.File("ZUZIROD.UDO"), new_handoff);
+        }
+        // The lines a run may write: those of the clean run, and those that failures and
+        // failed probes give.
+        const std::set<std::string> known(clean_log->begin(), clean_log->end());
+        const std::string time = "06:30:00";
+        const std::set<std::string> failure_lines = {
+            time + " UNRECOVERABLE ERROR:  " + std::to_string(error) + "  REFERENCE:  0 ",
+            time + " No Nodelist Found!", time + " ZAPNL: Nothing To Do!",
+            time + " Path To Nodelist Does Not Exist! - D:\\NL\\",
+            time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\"};
+        // A failed probe of today's nodelist lets the search go on to an older one.
+        static const std::regex day_line(
+            R"(06:30:00 (ZAPNL: Zapping D:\\NL\\NODELIST\.\d{3}|NODELIST\.\d{3} Already Compresed!))");
+
+        const std::optional<std::string> log = world.File("PROG/ORB.LOG");
+        ASSERT_TRUE(log) << "the log is gone";
+        const std::optional<Texts> lines = testing::LogLinesAfter(*log, kOldLog);
+        ASSERT_TRUE(lines) << "the old log was changed or a line was cut:\n" << *log;
+        for (const std::string& line : *lines) {
+          EXPECT_TRUE(known.contains(line) || failure_lines.contains(line) ||
+                      std::regex_match(line, day_line))
+              << "a line of no known form: " << line;
+        }
+        EXPECT_EQ(world.File("PROG/ORB.CFG"), kSettings) << "a run never writes ORB.CFG";
+        const std::optional<std::string> handoff = world.File("ZUZIROD.UDO");
+        EXPECT_TRUE(handoff == kOldHandoff || handoff == new_handoff)
+            << "ZUZIROD.UDO: " << handoff.value_or("(none)");
+
+        // The report: a fatal stop for this failure, the configuration recovery, the setup form
+        // (a failed probe took ORB.CFG for missing), a run that stopped at a check or found no
+        // nodelist, or the clean run itself.
+        const Texts screen = world.fake.Lines();
+        const std::string last = screen.empty() ? std::string() : screen.back();
+        const bool fatal = ShowsFatalStop(world, error);
+        const bool recovery = world.Shows("\xFE Invalid Config File!") &&
+                              world.Shows("\xFE Delete Config File & Run Setup (Y/N)?") &&
+                              last == "D:\\PROG\\ORB.CFG";
+        const bool form = world.Shows("[ORB Config Setup]");
+        static const std::regex compressed(R"(\xFE D:\\ARC\\NODELIST\.Z\d\d Already Compressed!)");
+        const bool stopped = last == "Path To Store Compressed NodeList Does Not Exist!" ||
+                             last == "Path To NodeList Does Not Exist!" ||
+                             last == "Looking For: NODELIST.001 \xFE File Not Found!" ||
+                             std::regex_match(last, compressed);
+        const bool as_clean = screen == clean.fake.Lines();
+        EXPECT_TRUE(fatal || recovery || form || stopped || as_clean) << "no report";
+        if (as_clean) {
+          // Nothing was reported, so nothing may be missing: only a probe may have failed.
+          EXPECT_EQ(handoff, new_handoff);
+          EXPECT_EQ(WithoutZapNL(*lines), WithoutZapNL(*clean_log));
+        }
+      });
+}
+
+// Keys of a setup that the sweep repeats; each edits and saves.
+struct KeyScript {
+  const char* name;
+  std::function<void(testing::FakeKeyboard&)> type;
+};
+
+const KeyScript kKeyScripts[] = {
+    // Up to the options, "-ex", Down to the first field (its directory is checked), Esc.
+    {"an option",
+     [](testing::FakeKeyboard& keys) {
+       keys.keys.push_back(kUp);
+       keys.Type("-ex");
+       keys.keys.push_back(kDown);
+       keys.keys.push_back(kEsc);
+     }},
+    // A destination that is missing, made after Y, then Esc.
+    {"a new folder",
+     [](testing::FakeKeyboard& keys) {
+       keys.keys.push_back(kDown);
+       keys.Type("NEW");
+       keys.keys.push_back(kEnter);
+       keys.Type("y");
+       keys.keys.push_back(kEsc);
+     }},
+};
+
+// Which file a name is, so that a file replaced by the same bytes still counts as replaced.
+std::optional<ino_t> Inode(const fs::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return std::nullopt;
+  return status.st_ino;
+}
+
+// The keys are typed blind: a question that a failure brings up takes some of them as its
+// answer, so the form may end up saving other values than a clean start does. Whatever it
+// saves, the file holds exactly that, or stays the old one.
+TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
+  for (const KeyScript& script : kKeyScripts) {
+    SCOPED_TRACE(script.name);
+    std::optional<ino_t> old_inode;
+    const auto prepare = [&](World& world) {
+      world.fake.folder.Put("PROG/ORB.CFG", kSettings);
+      world.fake.folder.PutDirectory("NL");
+      world.fake.folder.PutDirectory("ARC");
+      script.type(world.fake.keyboard);
+      old_inode = Inode(world.fake.folder.path() / "PROG" / "ORB.CFG");
+    };
+    Sweep(
+        prepare, "-Setup",
+        [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
+          const std::optional<std::string> saved_clean = clean.File("PROG/ORB.CFG");
+          ASSERT_NE(saved_clean, kSettings) << "the keys changed nothing";
+          const fs::path file = world.fake.folder.path() / "PROG" / "ORB.CFG";
+          const std::optional<std::string> saved = world.File("PROG/ORB.CFG");
+          const std::vector<std::string>& attempts = world.faulty.temporary_bytes();
+          for (const std::string& attempt : attempts) {
+            // Empty when its write failed.
+            EXPECT_TRUE(attempt.empty() || testing::IsSettingsFile(attempt))
+                << "a save of no settings: " << attempt;
+          }
+          const bool saved_report = world.Shows("=ORB= Command Line Options List");
+          const bool fatal = ShowsFatalStop(world, error);
+          const bool recovery = world.Shows("\xFE Invalid Config File!");
+          const bool form = world.Shows("[ORB Config Setup]");
+          EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
+          if (saved_report) {
+            // The options list says the save is done: the file was replaced by what was saved.
+            ASSERT_FALSE(attempts.empty());
+            EXPECT_EQ(saved, attempts.back()) << "the file is not the one saved";
+            EXPECT_NE(Inode(file), old_inode) << "the file was never replaced";
+          } else if (recovery && !saved) {
+            // Only the answer Y to the recovery's question deletes the file.
+            EXPECT_TRUE(std::any_of(
+                world.faulty.trace().begin(), world.faulty.trace().end(),
+                [](const std::string& call) { return call == "Delete D:\\PROG\\ORB.CFG"; }));
+          } else {
+            EXPECT_EQ(saved, kSettings) << "nothing was saved, yet the file changed";
+            EXPECT_EQ(Inode(file), old_inode) << "nothing was saved, yet the file was replaced";
+          }
+        });
+    if (HasFailure()) return;
+  }
+}
+
+std::string FaultName(const ::testing::TestParamInfo<Fault>& info) {
+  const auto [error, sticky] = info.param;
+  return "Error" + std::to_string(error) + (sticky ? "FromThereOn" : "Once");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep,
+                         ::testing::Combine(::testing::ValuesIn(kErrors), ::testing::Bool()),
+                         FaultName);
+
+}  // namespace
+}  // namespace orb

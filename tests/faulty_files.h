@@ -1,0 +1,132 @@
+// File services that hand every call to real ones, except that one chosen call (or every call
+// from it on) fails with a chosen DOS failure number and has no effect, as a full disk, a denied
+// access or a dying device would make it fail.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace orb::testing {
+
+class FaultyFiles final : public platform::FileServices {
+ public:
+  using DosError = platform::DosError;
+  using FileHandle = platform::FileHandle;
+
+  explicit FaultyFiles(platform::FileServices& inner) : inner_(inner) {}
+
+  // Call `call` (counted from 1) fails with `error`; `sticky` makes every later call fail too.
+  void FailAt(int call, DosError error, bool sticky = false) {
+    fail_at_ = call;
+    error_ = error;
+    sticky_ = sticky;
+  }
+  int calls() const { return static_cast<int>(trace_.size()); }
+  // What was written to each temporary file made: the bytes a save meant to put in place.
+  const std::vector<std::string>& temporary_bytes() const { return temporary_bytes_; }
+  // One entry per call: what was asked, and "-> n" for a call that was made to fail.
+  const std::vector<std::string>& trace() const { return trace_; }
+  std::string Trace() const {
+    std::string text;
+    for (std::size_t i = 0; i < trace_.size(); ++i) {
+      text += std::to_string(i + 1) + " " + trace_[i] + "\n";
+    }
+    return text;
+  }
+
+  platform::DosResult<FileHandle> OpenRead(std::string_view name) override {
+    if (Fails("OpenRead", name)) return {platform::kNoHandle, error_};
+    return inner_.OpenRead(name);
+  }
+  platform::DosResult<FileHandle> Create(std::string_view name) override {
+    if (Fails("Create", name)) return {platform::kNoHandle, error_};
+    return inner_.Create(name);
+  }
+  platform::DosResult<FileHandle> OpenAppend(std::string_view name) override {
+    if (Fails("OpenAppend", name)) return {platform::kNoHandle, error_};
+    return inner_.OpenAppend(name);
+  }
+  platform::DosResult<FileHandle> CreateTemporary(std::string_view dir,
+                                                  std::string& name) override {
+    if (Fails("CreateTemporary", dir)) return {platform::kNoHandle, error_};
+    const platform::DosResult<FileHandle> created = inner_.CreateTemporary(dir, name);
+    if (created.ok()) {
+      temporary_ = created.value;
+      temporary_bytes_.emplace_back();
+    }
+    return created;
+  }
+  DosError RemoveTemporary(std::string_view name) override {
+    if (Fails("RemoveTemporary", name)) return error_;
+    return inner_.RemoveTemporary(name);
+  }
+  platform::DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override {
+    if (Fails("Read", std::to_string(file))) return {0, error_};
+    return inner_.Read(file, buffer);
+  }
+  DosError Write(FileHandle file, std::string_view bytes) override {
+    if (Fails("Write", std::to_string(file) + " " + std::string(bytes.substr(0, 40)))) {
+      return error_;
+    }
+    const DosError error = inner_.Write(file, bytes);
+    if (error == platform::kOk && file == temporary_) temporary_bytes_.back() += bytes;
+    return error;
+  }
+  DosError Commit(FileHandle file) override {
+    if (Fails("Commit", std::to_string(file))) return error_;
+    return inner_.Commit(file);
+  }
+  // A failing close still lets the handle go, as the host's close does.
+  DosError Close(FileHandle file) override {
+    if (file == temporary_) temporary_ = platform::kNoHandle;
+    const bool fails = Fails("Close", std::to_string(file));
+    const DosError error = inner_.Close(file);
+    return fails ? error_ : error;
+  }
+  DosError Delete(std::string_view pattern) override {
+    if (Fails("Delete", pattern)) return error_;
+    return inner_.Delete(pattern);
+  }
+  DosError Rename(std::string_view from, std::string_view to) override {
+    if (Fails("Rename", std::string(from) + " " + std::string(to))) return error_;
+    return inner_.Rename(from, to);
+  }
+  DosError MakeDirectory(std::string_view name) override {
+    if (Fails("MakeDirectory", name)) return error_;
+    return inner_.MakeDirectory(name);
+  }
+  platform::DosResult<std::uint8_t> FindFirst(std::string_view pattern,
+                                              std::uint8_t attributes) override {
+    if (Fails("FindFirst", pattern)) return {0, error_};
+    return inner_.FindFirst(pattern, attributes);
+  }
+  // Selecting and asking for the drive cannot fail; they are not counted.
+  int CurrentDrive() override { return inner_.CurrentDrive(); }
+  void SelectDrive(int drive) override { inner_.SelectDrive(drive); }
+  platform::DosResult<std::string> HostPath(std::string_view name) override {
+    if (Fails("HostPath", name)) return {{}, error_};
+    return inner_.HostPath(name);
+  }
+
+ private:
+  bool Fails(std::string_view what, std::string_view argument) {
+    trace_.push_back(std::string(what) + " " + std::string(argument));
+    const int call = calls();
+    const bool fails = fail_at_ > 0 && (call == fail_at_ || (sticky_ && call > fail_at_));
+    if (fails) trace_.back() += " -> " + std::to_string(error_);
+    return fails;
+  }
+
+  platform::FileServices& inner_;
+  int fail_at_ = 0;
+  DosError error_ = platform::kOk;
+  bool sticky_ = false;
+  std::vector<std::string> trace_;
+  FileHandle temporary_ = platform::kNoHandle;
+  std::vector<std::string> temporary_bytes_;
+};
+
+}  // namespace orb::testing

@@ -1,0 +1,124 @@
+// A shell command started in a process group of its own, with standard output and error in a
+// pipe that the test reads. The test process adopts what the command leaves running, so that it
+// can wait until every process of the group has ended.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace orb::testing {
+
+class Spawned {
+ public:
+  // `input` is standard input: a file name, "/dev/null" unless told.
+  explicit Spawned(const std::string& command, const std::string& input = "/dev/null") {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      const int in = open(input.c_str(), O_RDONLY);
+      if (in >= 0) dup2(in, 0);
+      dup2(ends[1], 1);
+      dup2(ends[1], 2);
+      close(ends[0]);
+      close(ends[1]);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(pid_, pid_);  // either side may come first
+    close(ends[1]);
+    output_fd_ = ends[0];
+    fcntl(output_fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~Spawned() {
+    if (!GroupEnded(std::chrono::milliseconds(0))) kill(-pid_, SIGKILL);
+    GroupEnded(std::chrono::seconds(10));
+    close(output_fd_);
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  void Signal(int signal_number, bool whole_group) {
+    kill(whole_group ? -pid_ : pid_, signal_number);
+  }
+
+  // Reaps every process of the group, the adopted ones included; true when none is left.
+  bool GroupEnded(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      Drain();
+      if (!status_) peak_kilobytes_ = std::max(peak_kilobytes_, HighWaterMark());
+      int status = 0;
+      const pid_t ended = waitpid(-pid_, &status, WNOHANG);
+      if (ended == pid_) status_ = status;
+      if (ended > 0) continue;
+      if (ended < 0 && errno == ECHILD) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // The wait status of the shell's process (the program, when the shell exec'd it).
+  std::optional<int> status() const { return status_; }
+  // The largest resident size that the process reached, in kilobytes, as last seen while it
+  // ran; the wait status's own figure would count the test process it was forked from.
+  long peak_kilobytes() const { return peak_kilobytes_; }
+
+  const std::string& Output() {
+    Drain();
+    return output_;
+  }
+
+ private:
+  static std::string Executable(const std::string& process) {
+    std::string path(4096, '\0');
+    const ssize_t length =
+        readlink(("/proc/" + process + "/exe").c_str(), path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+  }
+
+  // Before its exec the child is a copy of the test process, and reads as large as that.
+  long HighWaterMark() const {
+    if (Executable(std::to_string(pid_)) == Executable("self")) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+  }
+
+  void Drain() {
+    char buffer[4096];
+    for (ssize_t n; (n = read(output_fd_, buffer, sizeof buffer)) > 0;) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  std::string output_;
+  std::optional<int> status_;
+  long peak_kilobytes_ = 0;
+};
+
+}  // namespace orb::testing
