@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "current_directory.h"
 #include "dos/probes.h"
 #include "fuzz_check.h"
 #include "platform/dos_names.h"
@@ -51,20 +52,6 @@ void CheckRejected(std::string_view name, DosError error, bool deletion = false)
   if (parsed.ok()) return;
   FUZZ_CHECK(error == (deletion && parsed.error == kPathNotFound ? kFileNotFound : parsed.error));
 }
-
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 struct Sandbox {
   orb::testing::TempFolder folder;
@@ -218,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Sandbox sandbox;
-  const CurrentDirectory inside(sandbox.folder.path());
+  const orb::testing::CurrentDirectory inside(sandbox.folder.path());
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string_view record = records[i];
     if (record.empty()) continue;

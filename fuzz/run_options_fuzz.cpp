@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "current_directory.h"
 #include "fake_host.h"
 #include "fuzz_check.h"
 #include "run/archive_step.h"
@@ -28,21 +29,6 @@ std::string Settings(std::string_view name, std::string_view type) {
 bool EndsInLineEnd(const std::string& text) {
   return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
 }
-
-// Leaves the folder before the fake host removes it.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 }  // namespace
 
@@ -64,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int status = -1;
   {
-    const CurrentDirectory inside(folder.path());
+    const orb::testing::CurrentDirectory inside(folder.path());
     status = orb::RunProgram(fake.host);
   }
   FUZZ_CHECK(status == 0);

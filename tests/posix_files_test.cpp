@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "current_directory.h"
 #include "platform/drive_table.h"
 #include "temp_folder.h"
 
@@ -63,21 +64,6 @@ struct Disk {
     const DosError closed = files.Close(file.value);
     return written != kOk ? written : closed;
   }
-};
-
-// Runs a test in another current directory and comes back.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& directory)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
 };
 
 TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
@@ -286,7 +272,7 @@ TEST(PosixFilesLookup, StartsAtTheDriveTheRootOrTheCurrentDirectory) {
   }
   EXPECT_EQ(disk.ReadAll(rooted + "/Sub/File.Txt").value, "in sub");
 
-  InDirectory here(disk.folder.path());
+  orb::testing::CurrentDirectory here(disk.folder.path());
   EXPECT_EQ(disk.files.HostPath("SUB\\FILE.TXT").value, "sub/file.txt");
   EXPECT_EQ(disk.ReadAll("Sub\\File.txt").value, "in sub");
   EXPECT_EQ(disk.ReadAll("SUB\\..\\SUB\\.\\FILE.TXT").value, "in sub");
@@ -721,7 +707,7 @@ TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
   Disk disk;
   std::string name;
   EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR", name).error, 76);
-  InDirectory here(disk.folder.path());
+  orb::testing::CurrentDirectory here(disk.folder.path());
   const DosResult<FileHandle> file = disk.files.CreateTemporary("", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(name.front(), '.');
