@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program_files.h"
 #include "run/archive_step.h"
 #include "run/banner.h"
 #include "temp_folder.h"
@@ -41,12 +42,8 @@ class Operator : public ::testing::Test {
   void Settings(const std::string& type = "ZIP", const std::string& options = "",
                 const std::string& nodelist = "D:\\NL\\",
                 const std::string& destination = "D:\\ARC\\", const std::string& file = "ORB.CFG") {
-    auto pad = [](std::string text, std::size_t width) {
-      text.resize(std::max(text.size(), width), ' ');
-      return text + "\r\n";
-    };
-    root.Put("PROG/" + file, pad(nodelist, 40) + pad(destination, 40) + pad("NODELIST", 8) +
-                                 pad(type, 3) + pad(options, 30));
+    root.Put("PROG/" + file,
+             testing::SettingsFileOf(nodelist, destination, "NODELIST", type, options));
   }
 
   // Runs orb with the arguments at the given local time; `keys` is standard input.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "program_files.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
 
@@ -23,10 +24,6 @@ class Terminal : public ::testing::Test {
     return "cd '" + root.Host() + "' && export ORB_DRIVE_D='" + root.Host() + "' PATH='" +
            ORB_BUILD_DIR + ":/usr/bin:/bin' ASAN_OPTIONS=verify_asan_link_order=0 && " + before +
            "./PROG/orb " + arguments;
-  }
-  static std::string Pad(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text + "\r\n";
   }
   testing::TempFolder root;
 };
@@ -86,8 +83,8 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
 
   ASSERT_TRUE(tmux.WaitFor("=ORB= Command Line Options List")) << tmux.Dump();
   ASSERT_TRUE(tmux.WaitFor("Options May Be In Any Order On The Command Line"));
-  EXPECT_EQ(root.Read("PROG/ORB.CFG"), Pad("D:\\NL\\", 40) + Pad("D:\\ARC\\", 40) +
-                                           Pad("NODELIST", 8) + Pad("ZIP", 3) + Pad("-ex", 30));
+  EXPECT_EQ(root.Read("PROG/ORB.CFG"),
+            testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex"));
 
   // A run afterwards uses the saved file.
   root.Put("NL/NODELIST.123", "nodes\r\n");
@@ -103,8 +100,7 @@ TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
   root.PutDirectory("ARC");
   root.Put("NL/NODELIST.116", "nodes\r\n");
-  root.Put("PROG/ORB.CFG", Pad("D:\\NL\\", 40) + Pad("D:\\ARC\\", 40) + Pad("NODELIST", 8) +
-                               Pad("ZIP", 3) + Pad("", 30));
+  root.Put("PROG/ORB.CFG", testing::SettingsFile());
   testing::TmuxSession tmux(
       Start("-Log", "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' "));
   ASSERT_TRUE(tmux.WaitFor("    Running: PKZIP")) << tmux.Dump();

@@ -15,11 +15,18 @@ inline std::string PaddedLine(std::string text, std::size_t width) {
   return text + "\r\n";
 }
 
+// The five settings in file order, each padded to its width.
+inline std::string SettingsFileOf(const std::string& nodelist, const std::string& destination,
+                                  const std::string& name, const std::string& type,
+                                  const std::string& options) {
+  return PaddedLine(nodelist, 40) + PaddedLine(destination, 40) + PaddedLine(name, 8) +
+         PaddedLine(type, 3) + PaddedLine(options, 30);
+}
+
 inline std::string SettingsFile(const std::string& nodelist = "D:\\NL\\",
                                 const std::string& destination = "D:\\ARC\\",
                                 const std::string& options = "") {
-  return PaddedLine(nodelist, 40) + PaddedLine(destination, 40) + PaddedLine("NODELIST", 8) +
-         PaddedLine("ZIP", 3) + PaddedLine(options, 30);
+  return SettingsFileOf(nodelist, destination, "NODELIST", "ZIP", options);
 }
 
 // Five fields at their widths, each ended by CR LF: what the setup form writes.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "program_files.h"
 #include "start/program_start.h"
 
 namespace orb::testing {
@@ -31,12 +32,8 @@ class RunFixture : public ::testing::Test {
                      const std::string& destination = "D:\\ARC\\",
                      const std::string& name = "NODELIST", const std::string& type = "ZIP",
                      const std::string& options = "", const std::string& file = "ORB.CFG") {
-    auto pad = [](std::string text, std::size_t width) {
-      if (text.size() < width) text.append(width - text.size(), ' ');
-      return text + "\r\n";
-    };
-    fake.folder.Put("PROG/" + file, pad(nodelist_path, 40) + pad(destination, 40) + pad(name, 8) +
-                                        pad(type, 3) + pad(options, 30));
+    fake.folder.Put("PROG/" + file,
+                    SettingsFileOf(nodelist_path, destination, name, type, options));
   }
 
   // A fresh screen and devices for the next start.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "program_files.h"
 #include "run_fixture.h"
 
 namespace orb {
@@ -17,13 +18,9 @@ class Form : public testing::RunFixture {
   void Type(std::string_view text) { fake.keyboard.Type(text); }
   void Press(platform::Key key) { fake.keyboard.keys.push_back(key); }
   std::string Saved() { return fake.folder.Read("PROG/ORB.CFG"); }
-  static std::string Line(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text + "\r\n";
-  }
   static std::string File(const std::string& a, const std::string& b, const std::string& c,
                           const std::string& d, const std::string& e) {
-    return Line(a, 40) + Line(b, 40) + Line(c, 8) + Line(d, 3) + Line(e, 30);
+    return testing::SettingsFileOf(a, b, c, d, e);
   }
   // The text of a row between two columns.
   std::string Cells(int row, int from, int to) {
