@@ -72,6 +72,9 @@ class MemoryFile final : public orb::platform::FileServices {
   DosResult<std::uint8_t> FindFirst(std::string_view, std::uint8_t) override {
     Unexpected("FindFirst");
   }
+  DosResult<std::vector<orb::platform::FoundFile>> FindFiles(std::string_view) override {
+    Unexpected("FindFiles");
+  }
   int CurrentDrive() override { Unexpected("CurrentDrive"); }
   void SelectDrive(int) override { Unexpected("SelectDrive"); }
   DosResult<std::string> HostPath(std::string_view) override { Unexpected("HostPath"); }

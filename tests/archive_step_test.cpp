@@ -1,6 +1,7 @@
 // The search, the archive step and the cleanups, through whole runs.
 #include <gtest/gtest.h>
 
+#include "run/archive_step.h"
 #include "run_fixture.h"
 
 namespace orb {
@@ -76,6 +77,7 @@ TEST_F(Archive, ArcUsesItsDefaultOptionsOnlyWhenNoneAreSet) {
   OnDay(0x01, 0x05);
   WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "arc", "");
   Start("");
+  std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.A05");
   WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", "/x");
   Start("");
   WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex");
@@ -161,6 +163,7 @@ TEST_F(Archive, ZapOldRemovesEveryArchiveOfTheKind) {
   // Nothing left to remove: the deletion finds nothing, and the run goes on without a word.
   Reset();
   std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.A16");
+  std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.Z23");
   Start("-ZapOld -Log");
   EXPECT_EQ(fake.runner.commands.size(), 1u);
   EXPECT_EQ(fake.display.bells, 0);
@@ -189,9 +192,10 @@ TEST_F(Archive, AReadOnlyOldArchiveStopsTheRun) {
   EXPECT_EQ(lines.back(), "Hit any key to return to system");
   EXPECT_EQ(fake.keyboard.waits, 1);
   EXPECT_EQ(fake.display.bells, 1);
-  EXPECT_FALSE(Exists("ARC/NODELIST.Z09"));  // deleted before the failing one
-  EXPECT_TRUE(Exists("ARC/NODELIST.Z16"));
-  EXPECT_TRUE(Exists("ARC/NODELIST.Z20"));  // after it, left in place
+  // Old archives go only once the new one exists: none was removed.
+  for (const char* kept : {"ARC/NODELIST.Z09", "ARC/NODELIST.Z16", "ARC/NODELIST.Z20"}) {
+    EXPECT_TRUE(Exists(kept)) << kept;
+  }
   EXPECT_TRUE(fake.runner.commands.empty());
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
   EXPECT_NE(Log().find("06:30:00 UNRECOVERABLE ERROR:  75  REFERENCE:  0 \r\n"), std::string::npos);
@@ -204,6 +208,83 @@ TEST_F(Archive, AReadOnlyOldArchiveStopsTheRun) {
   EXPECT_TRUE(Shows("\xFE Unrecoverable error: 75"));
   EXPECT_EQ(fake.keyboard.waits, 0);
   EXPECT_FALSE(Shows("Hit any key to return to system"));
+}
+
+// An archiver that is missing, fails or finds the disk full leaves no archive: the old ones
+// stay, the run says so, and no batch names an archive that is not there.
+TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
+  WriteSettings();
+  fake.folder.Put("NL/NODELIST.123");
+  fake.folder.Put("ARC/NODELIST.Z16", "older");
+  fake.folder.Put("ARC/NODELIST.Z09", "oldest");
+  fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+  fake.runner.action = nullptr;
+  fake.runner.output = "Bad command or file name\r\n";
+  Start("-ZapOld -Log");
+  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z16"), "older");
+  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z09"), "oldest");
+  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+  EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.")
+      << Dump();
+  EXPECT_EQ(AttrOf("\xFE No Archive Made!"), 14);
+  EXPECT_EQ(fake.display.bells, 1);
+  EXPECT_EQ(LogLines(),
+            "ORB Command Line Options: -ZAPOLD -LOG|Searching For: NODELIST|"
+            "ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*|Running: PKZIP|"
+            "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123|"
+            "No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.|");
+
+  // The next morning's archiver works: the old archives go, and only after it made the new one.
+  Reset();
+  bool old_kept_while_archiving = false;
+  fake.runner.action = [&](std::string_view) {
+    old_kept_while_archiving = Exists("ARC/NODELIST.Z16") && Exists("ARC/NODELIST.Z09");
+    fake.folder.Put("ARC/NODELIST.Z23", "new");
+  };
+  Start("-ZapOld -Log");
+  EXPECT_TRUE(old_kept_while_archiving);
+  EXPECT_FALSE(Exists("ARC/NODELIST.Z16") || Exists("ARC/NODELIST.Z09"));
+  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), "new");
+  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
+// The last run's batch goes before this run removes a file it names; a run that removes
+// nothing leaves it.
+TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
+  const std::string old_batch = HandoffBatch("NODELIST.116", "NODELIST.Z16");
+  struct Case {
+    const char* name;
+    std::string type;
+    std::string command_line;
+    bool batch_kept;
+  };
+  const Case cases[] = {
+      {"an invalid type after zapping nodelists", "ZIX", "-ZapNL", false},
+      {"an invalid type without zapping", "ZIX", "", true},
+      {"an archiver run", "ZIP", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", c.type);
+    fake.folder.Put("NL/NODELIST.123");
+    fake.folder.Put("NL/NODELIST.116");
+    fake.folder.Put("ZUZIROD.UDO", old_batch);
+    bool batch_while_archiving = false;
+    fake.runner.action = [&](std::string_view) {
+      batch_while_archiving = Exists("ZUZIROD.UDO");
+      fake.folder.Put("ARC/NODELIST.Z23", "new");
+    };
+    Start(c.command_line);
+    EXPECT_FALSE(batch_while_archiving);
+    if (c.batch_kept) {
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), old_batch);
+    } else if (c.type == "ZIP") {
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+    } else {
+      EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    }
+  }
 }
 
 TEST_F(Archive, ACommandLineOver124CharactersIsNotRun) {

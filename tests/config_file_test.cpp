@@ -250,6 +250,9 @@ class FailingWrites final : public platform::FileServices {
   platform::DosResult<std::uint8_t> FindFirst(std::string_view p, std::uint8_t a) override {
     return inner_.FindFirst(p, a);
   }
+  platform::DosResult<std::vector<platform::FoundFile>> FindFiles(std::string_view p) override {
+    return inner_.FindFiles(p);
+  }
   int CurrentDrive() override { return inner_.CurrentDrive(); }
   void SelectDrive(int d) override { inner_.SelectDrive(d); }
   platform::DosResult<std::string> HostPath(std::string_view n) override {

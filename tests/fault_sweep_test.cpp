@@ -186,9 +186,11 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const std::string time = "06:30:00";
         const std::set<std::string> failure_lines = {
             time + " UNRECOVERABLE ERROR:  " + std::to_string(error) + "  REFERENCE:  0 ",
-            time + " No Nodelist Found!", time + " ZAPNL: Nothing To Do!",
+            time + " No Nodelist Found!",
+            time + " ZAPNL: Nothing To Do!",
             time + " Path To Nodelist Does Not Exist! - D:\\NL\\",
-            time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\"};
+            time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\",
+            time + " No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written."};
         // A failed probe of today's nodelist lets the search go on to an older one.
         static const std::regex day_line(
             R"(06:30:00 (ZAPNL: Zapping D:\\NL\\NODELIST\.\d{3}|NODELIST\.\d{3} Already Compresed!))");
@@ -203,9 +205,18 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
               << "a line of no known form: " << line;
         }
         EXPECT_EQ(world.File("PROG/ORB.CFG"), kSettings) << "a run never writes ORB.CFG";
+        // The destination holds the old archives or the new one, and a batch names files that
+        // are there: the last run's while nothing it names was removed, or this run's.
+        const bool old_archives = world.File("ARC/NODELIST.Z16") && world.File("ARC/NODELIST.Z09");
+        EXPECT_TRUE(old_archives || world.File("ARC/NODELIST.Z23")) << "no archive is left";
         const std::optional<std::string> handoff = world.File("ZUZIROD.UDO");
-        EXPECT_TRUE(handoff == kOldHandoff || handoff == new_handoff)
-            << "ZUZIROD.UDO: " << handoff.value_or("(none)");
+        if (handoff == kOldHandoff) {
+          EXPECT_TRUE(world.File("NL/NODELIST.116") && world.File("ARC/NODELIST.Z16"))
+              << "the last batch names a file that is gone";
+        } else if (handoff) {
+          EXPECT_EQ(handoff, new_handoff);
+          EXPECT_TRUE(world.File("NL/NODELIST.123") && world.File("ARC/NODELIST.Z23"));
+        }
 
         // The report: a fatal stop for this failure, the configuration recovery, the setup form
         // (a failed probe took ORB.CFG for missing), a run that stopped at a check or found no
@@ -222,14 +233,38 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
                              last == "Path To NodeList Does Not Exist!" ||
                              last == "Looking For: NODELIST.001 \xFE File Not Found!" ||
                              std::regex_match(last, compressed);
+        // A failed probe of the new archive takes it for not made.
+        const bool no_archive =
+            last == "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.";
         const bool as_clean = screen == clean.fake.Lines();
-        EXPECT_TRUE(fatal || recovery || form || stopped || as_clean) << "no report";
+        EXPECT_TRUE(fatal || recovery || form || stopped || no_archive || as_clean) << "no report";
         if (as_clean) {
           // Nothing was reported, so nothing may be missing: only a probe may have failed.
           EXPECT_EQ(handoff, new_handoff);
           EXPECT_EQ(WithoutZapNL(*lines), WithoutZapNL(*clean_log));
         }
       });
+}
+
+// A batch whose temporary file vanished before its rename fails with "File not found" on the
+// host; the run must not take that for the failure its trap passes over.
+TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
+  World clean(PrepareRun);
+  ASSERT_EQ(clean.Start("-Log"), 0);
+  const Texts& calls = clean.faulty.trace();
+  const auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.rfind("Rename ", 0) == 0 && call.ends_with(" ZUZIROD.UDO");
+  });
+  ASSERT_NE(rename, calls.end()) << clean.faulty.Trace();
+
+  World world(PrepareRun);
+  world.faulty.FailAt(static_cast<int>(rename - calls.begin()) + 1, FILE_NOT_FOUND);
+  EXPECT_EQ(world.Start("-Log"), 0);
+  EXPECT_TRUE(world.Shows("\xFE Unrecoverable error: 75")) << world.Dump();
+  EXPECT_TRUE(ShowsFatalStop(world, PATH_FILE_ACCESS_ERROR));
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+  EXPECT_EQ(world.File("PROG/ORB.LOG")->find("==[End ORB]==", kOldLog.size()), std::string::npos);
+  EXPECT_EQ(world.Temporaries(), Texts{});
 }
 
 // Keys of a setup that the sweep repeats; each edits and saves.

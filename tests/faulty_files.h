@@ -103,6 +103,11 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("FindFirst", pattern)) return {0, error_};
     return inner_.FindFirst(pattern, attributes);
   }
+  platform::DosResult<std::vector<platform::FoundFile>> FindFiles(
+      std::string_view pattern) override {
+    if (Fails("FindFiles", pattern)) return {{}, error_};
+    return inner_.FindFiles(pattern);
+  }
   // Selecting and asking for the drive cannot fail; they are not counted.
   int CurrentDrive() override { return inner_.CurrentDrive(); }
   void SelectDrive(int drive) override { inner_.SelectDrive(drive); }

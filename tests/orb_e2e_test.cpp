@@ -289,12 +289,51 @@ TEST_F(Operator, ACommandLineOf125Characters) {
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
 }
 
-TEST_F(Operator, AMissingArchiverDoesNotStopTheRun) {
-  Settings();
-  root.Put("NL/NODELIST.123");
-  const Outcome outcome = Run("", "1995-05-03 06:30:00", "", "/nonexistent");
-  EXPECT_TRUE(Has(outcome, "Bad command or file name")) << outcome.output;
-  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+// Whatever keeps the archiver from making its archive, the run goes on to its end, the old
+// archives stay and no batch names an archive that is not there.
+TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
+  struct Case {
+    const char* name;
+    std::string pkzip;  // the stand-in archiver's script; none: no archiver on PATH
+    std::string says;   // a line the run shows
+  };
+  const Case cases[] = {
+      {"missing", "", "Bad command or file name"},
+      {"exits without writing", "#!/bin/sh\nexit 0\n", ""},
+      {"finds the disk full", "#!/bin/sh\necho 'zip I/O error: No space left on device'\nexit 15\n",
+       "zip I/O error: No space left on device"},
+      {"cannot be executed", "#!/nonexistent/interpreter\n",
+       "PKZIP: cannot execute: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings();
+    root.Put("NL/NODELIST.123");
+    root.Put("ARC/NODELIST.Z16", "archive of day 116");
+    root.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    root.PutDirectory("BIN");
+    fs::remove(root.path() / "BIN" / "pkzip");
+    if (!c.pkzip.empty()) {
+      root.Put("BIN/pkzip", c.pkzip);
+      fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
+    }
+    const Outcome outcome = Run("-Log -ZapOld", "1995-05-03 06:30:00", "", root.Host("BIN"));
+    EXPECT_EQ(outcome.status, 0);
+    if (!c.says.empty()) {
+      EXPECT_TRUE(Has(outcome, c.says)) << outcome.output;
+    }
+    EXPECT_EQ(outcome.lines.back(),
+              kBullet + " No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.")
+        << outcome.output;
+    EXPECT_EQ(root.Read("ARC/NODELIST.Z16"), "archive of day 116");
+    EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
+    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    EXPECT_NE(Log().find(" No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("==[End ORB]=="), std::string::npos);
+    fs::remove(root.path() / "PROG" / "ORB.LOG");
+  }
 }
 
 TEST_F(Operator, OptionReports) {

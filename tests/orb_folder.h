@@ -92,7 +92,8 @@ inline bool IsRunLogLine(const std::string& line) {
       R"(ZAPNL: Zapping D:\\NL\\NODELIST\.\d{3}|ZAPNL: Nothing To Do!|)"
       R"(ZAPOLD: Zapping D:\\ARC\\NODELIST\.Z\*|Running: PKZIP|)"
       R"(PKZIP D:\\ARC\\NODELIST\.Z\d\d D:\\NL\\NODELIST\.\d{3}|Creating: ZUZirod\.UDO|)"
-      R"(NODELIST\.\d{3} Already Compresed!|No Nodelist Found!))");
+      R"(NODELIST\.\d{3} Already Compresed!|No Nodelist Found!|)"
+      R"(No Archive Made! Old Archives Kept, No ZUZIROD\.UDO Written\.))");
   return std::regex_match(line, forms);
 }
 

@@ -114,7 +114,8 @@ TEST(HostileOptions, StartNoSecondCommandAndMakeNoFile) {
     for (const std::string& name : Names(folder.root.path())) {
       if (!before.contains(name)) made.insert(name);
     }
-    EXPECT_EQ(made, (std::set<std::string>{"PROG/ORB.LOG", "ZUZIROD.UDO", "calls", "words"}));
+    // The recorder makes no archive, so no batch names one.
+    EXPECT_EQ(made, (std::set<std::string>{"PROG/ORB.LOG", "calls", "words"}));
   }
 }
 
@@ -176,7 +177,8 @@ TEST(OddNames, BlanksAndBytesBeyondAscii) {
     if (c.archived) {
       EXPECT_EQ(testing::ArchiveCheck(archive.string()), "OK");
     }
-    EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+    EXPECT_EQ(folder.File("ZUZIROD.UDO"),
+              c.archived ? std::optional<std::string>(folder.Handoff()) : std::nullopt);
     const std::optional<std::string> log = folder.File(c.program + "/ORB.LOG");
     ASSERT_TRUE(log);
     EXPECT_TRUE(testing::LogLinesAfter(*log)) << *log;

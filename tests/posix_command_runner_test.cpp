@@ -250,16 +250,22 @@ TEST(PosixCommandRunner, IgnoresTheExitStatus) {
   }
 }
 
-TEST(PosixCommandRunner, AProgramThatCannotBeStartedFailsWith5) {
+// A program file without "#!" is a shell script, as a POSIX shell takes it, and gets its
+// arguments; one that cannot be executed at all is reported in one line and is no failure.
+TEST(PosixCommandRunner, AProgramThatCannotBeExecutedIsReportedAndTheRunGoesOn) {
   Bench bench;
-  bench.bin.Put("noformat", "echo no interpreter line\n");
+  bench.bin.Put("noformat", "printf 'script:%s\\n' \"$@\"\n");
   bench.bin.Put("nointerpreter", "#!/nonexistent/interpreter\necho never\n");
   for (const char* name : {"noformat", "nointerpreter"}) {
     std::filesystem::permissions(bench.bin.path() / name, std::filesystem::perms::owner_all);
-    const Outcome outcome = RunLine(bench.runner, name);
-    EXPECT_EQ(outcome.error, 5) << name;
-    EXPECT_EQ(outcome.output, "") << name;
   }
+  const Outcome script = RunLine(bench.runner, "NOFORMAT one two");
+  EXPECT_EQ(script.error, kOk);
+  EXPECT_EQ(script.output, "script:one\nscript:two\n");
+
+  const Outcome broken = RunLine(bench.runner, "nointerpreter x");
+  EXPECT_EQ(broken.error, kOk);
+  EXPECT_EQ(broken.output, "nointerpreter: cannot execute: No such file or directory\r\n");
 }
 
 // Descriptor number -> what it refers to, as /proc shows it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class RunFixture : public ::testing::Test {
     fake.folder.PutDirectory("NL");
     fake.folder.PutDirectory("ARC");
     fake.process.program_path = "D:\\PROG\\ORB";
+    ArchiverMakesItsArchive();
   }
   ~RunFixture() override { std::filesystem::current_path(previous_directory_); }
 
@@ -42,6 +44,23 @@ class RunFixture : public ::testing::Test {
     fake.display = FakeDisplay{};
     fake.keyboard = FakeKeyboard{};
     fake.runner = FakeRunner{};
+    ArchiverMakesItsArchive();
+  }
+
+  // The archiver writes the archive its command line names (the word before the last), as a
+  // real one would; a test of an archiver that makes nothing clears the action.
+  void ArchiverMakesItsArchive() {
+    fake.runner.action = [this](std::string_view command) {
+      std::vector<std::string> words;
+      for (std::size_t at = 0; at < command.size();) {
+        const std::size_t blank = std::min(command.find(' ', at), command.size());
+        if (blank > at) words.emplace_back(command.substr(at, blank - at));
+        at = blank + 1;
+      }
+      if (words.size() < 3) return;
+      const auto archive = fake.files.HostPath(words[words.size() - 2]);
+      if (archive.ok()) std::ofstream(archive.value, std::ios::binary) << "archive";
+    };
   }
 
   int Start(const std::string& command_line) {

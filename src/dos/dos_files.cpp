@@ -1,5 +1,9 @@
 #include "dos/dos_files.h"
 
+#include <utility>
+
+#include "log/failures.h"
+
 namespace orb {
 
 using platform::FileHandle;
@@ -72,11 +76,20 @@ bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
   return Checked(host_.MakeDirectory(name), at);
 }
 
+std::vector<platform::FoundFile> DosFiles::FindFiles(std::string_view pattern, CodeLocation at) {
+  platform::DosResult<std::vector<platform::FoundFile>> found = host_.FindFiles(pattern);
+  if (!found.ok()) {
+    Fail(found.error, at);
+    return {};
+  }
+  return std::move(found.value);
+}
+
 bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLocation at) {
   std::string temporary;
   const auto created = host_.CreateTemporary(DirectoryPart(name), temporary);
   if (!created.ok()) {
-    Fail(created.error, at);
+    Fail(created.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : created.error, at);
     return false;
   }
   platform::DosError error = host_.Write(created.value, bytes);
@@ -85,6 +98,7 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   if (error == platform::kOk) error = close_error;
   if (error == platform::kOk) error = host_.Rename(temporary, name);
   if (error != platform::kOk) {
+    if (error == FILE_NOT_FOUND) error = PATH_FILE_ACCESS_ERROR;
     // The cleanup comes first: the trap may end the program.
     host_.RemoveTemporary(temporary);
     Fail(error, at);

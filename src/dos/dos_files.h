@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/traps.h"
 #include "platform/host.h"
@@ -32,10 +33,14 @@ class DosFiles {
   void CloseAll();
   bool Delete(std::string_view pattern, CodeLocation at = CodeLocation::Here());
   bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
+  // The ordinary files that match a wildcard name; none when the trap resumes.
+  std::vector<platform::FoundFile> FindFiles(std::string_view pattern,
+                                             CodeLocation at = CodeLocation::Here());
 
   // Writes a whole file so that it is never seen half written: the bytes go to a temporary
   // file in the same directory, which then replaces the old file. On a failure the old file
-  // stays as it was and no temporary file is left.
+  // stays as it was and no temporary file is left. A replace never fails with "File not found",
+  // which a trap may pass over: its own temporary file gone is an access failure.
   bool ReplaceFile(std::string_view name, std::string_view bytes,
                    CodeLocation at = CodeLocation::Here());
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/video_memory.h"
 
@@ -37,6 +38,13 @@ inline constexpr std::uint8_t kSystem = 0x04;
 inline constexpr std::uint8_t kDirectory = 0x10;
 inline constexpr std::uint8_t kArchive = 0x20;
 }  // namespace attr
+
+// An ordinary file that a wildcard name matched: its name as the directory holds it, and its
+// attribute byte.
+struct FoundFile {
+  std::string name;
+  std::uint8_t attributes = 0;
+};
 
 // DOS file services. Every name is a DOS name ("C:\NODELIST\NODELIST.123"); the host resolves it.
 class FileServices {
@@ -71,6 +79,9 @@ class FileServices {
   // `attributes` holds attr::kDirectory, hidden entries when it holds attr::kHidden.
   virtual DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern,
                                             std::uint8_t attributes) = 0;
+  // The ordinary files (neither hidden nor directories) that match the name, in byte order; none
+  // when nothing matches or the directory does not exist.
+  virtual DosResult<std::vector<FoundFile>> FindFiles(std::string_view dos_pattern) = 0;
   // Current drive, 0 = A.
   virtual int CurrentDrive() = 0;
   // Selects a drive; a drive that does not exist leaves the current one selected.

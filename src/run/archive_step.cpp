@@ -38,7 +38,8 @@ std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view a
 
 void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_name,
                        std::string_view archive_file_name) {
-  context.files.ReplaceFile("ZUZIROD.UDO", HandoffBatch(nodelist_file_name, archive_file_name));
+  context.files.ReplaceFile(HANDOFF_BATCH_NAME,
+                            HandoffBatch(nodelist_file_name, archive_file_name));
 }
 
 void ArchiveNodelist(ProgramContext& context, RunState& run) {
@@ -46,8 +47,17 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   Config& config = context.config;
   platform::Console& console = context.console;
 
+  // The last run's batch goes before this run removes a file it may name, so that no batch ever
+  // names a file that is gone: before a nodelist is zapped, and before the archiver runs (old
+  // archives go after it). A run that removes nothing leaves it as it was.
+  bool batch_dropped = false;
+  const auto drop_batch = [&] {
+    if (batch_dropped) return;
+    batch_dropped = true;
+    context.files.Delete(HANDOFF_BATCH_NAME);
+  };
   if (context.zap_nl_requested) {
-    ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text);
+    ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
   }
   if (!BlankAfterLeadingBlanks(config.ArchiverOptions)) config.ArchiverOptions += " ";
 
@@ -70,9 +80,10 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   run.already_compressed = IsAlreadyCompressed(context, config.DestinationPath + archive_file_name);
   if (run.already_compressed) return;
 
+  std::vector<std::string> old_archives;
   if (context.zap_old_requested) {
-    ZapOld(context, config.DestinationPath + config.NodelistName,
-           zip ? ArchiverKind::Zip : ArchiverKind::Arc);
+    old_archives = ZapOld(context, config.DestinationPath + config.NodelistName,
+                          zip ? ArchiverKind::Zip : ArchiverKind::Arc);
   }
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
@@ -91,10 +102,21 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
     context.traps.Raise(ILLEGAL_FUNCTION_CALL);
     return;
   }
+  drop_batch();
   console.Flush();
   const platform::DosError error = context.host.runner.Run(
       command, [&console](std::string_view output) { console.WriteTty(output); });
   if (error != platform::kOk) context.traps.Raise(error);
+
+  // Whatever the archiver says, only an archive on the disk counts; without one the old
+  // archives stay and no batch names a file that is not there.
+  if (!FileExists(context.host.files, config.DestinationPath + archive_file_name)) {
+    console.Beep();
+    console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
+    context.log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
+    return;
+  }
+  RemoveOldArchives(context, old_archives);
 
   context.log.LogLine(" Creating: ZUZirod.UDO");
   WriteHandoffBatch(context, run.nodelist_file_name, archive_file_name);

@@ -11,6 +11,12 @@ namespace orb {
 
 // The PKPAK options used when the configured ones are blank.
 inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
+// The hand-off batch, written in the current directory.
+inline constexpr std::string_view HANDOFF_BATCH_NAME = "ZUZIROD.UDO";
+// Said on the screen (after "\xFE ") and in the log (after a blank) when the archiver made no
+// archive.
+inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
+    "No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.";
 // The longest command line the command interpreter takes.
 inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 

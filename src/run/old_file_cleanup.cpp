@@ -4,12 +4,13 @@
 #include <cstdlib>
 
 #include "dos/probes.h"
+#include "log/failures.h"
 #include "run/nodelist_locator.h"
 
 namespace orb {
 
 void ZapNL(ProgramContext& context, std::string_view path, std::string_view name,
-           std::string_view day_text) {
+           std::string_view day_text, const std::function<void()>& before_deleting) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
@@ -18,16 +19,32 @@ void ZapNL(ProgramContext& context, std::string_view path, std::string_view name
     removed = true;
     // The line comes before the deletion, so a failing delete is already logged.
     context.log.LogLine(" ZAPNL: Zapping " + full_name);
+    if (before_deleting) before_deleting();
     context.files.Delete(full_name);
   }
   if (!removed) context.log.LogLine(" ZAPNL: Nothing To Do!");
 }
 
-void ZapOld(ProgramContext& context, std::string pattern_base, ArchiverKind kind) {
+std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_base,
+                                ArchiverKind kind) {
   pattern_base += kind == ArchiverKind::Zip ? ".Z*" : ".A*";
   context.log.LogLine(" ZAPOLD: Zapping " + pattern_base);
-  // No match raises "File not found", which the armed trap passes over.
-  context.files.Delete(pattern_base);
+  const std::string directory(DirectoryPart(pattern_base));
+  std::vector<std::string> archives;
+  for (const platform::FoundFile& found : context.files.FindFiles(pattern_base)) {
+    // The deletion would stop at the first file it may not delete.
+    if ((found.attributes & platform::attr::kReadOnly) != 0) {
+      context.traps.Raise(PATH_FILE_ACCESS_ERROR);
+      return {};
+    }
+    archives.push_back(directory + found.name);
+  }
+  return archives;
+}
+
+void RemoveOldArchives(ProgramContext& context, const std::vector<std::string>& archives) {
+  // One gone meanwhile raises "File not found", which the armed trap passes over.
+  for (const std::string& archive : archives) context.files.Delete(archive);
 }
 
 }  // namespace orb

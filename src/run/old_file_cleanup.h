@@ -1,8 +1,10 @@
 // Removing the older nodelists and the older archives of a run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "start/program_context.h"
 
@@ -10,11 +12,18 @@ namespace orb {
 
 enum class ArchiverKind { Zip, Arc };
 
-// Deletes NAME.nnn for every day below the found one, down to day 1.
+// Deletes NAME.nnn for every day below the found one, down to day 1; `before_deleting` is
+// called before each deletion.
 void ZapNL(ProgramContext& context, std::string_view path, std::string_view name,
-           std::string_view day_text);
+           std::string_view day_text, const std::function<void()>& before_deleting = {});
 
-// Deletes every archive of the name and kind: the pattern base followed by ".Z*" or ".A*".
-void ZapOld(ProgramContext& context, std::string pattern_base, ArchiverKind kind);
+// Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for
+// removal. They go with RemoveOldArchives once the new archive exists, so a run whose archiver
+// makes nothing keeps them. A read-only one fails now, as its deletion would, with 75.
+std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_base,
+                                ArchiverKind kind);
+
+// Deletes the archives that ZapOld picked.
+void RemoveOldArchives(ProgramContext& context, const std::vector<std::string>& archives);
 
 }  // namespace orb

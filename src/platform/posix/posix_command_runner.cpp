@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/dos_names.h"
@@ -182,6 +183,12 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
+  // A program file that the system cannot execute itself (a script without "#!") is run by the
+  // shell, as a POSIX shell runs it: the file, with the same arguments, never the command line.
+  std::string shell = "/bin/sh";
+  std::string script = *program;
+  std::vector<char*> shell_arguments{shell.data(), script.data()};
+  shell_arguments.insert(shell_arguments.end(), arguments.begin() + 1, arguments.end());
 
   Reaper child;
   Descriptor null_input(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -207,6 +214,7 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(program->c_str(), arguments.data(), environ);
+    if (errno == ENOEXEC) execve(shell.c_str(), shell_arguments.data(), environ);
     const int exec_error = errno;
     [[maybe_unused]] const ssize_t ignored =
         write(status_write.get(), &exec_error, sizeof exec_error);
@@ -231,7 +239,12 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
     if (count <= 0) break;
     output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
   }
-  return exec_failed ? kIllegalFunctionCall : kOk;
+  // A program that is there but cannot be started (its interpreter missing, no right to run it)
+  // is reported as the command interpreter reports a command it cannot run, and the run goes on.
+  if (exec_failed) {
+    output(words.front() + ": cannot execute: " + std::strerror(exec_error) + "\r\n");
+  }
+  return kOk;
 }
 
 }  // namespace orb::platform

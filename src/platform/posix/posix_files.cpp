@@ -191,6 +191,17 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   } else if (resolved.name.rooted) {
     resolved.directory = "/";
   }
+  std::size_t first = 0;  // the first component still to be looked up
+  if (resolved.directory == "/" && !pinned_components_.empty() &&
+      resolved.name.components.size() > pinned_components_.size() &&
+      std::equal(pinned_components_.begin(), pinned_components_.end(),
+                 resolved.name.components.begin(),
+                 [](const std::string& pinned, const std::string& component) {
+                   return EqualsIgnoringCase(pinned, component);
+                 })) {
+    resolved.directory = pinned_directory_;
+    first = pinned_components_.size();
+  }
   // The stat of resolved.directory, taken once it is needed: for the case-insensitive lookup,
   // and to tell that the folder exists at all.
   struct stat status {};
@@ -210,7 +221,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   }
   // A folder on the way is tried exactly with one stat, which also gives the stat the next
   // lookup needs; a path that resolves through the drive's folder proves it a folder.
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+  for (std::size_t i = first; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names, even where a host folder is spelt that way.
     if (HasWildcards(components[i])) {
       result.error = kPathNotFound;
@@ -514,6 +525,35 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   return {0, kFileNotFound};
 }
 
+DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
+  DosResult<std::vector<FoundFile>> result;
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  if (!resolved.ok()) {
+    if (resolved.error != kPathNotFound) result.error = resolved.error;
+    return result;
+  }
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator || target.leaf.empty()) return result;
+  const std::string& pattern = target.name.components.back();
+  std::vector<std::string> names;
+  if (HasWildcards(pattern)) {
+    DosResult<std::vector<std::string>> matching = ListMatching(target.directory, pattern);
+    if (!matching.ok()) {
+      if (matching.error != kPathNotFound) result.error = matching.error;
+      return result;
+    }
+    names = std::move(matching.value);
+  } else if (target.entry) {
+    names.push_back(target.leaf);
+  }
+  for (const std::string& name : names) {
+    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
+    if (!entry || !entry->regular || IsHiddenHostName(name)) continue;
+    result.value.push_back({name, entry->Attributes(name)});
+  }
+  return result;
+}
+
 int PosixFiles::CurrentDrive() {
   return drives_.current_drive();
 }
@@ -528,6 +568,20 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
   std::string path = resolved.value.Path();
   if (resolved.value.name.trailing_separator && path.back() != '/') path += '/';
   return {path, kOk};
+}
+
+void PosixFiles::PinProgramFolder(const std::string& host_directory) {
+  pinned_components_.clear();
+  pinned_directory_.clear();
+  if (!host_directory.starts_with('/')) return;
+  std::size_t start = 1;
+  while (start < host_directory.size()) {
+    std::size_t slash = host_directory.find('/', start);
+    if (slash == std::string::npos) slash = host_directory.size();
+    if (slash > start) pinned_components_.push_back(host_directory.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (!pinned_components_.empty()) pinned_directory_ = host_directory;
 }
 
 // Delete knows the temporaries this object made, hidden as they are.

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/host.h"
@@ -38,9 +39,15 @@ class PosixFiles final : public FileServices {
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view dos_name) override;
   DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern, std::uint8_t attributes) override;
+  DosResult<std::vector<FoundFile>> FindFiles(std::string_view dos_pattern) override;
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
   DosResult<std::string> HostPath(std::string_view dos_name) override;
+
+  // Names under the program's own folder, as its host path spells it in DOS form, stand for
+  // that folder exactly: no other folder that a case-insensitive lookup might find on the way
+  // (one planted beside it, or one whose parent may not be listed) ever takes its place.
+  void PinProgramFolder(const std::string& host_directory);
 
  private:
   // Which file a descriptor or a directory entry is: device and inode.
@@ -73,6 +80,8 @@ class PosixFiles final : public FileServices {
   void ReleaseEndingSignals();
 
   DriveTable drives_;
+  std::string pinned_directory_;                // the program folder's host path
+  std::vector<std::string> pinned_components_;  // its parts, from the host root
   // Folders read for case-insensitive lookups; our own changes drop them, since a change made
   // within the same clock tick as the last one leaves the folder's time as it was.
   mutable DirectoryListings listings_;
