@@ -1,5 +1,7 @@
 #include "run/archive_step.h"
 
+#include <span>
+
 #include "dos/probes.h"
 #include "log/failures.h"
 #include "platform/dos_names.h"
@@ -13,6 +15,18 @@ namespace {
 
 bool BlankAfterLeadingBlanks(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// An archiver killed half way may leave an empty file under the archive's name (zip makes one
+// before it starts), so only a file with something in it counts as made. Asked of the host
+// directly: a file that cannot be read is no archive, and no failure of the run.
+bool ArchiveMade(platform::FileServices& files, std::string_view archive_full_name) {
+  const platform::DosResult<platform::FileHandle> opened = files.OpenRead(archive_full_name);
+  if (!opened.ok()) return false;
+  char byte = 0;
+  const platform::DosResult<std::size_t> read = files.Read(opened.value, std::span(&byte, 1));
+  files.Close(opened.value);
+  return read.ok() && read.value == 1;
 }
 
 }  // namespace
@@ -110,7 +124,7 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
 
   // Whatever the archiver says, only an archive on the disk counts; without one the old
   // archives stay and no batch names a file that is not there.
-  if (!FileExists(context.host.files, config.DestinationPath + archive_file_name)) {
+  if (!ArchiveMade(context.host.files, config.DestinationPath + archive_file_name)) {
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     context.log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));

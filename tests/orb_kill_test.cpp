@@ -1,0 +1,122 @@
+// The built program killed outright at any moment of a run that zaps old nodelists and
+// archives: whatever moment the kill takes, the destination holds the old archives or the new
+// one, and a hand-off batch names only files that are there.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orb_folder.h"
+#include "spawned.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string DayName(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "NODELIST.%03d", day);
+  return text;
+}
+
+std::string ArchiveName(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "NODELIST.Z%02d", day % 100);
+  return text;
+}
+
+// Today's nodelist, two older ones with their archives, and the batch of the last run.
+struct KillSite {
+  KillSite() {
+    today = std::stoi(folder.Nodelist().substr(9));
+    for (const int older : {today - 7, today - 14}) {
+      if (older < 1) continue;
+      folder.root.Put("NL/" + DayName(older), "nodes of day " + std::to_string(older) + "\r\n");
+      folder.root.Put("ARC/" + ArchiveName(older), "archive of day " + std::to_string(older));
+      old_archives.push_back(ArchiveName(older));
+    }
+    // Large enough that the archiver takes a moment of the run.
+    std::string nodes;
+    for (int line = 0; line < 20000; ++line) nodes += "Host,1" + std::to_string(line) + ",x\r\n";
+    folder.root.Put("NL/" + folder.Nodelist(), nodes);
+    if (!old_archives.empty()) {
+      last_batch = HandoffBatch(DayName(today - 7), ArchiveName(today - 7));
+      folder.root.Put("ZUZIROD.UDO", last_batch);
+    }
+  }
+
+  bool Has(const std::string& relative) const { return fs::exists(folder.root.path() / relative); }
+
+  testing::OrbFolder folder;
+  int today = 0;
+  std::vector<std::string> old_archives;
+  std::string last_batch;
+};
+
+// The files a batch names, from its third line.
+std::vector<std::string> NamedBy(const std::string& batch) {
+  const std::size_t line = batch.find("ORBMaint.BAT  ");
+  if (line == std::string::npos) return {};
+  const std::string names = batch.substr(line + 14, batch.find("\r\n", line) - line - 14);
+  const std::size_t blank = names.find(' ');
+  return {names.substr(0, blank), names.substr(blank + 1)};
+}
+
+TEST(KilledRun, NeverLeavesTheOldArchivesGoneWithoutANewOne) {
+  // How long a whole run takes here; the kills fall anywhere within it and a little after.
+  std::chrono::microseconds whole{};
+  {
+    KillSite site;
+    const auto start = std::chrono::steady_clock::now();
+    testing::Spawned run(site.folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
+    ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  start);
+    ASSERT_TRUE(site.Has("ARC/" + site.folder.Archive())) << run.Output();
+    for (const std::string& old : site.old_archives) EXPECT_FALSE(site.Has("ARC/" + old));
+  }
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, whole.count() * 6 / 5);
+  int archived = 0;
+  for (int kill = 0; kill < 120; ++kill) {
+    KillSite site;
+    const long after = moment(random);
+    SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(after) + " us");
+    testing::Spawned run(site.folder.Command("exec ./PROG/orb -Log -ZapNL -ZapOld"));
+    // The experiment itself: the kill falls at a moment chosen at random.
+    std::this_thread::sleep_for(std::chrono::microseconds(after));
+    run.Signal(SIGKILL, true);
+    ASSERT_TRUE(run.GroupEnded(30s));
+
+    // zip makes an empty file of the archive's name before it starts, so a kill may leave one.
+    const bool made =
+        testing::ArchiveCheck(site.folder.root.Host("ARC/" + site.folder.Archive())) == "OK";
+    archived += made ? 1 : 0;
+    if (!made) {
+      for (const std::string& old : site.old_archives) {
+        EXPECT_TRUE(site.Has("ARC/" + old)) << old << " is gone and no new archive is there";
+      }
+    }
+    if (const std::optional<std::string> batch = site.folder.File("ZUZIROD.UDO")) {
+      const std::vector<std::string> named = NamedBy(*batch);
+      ASSERT_EQ(named.size(), 2u) << *batch;
+      EXPECT_TRUE(site.Has("NL/" + named[0])) << "the batch names a nodelist that is gone";
+      EXPECT_TRUE(site.Has("ARC/" + named[1])) << "the batch names an archive that is gone";
+    }
+    EXPECT_TRUE(site.Has("NL/" + site.folder.Nodelist()));
+    if (HasFailure()) return;
+  }
+  RecordProperty("archived", archived);
+}
+
+}  // namespace
+}  // namespace orb
