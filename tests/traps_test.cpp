@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "config/config_file.h"
+#include "fake_host.h"
 #include "log/failures.h"
 #include "log/fatal_stop.h"
 
@@ -79,6 +81,43 @@ TEST(CodeLocation, IsThePlaceOfTheRaisingCall) {
   EXPECT_EQ(raised[2].location.segment, raised[0].location.segment);
   EXPECT_EQ(raised[0].location.offset, step_line);
   EXPECT_EQ(CodeLocation::Here(Module::FieldEditor).module, Module::FieldEditor);
+}
+
+// Every checkout and build folder gives the same address: only the name within the sources
+// counts, however the compiler was given it.
+TEST(CodeLocation, TheSegmentComesFromTheNameWithinTheSources) {
+  const char* const names[] = {
+      "src/log/traps.cpp",
+      "/home/sysop/orb/src/log/traps.cpp",
+      "/home/sysop/src/orb-2/src/log/traps.cpp",  // a "src" above the checkout
+      "../src/log/traps.cpp",
+      "C:\\ORB\\src\\log\\traps.cpp",
+  };
+  for (const char* name : names) {
+    const CodeLocation at = CodeLocation::Here(Module::Orb, name, 0x1E);
+    EXPECT_EQ(FatalStopReport({PATH_FILE_ACCESS_ERROR, at}),
+              "\r\nPath/File access error in line 0 of module ORB5E    at address 30A5:001E\r\n")
+        << name;
+  }
+  // Names outside the sources are kept whole; a folder merely ending in "src" is not the top.
+  EXPECT_NE(CodeLocation::Here(Module::Orb, "/a/traps.cpp", 1).segment,
+            CodeLocation::Here(Module::Orb, "/b/traps.cpp", 1).segment);
+  EXPECT_NE(CodeLocation::Here(Module::Orb, "/x/mysrc/log/traps.cpp", 1).segment,
+            CodeLocation::Here(Module::Orb, "src/log/traps.cpp", 1).segment);
+}
+
+TEST(CodeLocation, ARaiseInTheSystemsSourcesIsNamedWithinTheSources) {
+  testing::FakeHost fake;
+  std::vector<Failure> raised;
+  TrapDispatcher traps{[&](const Failure& f) { raised.push_back(f); }};
+  DosFiles files{fake.files, traps};
+  platform::FileHandle open_file = platform::kNoHandle;
+  EXPECT_THROW(ReadConfig(files, "D:\\NONE.CFG", open_file), ProgramEnd);
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].number, FILE_NOT_FOUND);
+  EXPECT_EQ(raised[0].location.segment, 0x0A4C);  // "src/config/config_file.cpp"
+  EXPECT_EQ(raised[0].location.segment,
+            CodeLocation::Here(Module::Orb, "src/config/config_file.cpp", 1).segment);
 }
 
 TEST(Failures, NumbersHaveTheirStandardTexts) {
