@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "config/config_file.h"
@@ -118,6 +119,34 @@ TEST(CodeLocation, ARaiseInTheSystemsSourcesIsNamedWithinTheSources) {
   EXPECT_EQ(raised[0].location.segment, 0x0A4C);  // "src/config/config_file.cpp"
   EXPECT_EQ(raised[0].location.segment,
             CodeLocation::Here(Module::Orb, "src/config/config_file.cpp", 1).segment);
+}
+
+// The keys typed before the report are thrown away after the pause, so that only a key pressed
+// after it ends the wait; with a redirected stream nothing waits at all.
+TEST(FatalStop, DiscardsTheKeysTypedAheadBeforeItWaits) {
+  struct Case {
+    bool input_redirected, output_redirected;
+    std::vector<std::tuple<int, int, int>> seen;  // pauses, flushes, waits as each wait begins
+    int flushes;
+  };
+  const Case cases[] = {
+      {false, false, {{1, 0, 0}, {1, 1, 1}}, 1},
+      {true, false, {}, 0},
+      {false, true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    testing::FakeHost fake;
+    fake.streams.input_redirected = c.input_redirected;
+    fake.streams.output_redirected = c.output_redirected;
+    std::vector<std::tuple<int, int, int>> seen;
+    fake.keyboard.on_wait = [&] {
+      seen.emplace_back(fake.keyboard.pauses, fake.keyboard.flushes, fake.keyboard.waits);
+    };
+    platform::Console console{fake.video, fake.display};
+    FatalStop(console, fake.keyboard, fake.streams, {DISK_FULL, {Module::Orb, 1, 2}});
+    EXPECT_EQ(seen, c.seen) << c.input_redirected << c.output_redirected;
+    EXPECT_EQ(fake.keyboard.flushes, c.flushes);
+  }
 }
 
 TEST(Failures, NumbersHaveTheirStandardTexts) {
