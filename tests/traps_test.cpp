@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "fake_host.h"
 #include "log/failures.h"
 #include "log/fatal_stop.h"
+#include "log/report_number.h"
 
 namespace orb {
 namespace {
@@ -158,6 +160,19 @@ TEST(Failures, NumbersHaveTheirStandardTexts) {
   EXPECT_EQ(FailureText(76), "Path not found");
   EXPECT_EQ(FailureText(61), "Disk full");
   EXPECT_EQ(FailureText(99), "Unprintable error");
+}
+
+TEST(ReportNumber, PutsABlankOrTheSignInFrontAndABlankBehind) {
+  constexpr long kLeast = std::numeric_limits<long>::min();
+  constexpr long kMost = std::numeric_limits<long>::max();
+  const std::pair<long, std::string> cases[] = {
+      {0, " 0 "},
+      {75, " 75 "},
+      {-1, "-1 "},
+      {kMost, " " + std::to_string(kMost) + " "},
+      {kLeast, std::to_string(kLeast) + " "},  // the one number whose negation does not fit
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(ReportNumber(number), text) << number;
 }
 
 TEST(FatalStopReport, NamesTheFailureAndItsPlace) {
