@@ -70,11 +70,16 @@ TEST(ActivityLog, RoundsToTheNearestSecondWithCarries) {
       {{1996, 2, 28, 23, 59, 59, 50}, "02-29-1996", "00:00:00"},
       {{1995, 2, 28, 23, 59, 59, 50}, "03-01-1995", "00:00:00"},
       {{1999, 12, 31, 23, 59, 59, 75}, "01-01-2000", "00:00:00"},
+      // A month the clock never gives is as long as the longest.
+      {{1995, 0, 30, 23, 59, 59, 50}, "00-31-1995", "00:00:00"},
+      {{1995, 0, 31, 23, 59, 59, 50}, "01-01-1995", "00:00:00"},
+      {{1995, 14, 28, 23, 59, 59, 50}, "14-29-1995", "00:00:00"},
+      {{1995, 13, 31, 23, 59, 59, 50}, "01-01-1996", "00:00:00"},
   };
   for (const auto& c : cases) {
     const DateTime rounded = RoundToSecond(c.time);
-    EXPECT_EQ(LogDate(rounded), c.date);
-    EXPECT_EQ(LogTime(rounded), c.clock);
+    EXPECT_EQ(LogDate(rounded), c.date) << LogDate(c.time);
+    EXPECT_EQ(LogTime(rounded), c.clock) << LogDate(c.time);
   }
 }
 

@@ -300,6 +300,34 @@ TEST_F(Archive, ACommandLineOver124CharactersIsNotRun) {
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
 }
 
+// Paths of 40 characters leave 12 characters of options for a command line of 124, which runs;
+// one more character and it does not.
+TEST_F(Archive, ACommandLineOfExactly124CharactersStillRuns) {
+  struct Case {
+    std::size_t options, length;
+    bool runs;
+  };
+  const Case cases[] = {{12, 124, true}, {13, 125, false}};
+  const std::string path = "D:\\" + std::string(36, 'N') + "\\";
+  const std::string dest = "D:\\" + std::string(36, 'A') + "\\";
+  fake.folder.Put(std::string(36, 'N') + "/NODELIST.123");
+  fake.folder.PutDirectory(std::string(36, 'A'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Reset();
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
+    WriteSettings(path, dest, "NODELIST", "ZIP", std::string(c.options, 'o'));
+    Start("-Log");
+    const std::string command = "PKZIP " + std::string(c.options, 'o') + " " + dest +
+                                "NODELIST.Z23 " + path + "NODELIST.123";
+    ASSERT_EQ(command.size(), c.length);
+    EXPECT_NE(Log().find("06:30:00 " + command + "\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(fake.runner.commands, c.runs ? Texts{command} : Texts{});
+    EXPECT_EQ(Exists("ZUZIROD.UDO"), c.runs);
+    EXPECT_EQ(Shows("\xFE Unrecoverable error: 5"), !c.runs) << Dump();
+  }
+}
+
 TEST_F(Archive, TheHandOffBatchGoesToTheCurrentDirectoryWhole) {
   WriteSettings();
   fake.folder.Put("NL/NODELIST.123");

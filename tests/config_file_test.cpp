@@ -79,6 +79,26 @@ TEST(ReadItem, FollowsTheItemRules) {
   }
 }
 
+// Bytes put back come again last first, however many there are, and so does the end.
+TEST(ItemSource, GivesBackEveryBytePutBack) {
+  Reader reader;
+  reader.Put("ITEMS.TXT", "abc");
+  const platform::FileHandle file = reader.files.OpenRead("D:\\ITEMS.TXT");
+  ItemSource source(reader.files, file);
+  std::string read;
+  for (int i = 0; i < 3; ++i) read.push_back(static_cast<char>(source.Next()));
+  EXPECT_EQ(read, "abc");
+  EXPECT_EQ(source.Peek(), ItemSource::kEnd);
+  source.PutBack(ItemSource::kEnd);
+  for (const char c : std::string("cbaZ")) source.PutBack(c);
+  std::vector<int> again;
+  for (int i = 0; i < 7; ++i) again.push_back(source.Next());
+  EXPECT_EQ(again, (std::vector<int>{'Z', 'a', 'b', 'c', ItemSource::kEnd, ItemSource::kEnd,
+                                     ItemSource::kEnd}));
+  reader.files.Close(file);
+  EXPECT_TRUE(reader.failures.empty());
+}
+
 // A file of five lines with two blanks, the value and three blanks on each.
 std::string FiveLines(const std::vector<std::string>& values) {
   std::string bytes;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
 #include <vector>
 
+#include "config/config_file.h"
+#include "fake_host.h"
 #include "log/failures.h"
 #include "log/fatal_stop.h"
+#include "log/report_number.h"
 
 namespace orb {
 namespace {
@@ -81,6 +86,71 @@ TEST(CodeLocation, IsThePlaceOfTheRaisingCall) {
   EXPECT_EQ(CodeLocation::Here(Module::FieldEditor).module, Module::FieldEditor);
 }
 
+// Every checkout and build folder gives the same address: only the name within the sources
+// counts, however the compiler was given it.
+TEST(CodeLocation, TheSegmentComesFromTheNameWithinTheSources) {
+  const char* const names[] = {
+      "src/log/traps.cpp",
+      "/home/sysop/orb/src/log/traps.cpp",
+      "/home/sysop/src/orb-2/src/log/traps.cpp",  // a "src" above the checkout
+      "../src/log/traps.cpp",
+      "C:\\ORB\\src\\log\\traps.cpp",
+  };
+  for (const char* name : names) {
+    const CodeLocation at = CodeLocation::Here(Module::Orb, name, 0x1E);
+    EXPECT_EQ(FatalStopReport({PATH_FILE_ACCESS_ERROR, at}),
+              "\r\nPath/File access error in line 0 of module ORB5E    at address 30A5:001E\r\n")
+        << name;
+  }
+  // Names outside the sources are kept whole; a folder merely ending in "src" is not the top.
+  EXPECT_NE(CodeLocation::Here(Module::Orb, "/a/traps.cpp", 1).segment,
+            CodeLocation::Here(Module::Orb, "/b/traps.cpp", 1).segment);
+  EXPECT_NE(CodeLocation::Here(Module::Orb, "/x/mysrc/log/traps.cpp", 1).segment,
+            CodeLocation::Here(Module::Orb, "src/log/traps.cpp", 1).segment);
+}
+
+TEST(CodeLocation, ARaiseInTheSystemsSourcesIsNamedWithinTheSources) {
+  testing::FakeHost fake;
+  std::vector<Failure> raised;
+  TrapDispatcher traps{[&](const Failure& f) { raised.push_back(f); }};
+  DosFiles files{fake.files, traps};
+  platform::FileHandle open_file = platform::kNoHandle;
+  EXPECT_THROW(ReadConfig(files, "D:\\NONE.CFG", open_file), ProgramEnd);
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].number, FILE_NOT_FOUND);
+  EXPECT_EQ(raised[0].location.segment, 0x0A4C);  // "src/config/config_file.cpp"
+  EXPECT_EQ(raised[0].location.segment,
+            CodeLocation::Here(Module::Orb, "src/config/config_file.cpp", 1).segment);
+}
+
+// The keys typed before the report are thrown away after the pause, so that only a key pressed
+// after it ends the wait; with a redirected stream nothing waits at all.
+TEST(FatalStop, DiscardsTheKeysTypedAheadBeforeItWaits) {
+  struct Case {
+    bool input_redirected, output_redirected;
+    std::vector<std::tuple<int, int, int>> seen;  // pauses, flushes, waits as each wait begins
+    int flushes;
+  };
+  const Case cases[] = {
+      {false, false, {{1, 0, 0}, {1, 1, 1}}, 1},
+      {true, false, {}, 0},
+      {false, true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    testing::FakeHost fake;
+    fake.streams.input_redirected = c.input_redirected;
+    fake.streams.output_redirected = c.output_redirected;
+    std::vector<std::tuple<int, int, int>> seen;
+    fake.keyboard.on_wait = [&] {
+      seen.emplace_back(fake.keyboard.pauses, fake.keyboard.flushes, fake.keyboard.waits);
+    };
+    platform::Console console{fake.video, fake.display};
+    FatalStop(console, fake.keyboard, fake.streams, {DISK_FULL, {Module::Orb, 1, 2}});
+    EXPECT_EQ(seen, c.seen) << c.input_redirected << c.output_redirected;
+    EXPECT_EQ(fake.keyboard.flushes, c.flushes);
+  }
+}
+
 TEST(Failures, NumbersHaveTheirStandardTexts) {
   EXPECT_EQ(FailureText(5), "Illegal function call");
   EXPECT_EQ(FailureText(53), "File not found");
@@ -90,6 +160,19 @@ TEST(Failures, NumbersHaveTheirStandardTexts) {
   EXPECT_EQ(FailureText(76), "Path not found");
   EXPECT_EQ(FailureText(61), "Disk full");
   EXPECT_EQ(FailureText(99), "Unprintable error");
+}
+
+TEST(ReportNumber, PutsABlankOrTheSignInFrontAndABlankBehind) {
+  constexpr long kLeast = std::numeric_limits<long>::min();
+  constexpr long kMost = std::numeric_limits<long>::max();
+  const std::pair<long, std::string> cases[] = {
+      {0, " 0 "},
+      {75, " 75 "},
+      {-1, "-1 "},
+      {kMost, " " + std::to_string(kMost) + " "},
+      {kLeast, std::to_string(kLeast) + " "},  // the one number whose negation does not fit
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(ReportNumber(number), text) << number;
 }
 
 TEST(FatalStopReport, NamesTheFailureAndItsPlace) {

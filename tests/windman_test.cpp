@@ -193,6 +193,47 @@ TEST_F(WindManTest, ExplodeValueChoosesStepsAndDelay) {
   }
 }
 
+// An interior of no rows or no columns is the border alone, drawn or grown alike; one narrower
+// than that draws nothing.
+TEST_F(WindManTest, AnInteriorOfNoCellsIsItsBorderAlone) {
+  struct Case {
+    const char* name;
+    Rect interior;
+    Rect box;
+    std::vector<std::string> lines;  // the box's rows, from its top
+  };
+  const Case cases[] = {
+      {"no columns",
+       {10, 30, 12, 29},
+       {9, 29, 13, 30},
+       {"\xDA\xBF", "\xB3\xB3", "\xB3\xB3", "\xB3\xB3", "\xC0\xD9"}},
+      {"no rows", {10, 30, 9, 33}, {9, 29, 10, 34}, {"\xDA[OR]\xBF", "\xC0\xC4\xC4\xC4\xC4\xD9"}},
+      {"neither", {10, 30, 9, 29}, {9, 29, 10, 30}, {"\xDA\xBF", "\xC0\xD9"}},
+      {"fewer than no columns", {10, 30, 12, 27}, {0, 0, -1, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const int explode : {0, -1, 3}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", explode " << explode);
+      Window window = kSetupForm;
+      window.top = c.interior.top;
+      window.left = c.interior.left;
+      window.bottom = c.interior.bottom;
+      window.right = c.interior.right;
+      window.title = "ORB";
+      window.explode = explode;
+      window.shadow = 0;
+      window.no_wait = true;
+      WindMan(device, window);
+      for (std::size_t at = 0; at < c.lines.size(); ++at) {
+        const int row = c.box.top + static_cast<int>(at);
+        EXPECT_EQ(Cells(row, c.box.left, c.box.right), c.lines[at]) << row;
+      }
+      ExpectOutside(c.box, {}, 0);
+      video.bytes() = before;
+    }
+  }
+}
+
 TEST_F(WindManTest, SetsTheTitleIntoTheTopBorder) {
   struct Case {
     int style, right;  // left is 5, so the interior is right - 4 wide

@@ -66,7 +66,11 @@ std::string Trim(std::string value) {
 }  // namespace
 
 int ItemSource::Next() {
-  if (put_back_count_ > 0) return put_back_[--put_back_count_];
+  if (!put_back_.empty()) {
+    const int byte = put_back_.back();
+    put_back_.pop_back();
+    return byte;
+  }
   if (ended_) return kEnd;
   if (pos_ == size_) {
     size_ = files_.Read(file_, buffer_);
@@ -91,7 +95,7 @@ int ItemSource::Peek() {
 }
 
 void ItemSource::PutBack(int byte) {
-  if (put_back_count_ < put_back_.size()) put_back_[put_back_count_++] = byte;
+  put_back_.push_back(byte);
 }
 
 std::string ReadItem(ItemSource& source, TrapDispatcher& traps) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "dos/dos_files.h"
 
@@ -22,6 +23,7 @@ class ItemSource {
 
   int Next();
   int Peek();
+  // Any number of bytes (or the end) may be put back; they come again last first.
   void PutBack(int byte);
 
  private:
@@ -31,8 +33,7 @@ class ItemSource {
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
   bool ended_ = false;
-  std::array<int, 2> put_back_{};  // a stack: the last byte put back comes first
-  std::size_t put_back_count_ = 0;
+  std::vector<int> put_back_;  // a stack: the last byte put back comes first
 };
 
 // Reads one value; raises "Input past end of file" when no characters are left.

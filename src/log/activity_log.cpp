@@ -16,8 +16,10 @@ std::string TwoDigits(int value) {
 
 int DaysInMonth(int month, int year) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // The clock gives months 1-12 only; any other month is taken as long as the longest.
+  if (month < 1 || month > 12) return 31;
   if (month == 2) return 28 + IsLeapYear(static_cast<std::int16_t>(year));
-  return kDays[(month - 1) % 12];
+  return kDays[month - 1];
 }
 
 }  // namespace

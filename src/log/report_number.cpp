@@ -3,8 +3,10 @@
 namespace orb {
 
 std::string ReportNumber(long number) {
-  const std::string digits = std::to_string(number < 0 ? -number : number);
-  return (number < 0 ? "-" : " ") + digits + " ";
+  // The magnitude is taken unsigned, where the smallest number has one too.
+  const unsigned long magnitude =
+      number < 0 ? 0UL - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
+  return (number < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
 }
 
 }  // namespace orb

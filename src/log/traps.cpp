@@ -4,11 +4,34 @@
 
 namespace orb {
 
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// The name of a source file from the top folder of the sources on ("src/log/traps.cpp"),
+// whatever folder the sources were checked out to and however the compiler was given the
+// name. A name without a "src" folder is kept whole. Either slash separates folders.
+std::string_view SourceName(std::string_view file) {
+  constexpr std::string_view kTop = "src";
+  for (std::size_t at = file.size(); at-- > 0;) {
+    if (!IsSeparator(file[at]) || at < kTop.size()) continue;
+    const std::size_t start = at - kTop.size();
+    if (file.substr(start, kTop.size()) != kTop) continue;
+    if (start == 0 || IsSeparator(file[start - 1])) return file.substr(start);
+  }
+  return file;
+}
+
+}  // namespace
+
 CodeLocation CodeLocation::Here(Module module, const char* file, unsigned line) {
-  // A small stable hash of the source file gives the segment, the line gives the offset.
+  // A small stable hash of the source file's name gives the segment, the line gives the offset.
   std::uint16_t segment = 0x1000;
-  for (const char* p = file; *p != '\0'; ++p) {
-    segment = static_cast<std::uint16_t>(segment * 31u + static_cast<unsigned char>(*p));
+  for (const char c : SourceName(file)) {
+    const char byte = IsSeparator(c) ? '/' : c;
+    segment = static_cast<std::uint16_t>(segment * 31u + static_cast<unsigned char>(byte));
   }
   return CodeLocation{module, segment, static_cast<std::uint16_t>(line)};
 }

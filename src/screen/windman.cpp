@@ -77,6 +77,9 @@ void DrawShadow(const VideoDevice& device, const Window& window, const Box& box)
 
 void Draw(const VideoDevice& device, const Window& window, const Box& box) {
   const int width = box.right - box.left + 1;
+  // A box narrower than no column at all has no lines to draw; one of no columns is its two
+  // corners and sides.
+  if (width < 0) return;
   const int attribute = MakeAttr(window.foreground, window.background);
   const int page = window.page;
   const bool no_wait = window.no_wait;
@@ -111,14 +114,15 @@ void WindMan(const VideoDevice& device, const Window& window) {
   }
 
   // Grow from the centre; the longer side takes the larger step so both sides arrive together.
+  // With no cell on the shorter side there is no ratio, and both sides grow by one.
   const int w = window.right - window.left + 1;
   const int h = window.bottom - window.top + 1;
   Box box{window.top + h / 2, window.left + w / 2, window.bottom - h / 2, window.right - w / 2};
   int row_step = 1;
   int column_step = 1;
   if (w < h) {
-    row_step = (w / 2 + h) / w;
-  } else {
+    if (w > 0) row_step = (w / 2 + h) / w;
+  } else if (h > 0) {
     column_step = (h / 2 + w) / h;
   }
   row_step = std::max(row_step, 1);
