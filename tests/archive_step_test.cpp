@@ -316,6 +316,7 @@ TEST_F(Archive, ACommandLineOfExactly124CharactersStillRuns) {
     SCOPED_TRACE(c.length);
     Reset();
     std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
+    std::filesystem::remove(fake.folder.path() / std::string(36, 'A') / "NODELIST.Z23");
     WriteSettings(path, dest, "NODELIST", "ZIP", std::string(c.options, 'o'));
     Start("-Log");
     const std::string command = "PKZIP " + std::string(c.options, 'o') + " " + dest +

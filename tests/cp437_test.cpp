@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace orb::platform {
 namespace {
@@ -77,6 +80,61 @@ TEST(Cp437, FindsTypedCodePointsAndNothingForTheRest) {
   for (const Case& c : cases) {
     EXPECT_EQ(cp437::FromUnicode(c.typed), c.byte)
         << "U+" << std::hex << static_cast<std::uint32_t>(c.typed);
+  }
+}
+
+// Names and command lines: ASCII stands for itself both ways, 0x80-0xFF are their symbols.
+TEST(Cp437Text, GoesToUtf8AndBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"NODELIST.123", "NODELIST.123"},
+      {"\x84.123", "\xC3\xA4.123"},                  // ä
+      {"K\x99LN", "K\xC3\x96LN"},                    // Ö
+      {"\x9C\xE1\xFF", "\xC2\xA3\xC3\x9F\xC2\xA0"},  // £ ß and the no-break blank
+      {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"},      // ░ █
+      {std::string("\x01\x1A\x7F\0", 4), std::string("\x01\x1A\x7F\0", 4)},  // not symbols
+      {"", ""},
+  };
+  for (const auto& [text, utf8] : cases) {
+    EXPECT_EQ(cp437::TextToUtf8(text), utf8);
+    EXPECT_EQ(cp437::TextFromUtf8(utf8), std::optional<std::string>(text));
+    EXPECT_EQ(cp437::TextFromUtf8(utf8, '#'), text);
+  }
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    const std::string text(1, static_cast<char>(byte));
+    EXPECT_EQ(cp437::TextFromUtf8(cp437::TextToUtf8(text)), std::optional<std::string>(text))
+        << "byte 0x" << std::hex << byte;
+  }
+}
+
+TEST(Cp437Text, UnmappableCharactersAndBrokenUtf8HaveNoForm) {
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::string substituted;  // with "#" for each character or byte without a form
+  };
+  const Case cases[] = {
+      {"euro sign", "\xE2\x82\xAC.123", "#.123"},
+      {"a tilde", "S\xC3\xA3o", "S#o"},
+      {"CJK", "\xE4\xB8\xAD\xE6\x96\x87", "##"},
+      {"emoji", "a\xF0\x9F\x98\x80z", "a#z"},
+      {"the symbol of 0x01", "\xE2\x98\xBA", "#"},
+      {"the symbol of 0x7F", "\xE2\x8C\x82", "#"},
+      {"U+0080", "\xC2\x80", "#"},
+      {"Latin-1 bytes", "\xE4\xF6", "##"},
+      {"a stray continuation byte", "a\x80z", "a#z"},
+      {"a cut sequence", "\xC3", "#"},
+      {"a sequence cut by ASCII", "\xC3z", "#z"},
+      {"a cut three-byte sequence at the end", "x\xE2\x82", "x##"},
+      {"an overlong slash", "\xC0\xAF", "##"},
+      {"an overlong three-byte form", "\xE0\x80\xAF", "###"},
+      {"a surrogate", "\xED\xA0\x80", "###"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "####"},
+      {"no UTF-8 lead", "\xFF\xFE", "##"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(cp437::TextFromUtf8(c.utf8), std::nullopt);
+    EXPECT_EQ(cp437::TextFromUtf8(c.utf8, '#'), c.substituted);
   }
 }
 

@@ -52,7 +52,7 @@ class Operator : public ::testing::Test {
     root.Put("keys", keys);
     const std::string command =
         "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() + "' PATH='" + path +
-        ":/usr/bin:/bin' TZ=UTC " +
+        ":/usr/bin:/bin' TZ=UTC " + environment + " " +
         "ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
         when + "' ./PROG/orb " + arguments + " <keys 2>&1";
     Outcome outcome;
@@ -92,6 +92,7 @@ class Operator : public ::testing::Test {
   }
 
   testing::TempFolder root;
+  std::string environment;  // variables set for the run, "NAME=value ..."
 };
 
 // UTF-8 of the square bullet.
@@ -358,6 +359,58 @@ TEST_F(Operator, OptionReports) {
   }
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
   EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+}
+
+// A nodelist name beyond ASCII, from the settings or from an argument: the screen shows code
+// page 437 (the transcript in UTF-8 again), the host file has the UTF-8 name.
+TEST_F(Operator, NodelistNamesBeyondAscii) {
+  struct Case {
+    const char* why;
+    std::string setting;    // the nodelist name in ORB.CFG
+    std::string arguments;  // after -Log
+    std::string environment;
+    std::string shown;  // the name on the transcript
+    bool found;
+    std::string logged;  // the command line in ORB.LOG, code page 437
+  };
+  const std::string a_umlaut = "\xC3\xA4";  // ä in UTF-8; 0x84 in code page 437
+  const Case cases[] = {
+      {"0x84 in the settings", "\x84", "", "LC_ALL=C", a_umlaut, true, "-LOG"},
+      {"an argument in a UTF-8 locale", "NODELIST", "-Nodelist:" + a_umlaut, "LC_ALL=C.UTF-8",
+       a_umlaut, true, "-LOG -NODELIST:\x84"},
+      {"an argument in a UTF-8 locale named by LANG", "NODELIST", "-Nodelist:" + a_umlaut,
+       "LC_ALL= LC_CTYPE= LANG=de_DE.utf8", a_umlaut, true, "-LOG -NODELIST:\x84"},
+      {"the byte 0x84 in the C locale", "NODELIST", "-Nodelist:\x84", "LC_ALL=C", a_umlaut, true,
+       "-LOG -NODELIST:\x84"},
+      // Two bytes, two characters: "\xC3\xA4" of code page 437, a name of no host file here.
+      {"UTF-8 in the C locale", "NODELIST", "-Nodelist:" + a_umlaut, "LC_ALL=C",
+       "\xE2\x94\x9C\xC3\xB1", false, "-LOG -NODELIST:\xC3\xA4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    root.Put("PROG/ORB.CFG",
+             testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", c.setting, "ZIP", ""));
+    root.Put("NL/" + a_umlaut + ".123", "nodes of day 123\r\n");
+    std::filesystem::remove(root.path() / "PROG" / "ORB.LOG");
+    environment = c.environment;
+    const Outcome outcome = Run("-Log " + c.arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(Has(outcome, "   NodeList Name: " + c.shown)) << outcome.output;
+    if (c.found) {
+      EXPECT_TRUE(Has(outcome, "Looking For: " + c.shown + ".123 " + kBullet + " File Found!"))
+          << outcome.output;
+      EXPECT_TRUE(Has(outcome, "PKZIP D:\\ARC\\" + c.shown + ".Z23 D:\\NL\\" + c.shown + ".123"))
+          << outcome.output;
+      EXPECT_EQ(ZipNames("ARC/" + a_umlaut + ".Z23"), a_umlaut + ".123\n");
+    } else {
+      EXPECT_TRUE(Has(outcome, "Looking For: " + c.shown + ".001 " + kBullet + " File Not Found!"))
+          << outcome.output;
+    }
+    EXPECT_NE(Log().find("ORB Command Line Options: " + c.logged + "\r\n"), std::string::npos)
+        << Log();
+    std::filesystem::remove(root.path() / "ARC" / (a_umlaut + ".Z23"));
+    std::filesystem::remove(root.path() / "ZUZIROD.UDO");
+  }
 }
 
 TEST_F(Operator, ABrokenConfigurationAnsweredN) {

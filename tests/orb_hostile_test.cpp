@@ -139,34 +139,44 @@ TEST(HostileOptions, TheStandInArchiverEvaluatesNone) {
 }
 
 // Names that no DOS program made: blanks and bytes beyond ASCII in the folders, and files of such
-// names beside the nodelists. A name with a blank cannot reach the archiver whole, since a DOS
-// command line has no quoting: the archiver then finds nothing, and the run goes on as always.
+// names beside the nodelists (one not UTF-8, one without a code page 437 form). A name with a
+// blank cannot reach the archiver whole, since a DOS command line has no quoting: the archiver
+// then finds nothing, and the run goes on as always.
 TEST(OddNames, BlanksAndBytesBeyondAscii) {
   struct Case {
     const char* name;
     std::string program;      // the program folder
     std::string nodelist;     // the host folder of the nodelists
     std::string destination;  // the host folder of the archives
+    // The settings name the folders in code page 437.
+    std::string nodelist_setting;
+    std::string destination_setting;
     bool archived;
   };
   const std::vector<Case> cases = {
-      {"a program folder with a blank and an umlaut", "MY PR\xC3\x96G", "NL", "ARC", true},
+      {"a program folder with a blank and an umlaut", "MY PR\xC3\x96G", "NL", "ARC", "NL", "ARC",
+       true},
       {"folders beyond ASCII", "PROG",
        "N\xC3\x96"
        "DES",
-       "ARC\x99", true},
-      {"a nodelist folder with a blank", "PROG", "NL X", "ARC", false},
+       "ARC\xC2\xA3",
+       "N\x99"
+       "DES",
+       "ARC\x9C", true},
+      {"a nodelist folder with a blank", "PROG", "NL X", "ARC", "NL X", "ARC", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::OrbFolder folder(c.program);
     folder.root.PutDirectory(c.nodelist);
     folder.root.PutDirectory(c.destination);
-    folder.root.Put(c.program + "/ORB.CFG", testing::SettingsFile("D:\\" + c.nodelist + "\\",
-                                                                  "D:\\" + c.destination + "\\"));
+    folder.root.Put(c.program + "/ORB.CFG",
+                    testing::SettingsFile("D:\\" + c.nodelist_setting + "\\",
+                                          "D:\\" + c.destination_setting + "\\"));
     folder.root.Put(c.nodelist + "/" + folder.Nodelist(), "nodes\r\n");
     // Neighbours that no 8.3 pattern takes and no day's name is.
-    for (const char* odd : {"NODELIST 116", "NODELIST.1\xC3\xA4", "\xFF\xFE", "nodelist .z16"}) {
+    for (const char* odd : {"NODELIST 116", "NODELIST.1\xC3\xA4", "\xFF\xFE", "nodelist .z16",
+                            "NODELIST.Z\xFF", "NODELIST.Z\xE2\x82\xAC"}) {
       folder.root.Put(c.nodelist + "/" + odd);
       folder.root.Put(c.destination + "/" + odd);
     }
@@ -183,7 +193,8 @@ TEST(OddNames, BlanksAndBytesBeyondAscii) {
     ASSERT_TRUE(log);
     EXPECT_TRUE(testing::LogLinesAfter(*log)) << *log;
     EXPECT_NE(log->find("==[End ORB]=="), std::string::npos) << *log;
-    for (const char* odd : {"NODELIST 116", "NODELIST.1\xC3\xA4", "\xFF\xFE", "nodelist .z16"}) {
+    for (const char* odd : {"NODELIST 116", "NODELIST.1\xC3\xA4", "\xFF\xFE", "nodelist .z16",
+                            "NODELIST.Z\xFF", "NODELIST.Z\xE2\x82\xAC"}) {
       EXPECT_TRUE(fs::exists(folder.root.path() / c.nodelist / odd)) << odd;
       EXPECT_TRUE(fs::exists(folder.root.path() / c.destination / odd)) << odd;
     }

@@ -113,7 +113,7 @@ TEST(PosixCommandRunner, SplitsAtRunsOfBlanksAndKnowsNoQuoting) {
 TEST(PosixCommandRunnerLookup, SearchesEachPathFolderExactlyThenIgnoringCase) {
   TempFolder first;
   TempFolder second;
-  for (const char* name : {"show", "Tool", "tool"}) {
+  for (const char* name : {"show", "Tool", "tool", "\xC3\xA4rc"}) {
     PutProgram(first, name, std::string("echo first ") + name + "\n");
   }
   PutProgram(first, "pkzip", "echo first pkzip\n", false);  // not executable
@@ -133,6 +133,9 @@ TEST(PosixCommandRunnerLookup, SearchesEachPathFolderExactlyThenIgnoringCase) {
       {"Other", "second other\n"},
       {"PROG", kBadCommand},
       {"MISSING", kBadCommand},
+      // A word of code page 437 names its UTF-8 host file.
+      {"\x84RC", "first \xC3\xA4rc\n"},
+      {"\x8ERC", kBadCommand},
   };
   Bench bench;
   PosixCommandRunner runner(bench.files, first.Host() + ":" + second.Host());
@@ -164,6 +167,7 @@ TEST(PosixCommandRunner, ResolvesDosNameArgumentsToHostPaths) {
   Bench bench;
   bench.data.Put("NodeList/NODELIST.123");
   bench.data.PutDirectory("nlarc");
+  bench.data.Put("\xC3\x84rc/\xC3\xA4.123");
   std::string rooted = bench.data.path().string();  // the folder's own path, in DOS form
   std::replace(rooted.begin(), rooted.end(), '/', '\\');
   const std::pair<std::string, std::string> cases[] = {
@@ -173,6 +177,7 @@ TEST(PosixCommandRunner, ResolvesDosNameArgumentsToHostPaths) {
       {"D:\\NLARC\\NODELIST.Z23", bench.data.Host("nlarc/NODELIST.Z23")},  // new: as given
       {"D:\\NLARC\\", bench.data.Host("nlarc") + "/"},
       {"D:NODELIST", bench.data.Host("NodeList")},
+      {"D:\\\x8ERC\\\x84.123", bench.data.Host("\xC3\x84rc/\xC3\xA4.123")},
       // Not DOS names, or names that do not resolve: passed as written.
       {"-ex", "-ex"},
       {"/x", "/x"},
@@ -180,6 +185,9 @@ TEST(PosixCommandRunner, ResolvesDosNameArgumentsToHostPaths) {
       {"Q:\\NLARC\\NODELIST.Z23", "Q:\\NLARC\\NODELIST.Z23"},
       {"D:\\NOPE\\NODELIST.Z23", "D:\\NOPE\\NODELIST.Z23"},
       {"D:\\A|B", "D:\\A|B"},
+      // Words of code page 437 reach the program in UTF-8, whether names or not.
+      {"-e\x84", "-e\xC3\xA4"},
+      {"D:\\\x84\\\x9C", "D:\\\xC3\xA4\\\xC2\xA3"},
   };
   for (const auto& [word, host] : cases) {
     const Outcome outcome = RunLine(bench.runner, "SHOW " + word);

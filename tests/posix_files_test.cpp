@@ -86,6 +86,14 @@ TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
       {{"sub/z", "SUB/a"}, "D:\\Sub\\Z", "SUB/Z", false},
       // A missing last component stays as it was given.
       {{"sub/file.txt"}, "D:\\SUB\\NewName.Txt", "sub/NewName.Txt", false},
+      // A name of code page 437 stands for its UTF-8 host name; case counts beyond a-z.
+      {{"NL/\xC3\xA4.123"}, "D:\\NL\\\x84.123", "NL/\xC3\xA4.123", true},  // ä
+      {{"K\xC3\x96ln/\xC3\xA4.txt"}, "D:\\k\x99LN\\\x84.TXT", "K\xC3\x96ln/\xC3\xA4.txt", true},
+      {{"NL/\xC3\xA4.123"}, "D:\\NL\\\x8E.123", "NL/\xC3\x84.123", false},  // Ä
+      {{"NL/\xC2\xA3"}, "D:\\NL\\\x9C", "NL/\xC2\xA3", true},               // £
+      // Host names without a code page 437 form are found by no DOS name.
+      {{"NL/\x84.123"}, "D:\\NL\\\x84.123", "NL/\xC3\xA4.123", false},
+      {{"NL/\xE2\x82\xAC.123"}, "D:\\NL\\\xA8.123", "NL/\xC2\xBF.123", false},  // €
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos_name);
@@ -461,6 +469,27 @@ TEST(PosixFilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
   EXPECT_EQ(disk.folder.Snapshot(), left);
   EXPECT_EQ(disk.files.Delete("D:\\SUB\\*.*"), kOk);
   EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
+}
+
+// A pattern sees each host name in its code page 437 form; a name that has none (not UTF-8,
+// or a character without a symbol) matches nothing, "*.*" included.
+TEST(PosixFilesDelete, WildcardsSeeHostNamesAsCodePage437) {
+  Disk disk;
+  for (const char* file : {"NODELIST.1\xC3\xA4", "NODELIST.1\xC2\xBF", "NODELIST.1\xFF",
+                           "NODELIST.1\xE2\x82\xAC", "\xFF\xFE", "\xC3"}) {
+    disk.folder.Put(file, file);
+  }
+  EXPECT_EQ(disk.files.FindFirst("D:\\NODELIST.?\x84", 0).error, kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.1?"), kOk);
+  const Snapshot left = {{"NODELIST.1\xFF", "NODELIST.1\xFF"},
+                         {"NODELIST.1\xE2\x82\xAC", "NODELIST.1\xE2\x82\xAC"},
+                         {"\xFF\xFE", "\xFF\xFE"},
+                         {"\xC3", "\xC3"}};
+  EXPECT_EQ(disk.folder.Snapshot(), left);
+  EXPECT_EQ(disk.files.FindFirst("D:\\*.*", 0).error, 53);
+  EXPECT_EQ(disk.files.Delete("D:\\*.*"), 53);
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.1\xA8"), 53);
+  EXPECT_EQ(disk.folder.Snapshot(), left);
 }
 
 TEST(PosixFilesDelete, NamesThatMatchNoOrdinaryFile) {

@@ -43,6 +43,28 @@ TEST_F(NodelistRun, ACleanZipRunCompressesLogsAndHandsOff) {
   EXPECT_EQ(fake.display.events.back(), "finish");
 }
 
+// A name beyond ASCII is one byte of code page 437 a character, from the settings or the
+// command line; the host file has the name in UTF-8.
+TEST_F(NodelistRun, ANameOfCodePage437FindsItsUtf8HostFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x84", "-Log"},  // ä
+      {"NODELIST", "-Log -Nodelist:\x84"},
+  };
+  for (const auto& [setting, command_line] : cases) {
+    SCOPED_TRACE(command_line);
+    Reset();
+    WriteSettings("D:\\NL\\", "D:\\ARC\\", setting);
+    fake.folder.Put("NL/\xC3\xA4.123", "nodes");
+    EXPECT_EQ(Start(command_line), 0);
+    EXPECT_TRUE(Shows("   NodeList Name: \x84")) << Dump();
+    EXPECT_TRUE(Shows("Looking For: \x84.123 \xFE File Found!")) << Dump();
+    EXPECT_EQ(fake.runner.commands, Texts{"PKZIP D:\\ARC\\\x84.Z23 D:\\NL\\\x84.123"});
+    EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("\x84.123", "\x84.Z23"));
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
+    std::filesystem::remove(fake.folder.path() / "ARC" / "\xC3\xA4.Z23");
+  }
+}
+
 TEST(HandoffBatch, HandsBothNamesToTheOperatorsBatch) {
   const std::string batch = HandoffBatch("NODELIST.123", "NODELIST.Z23");
   ASSERT_EQ(batch.rfind("@Echo Off\r\nEcho ORB Version 1.05e", 0), 0u) << batch;

@@ -55,6 +55,70 @@ ReverseTable MakeReverse() {
   return table;
 }
 
+struct Decoded {
+  std::optional<char32_t> code_point;  // nothing when the byte at the start is no valid UTF-8
+  std::size_t length = 1;
+};
+
+// The UTF-8 sequence that starts at text[at]; an invalid one is given up after its first byte.
+Decoded DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07u;
+  } else {
+    return {};
+  }
+  if (text.size() - at < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[at + i]);
+    if ((byte & 0xC0) != 0x80) return {};
+    code_point = (code_point << 6) | (byte & 0x3Fu);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kShortest[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+// The byte of a character of text: ASCII, or a symbol of 0x80-0xFF.
+std::optional<std::uint8_t> TextByte(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
+  const std::optional<std::uint8_t> byte = FromUnicode(code_point);
+  if (!byte || *byte < 0x80) return std::nullopt;
+  return byte;
+}
+
+std::optional<std::string> FromUtf8(std::string_view utf8, std::optional<char> substitute) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Decoded decoded = DecodeUtf8(utf8, at);
+    at += decoded.length;
+    const std::optional<std::uint8_t> byte =
+        decoded.code_point ? TextByte(*decoded.code_point) : std::nullopt;
+    if (byte) {
+      text.push_back(static_cast<char>(*byte));
+    } else if (substitute) {
+      text.push_back(*substitute);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 char32_t ToUnicode(std::uint8_t byte) {
@@ -100,6 +164,28 @@ std::optional<std::uint8_t> FromUnicode(char32_t code_point) {
                        [](const auto& entry, char16_t c) { return entry.first < c; });
   if (found == reverse.end() || found->first != key) return std::nullopt;
   return found->second;
+}
+
+std::string TextToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      utf8.push_back(c);
+    } else {
+      AppendUtf8(utf8, ToUnicode(byte));
+    }
+  }
+  return utf8;
+}
+
+std::optional<std::string> TextFromUtf8(std::string_view utf8) {
+  return FromUtf8(utf8, std::nullopt);
+}
+
+std::string TextFromUtf8(std::string_view utf8, char substitute) {
+  return *FromUtf8(utf8, substitute);
 }
 
 }  // namespace orb::platform::cp437

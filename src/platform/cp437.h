@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orb::platform::cp437 {
 
@@ -20,5 +21,16 @@ std::string ToUtf8(std::uint8_t byte);
 // The byte whose symbol is `code_point`; ASCII stands for itself. Nothing when code page 437 has
 // no such symbol.
 std::optional<std::uint8_t> FromUnicode(char32_t code_point);
+
+// Text of one byte a character, as names and command lines hold it, to and from UTF-8: bytes
+// below 0x80 are ASCII both ways, 0x80-0xFF are the symbols above. The symbols drawn for the
+// control codes and for 0x7F are no text: they have no form here, like every other character
+// outside the table.
+std::string TextToUtf8(std::string_view text);
+// Nothing when a byte is not part of valid UTF-8 (a stray or missing continuation byte, an
+// overlong form, a surrogate, past U+10FFFF) or a character has no form.
+std::optional<std::string> TextFromUtf8(std::string_view utf8);
+// Each character without a form, and each byte not part of valid UTF-8, becomes `substitute`.
+std::string TextFromUtf8(std::string_view utf8, char substitute);
 
 }  // namespace orb::platform::cp437

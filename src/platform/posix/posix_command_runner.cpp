@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/posix/errno_map.h"
 
@@ -52,6 +53,8 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 // The exact name first; else the first in byte order of the names equal to it ignoring case.
+// `name` is a host name, the UTF-8 form of a DOS name: ignoring a-z it equals no host name that
+// lacks a code page 437 form.
 std::optional<std::string> FindInDirectory(const std::string& directory, std::string_view name) {
   const std::string exact = Join(directory, name);
   if (IsExecutableFile(exact)) return exact;
@@ -156,16 +159,20 @@ std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& wo
     if (path.ok() && IsExecutableFile(path.value)) return path.value;
     return std::nullopt;
   }
+  const std::string host_name = cp437::TextToUtf8(word);
   for (const std::string& directory : search_directories_) {
-    if (std::optional<std::string> found = FindInDirectory(directory, word)) return found;
+    if (std::optional<std::string> found = FindInDirectory(directory, host_name)) return found;
   }
   return std::nullopt;
 }
 
+// A word that names no DOS file still reaches the program as host text, in UTF-8.
 std::string PosixCommandRunner::HostArgument(const std::string& word) {
-  if (word.find('\\') == std::string::npos && !HasDrivePrefix(word)) return word;
+  if (word.find('\\') == std::string::npos && !HasDrivePrefix(word)) {
+    return cp437::TextToUtf8(word);
+  }
   const DosResult<std::string> path = files_.HostPath(word);
-  return path.ok() ? path.value : word;
+  return path.ok() ? path.value : cp437::TextToUtf8(word);
 }
 
 DosError PosixCommandRunner::Run(std::string_view command_line,

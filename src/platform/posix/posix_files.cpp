@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/posix_process.h"
 
 namespace orb::platform {
 
@@ -63,12 +65,14 @@ DosError ForEachEntry(const std::string& directory, Visit visit) {
 }
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
-// however large the directory.
+// however large the directory. A host name is matched in its code page 437 form; one that has
+// none (not UTF-8, or a character without a symbol) matches no pattern.
 DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
                                                  std::string_view pattern) {
   DosResult<std::vector<std::string>> result;
   result.error = ForEachEntry(directory, [&](std::string_view name) {
-    if (Matches83(pattern, name)) result.value.emplace_back(name);
+    const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
+    if (dos_name && Matches83(pattern, *dos_name)) result.value.emplace_back(name);
     return true;
   });
   std::sort(result.value.begin(), result.value.end());
@@ -221,13 +225,17 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   }
   // A folder on the way is tried exactly with one stat, which also gives the stat the next
   // lookup needs; a path that resolves through the drive's folder proves it a folder.
+  // Each component is looked for by its host name, its UTF-8 form. Compared ignoring a-z, that
+  // form equals only host names that are the UTF-8 of a DOS name differing in a-z: a host name
+  // without a code page 437 form is never found.
   for (std::size_t i = first; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names, even where a host folder is spelt that way.
     if (HasWildcards(components[i])) {
       result.error = kPathNotFound;
       return result;
     }
-    std::string path = Join(resolved.directory, components[i]);
+    const std::string host_name = cp437::TextToUtf8(components[i]);
+    std::string path = Join(resolved.directory, host_name);
     struct stat found_status {};
     bool found = stat(path.c_str(), &found_status) == 0;
     if (!found) {
@@ -236,7 +244,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
       struct stat link_status {};
       const std::optional<std::string> name =
           lstat(path.c_str(), &link_status) != 0 && directory_exists()
-              ? listings_.Find(resolved.directory, DirectoryStamp::Of(status), components[i])
+              ? listings_.Find(resolved.directory, DirectoryStamp::Of(status), host_name)
               : std::nullopt;
       if (name) {
         path = Join(resolved.directory, *name);
@@ -255,7 +263,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     result.error = kPathNotFound;
     return result;
   }
-  const std::string& last = components.back();
+  const std::string last = cp437::TextToUtf8(components.back());
   const std::optional<std::string> found =
       listings_.Find(resolved.directory, DirectoryStamp::Of(status), last);
   resolved.leaf = found.value_or(last);
@@ -548,8 +556,10 @@ DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pat
   }
   for (const std::string& name : names) {
     const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
-    if (!entry || !entry->regular || IsHiddenHostName(name)) continue;
-    result.value.push_back({name, entry->Attributes(name)});
+    // The system sees the name in code page 437; one without that form it cannot name.
+    const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
+    if (!entry || !entry->regular || IsHiddenHostName(name) || !dos_name) continue;
+    result.value.push_back({*dos_name, entry->Attributes(name)});
   }
   return result;
 }
@@ -574,11 +584,13 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
   pinned_components_.clear();
   pinned_directory_.clear();
   if (!host_directory.starts_with('/')) return;
+  // Compared in the DOS form that the program's own path reaches the system in.
+  const std::string dos_directory = HostPathToDos(host_directory);
   std::size_t start = 1;
-  while (start < host_directory.size()) {
-    std::size_t slash = host_directory.find('/', start);
-    if (slash == std::string::npos) slash = host_directory.size();
-    if (slash > start) pinned_components_.push_back(host_directory.substr(start, slash - start));
+  while (start < dos_directory.size()) {
+    std::size_t slash = dos_directory.find('\\', start);
+    if (slash == std::string::npos) slash = dos_directory.size();
+    if (slash > start) pinned_components_.push_back(dos_directory.substr(start, slash - start));
     start = slash + 1;
   }
   if (!pinned_components_.empty()) pinned_directory_ = host_directory;

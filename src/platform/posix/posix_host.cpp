@@ -25,7 +25,7 @@ bool IgnoreSigpipe() {
 
 PosixHost::PosixHost(int argc, char** argv)
     : files_((IgnoreSigpipe(), DriveTable::FromEnvironment(Environment))),
-      process_(argc, argv),
+      process_(argc, argv, LocaleIsUtf8(Environment)),
       modes_(STDIN_FILENO, STDOUT_FILENO),
       display_(STDOUT_FILENO, isatty(STDOUT_FILENO) != 0, PosixDisplay::ColourFromEnvironment(),
                modes_),

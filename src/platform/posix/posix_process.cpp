@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+
+#include "platform/cp437.h"
 
 namespace orb::platform {
 
@@ -87,8 +90,8 @@ std::optional<std::string> StartedProgramPath(const std::string& started_as,
   return running;
 }
 
-PosixProcess::PosixProcess(int argc, char** argv)
-    : arguments_(argv + std::min(argc, 1), argv + argc) {
+PosixProcess::PosixProcess(int argc, char** argv, bool utf8_arguments)
+    : arguments_(argv + std::min(argc, 1), argv + argc), utf8_arguments_(utf8_arguments) {
   const char* search_path = std::getenv("PATH");
   host_program_path_ =
       StartedProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : "", CurrentDirectory(),
@@ -104,14 +107,32 @@ std::string PosixProcess::CommandLine() {
   std::string line;
   for (const std::string& argument : arguments_) {
     if (&argument != &arguments_.front()) line += ' ';
-    line += argument;
+    line += utf8_arguments_ ? cp437::TextFromUtf8(argument, kNoSymbol) : argument;
   }
   return line;
 }
 
+bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::optional<std::string> locale = lookup(variable);
+    if (!locale || locale->empty()) continue;
+    // language_territory.codeset@modifier
+    const std::size_t dot = locale->find('.');
+    if (dot == std::string::npos) return false;
+    std::string codeset;
+    for (const char c : std::string_view(*locale).substr(dot + 1)) {
+      if (c == '@') break;
+      if (c == '-') continue;
+      codeset += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return codeset == "utf8";
+  }
+  return false;
+}
+
 std::string HostPathToDos(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
+  return cp437::TextFromUtf8(path, kNoSymbol);
 }
 
 }  // namespace orb::platform
