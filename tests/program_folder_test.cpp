@@ -9,6 +9,7 @@
 #include <string>
 
 #include "orb_folder.h"
+#include "platform/dos_names.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_process.h"
 #include "spawned.h"
@@ -73,6 +74,13 @@ TEST(PinnedProgramFolder, NamesUnderItAreNeverLookedUpAgain) {
   // A name outside it, or the folder's own name, is looked up as ever.
   EXPECT_EQ(files.HostPath(dos_folder + "X\\ORB.CFG").error, 76);
   EXPECT_EQ(files.HostPath(dos_folder).value, root.Host("PROG"));
+
+  // A folder whose name has no code page 437 form is found by the form its path reaches the
+  // system in.
+  root.Put("jo\xC3\xA3o/ORB.CFG", "real");
+  files.PinProgramFolder(root.Host("jo\xC3\xA3o"));
+  const std::string odd = platform::UpperCase(platform::HostPathToDos(root.Host("jo\xC3\xA3o")));
+  EXPECT_EQ(files.HostPath(odd + "\\ORB.CFG").value, root.Host("jo\xC3\xA3o/ORB.CFG"));
 }
 
 class ProgramFolder : public ::testing::Test {
