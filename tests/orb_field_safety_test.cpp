@@ -1,5 +1,8 @@
-// The built program when the world around an unattended run misbehaves.
+// The built program when the world around an unattended run misbehaves: a FIFO where a file is
+// expected, standard streams closed, temporary files left by runs that were killed, and files
+// that a save replaces with modes, owners and symbolic links of their own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +50,48 @@ void ExpectOnlyRunLogLines(const testing::OrbFolder& folder) {
   ASSERT_FALSE(lines->empty());
   for (const std::string& line : *lines) {
     EXPECT_TRUE(testing::IsRunLogLine(line)) << "a line of no known form: " << line;
+  }
+}
+
+// The day before today, in three digits; nothing on 1 January.
+std::optional<std::string> Yesterday() {
+  const int today = std::stoi(testing::DayText());
+  if (today == 1) return std::nullopt;
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", today - 1);
+  return text;
+}
+
+// A FIFO where a file is expected is no file: the run neither waits for a writer or reader nor
+// removes or replaces the FIFO, and ends as always.
+TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
+  const testing::OrbFolder names;  // for the day's file names
+  struct Case {
+    const char* name;
+    std::string fifo;  // relative to the folder
+    const char* arguments;
+    bool nodelist;  // today's nodelist is there as a file
+  };
+  std::vector<Case> cases = {
+      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false},
+      {"the archive", "ARC/" + names.Archive(), "-Log", true},
+      {"the settings", "PROG/ORB.CFG", "-Log", true},
+      {"the log", "PROG/ORB.LOG", "-Log", true},
+      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true},
+  };
+  if (const std::optional<std::string> day = Yesterday()) {
+    cases.push_back({"an older nodelist", "NL/NODELIST." + *day, "-Log -ZapNL", true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::OrbFolder folder;
+    if (c.nodelist) folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    fs::remove(folder.root.path() / c.fifo);
+    ASSERT_EQ(mkfifo(folder.root.Host(c.fifo).c_str(), 0644), 0);
+    const Finished finished = RunToEnd(folder, c.arguments);
+    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(fs::symlink_status(folder.root.path() / c.fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(folder.Temporaries(), Texts{});
   }
 }
 

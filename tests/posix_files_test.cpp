@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "dos/probes.h"
+#include "forked.h"
 #include "platform/drive_table.h"
 #include "temp_folder.h"
 
@@ -372,15 +377,15 @@ TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.LOG", "one\r\nother\r\ntwo\r\n"}}));
 }
 
-TEST(PosixFilesData, AFullDiskIs61) {
+// A device is no file, so a full one cannot stand in for a full disk: the open is refused. A
+// full disk's own failure number is the write's (AWriteCutShortLeavesNoPartOfItsBytes).
+TEST(PosixFilesData, AFullDeviceIsNoFileToWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
   DriveTable drives;
   drives.Map('F', "/dev");
   PosixFiles files(drives);
-  const DosResult<FileHandle> file = files.OpenAppend("F:\\FULL");
-  ASSERT_TRUE(file.ok()) << file.error;
-  EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
-  EXPECT_EQ(files.Close(file.value), kOk);
+  EXPECT_EQ(files.OpenAppend("F:\\FULL").error, 75);
+  EXPECT_EQ(files.Create("F:\\FULL").error, 75);
 }
 
 // A disk that fills up in the middle of a write takes part of the bytes, then refuses the rest;
@@ -726,6 +731,89 @@ TEST(PosixFilesDrives, SelectsMappedDrivesOnly) {
   EXPECT_EQ(disk.files.CurrentDrive(), 3);
   disk.files.SelectDrive(2);
   EXPECT_EQ(disk.files.CurrentDrive(), 2);
+}
+
+// A FIFO, a socket or a device where a file is expected is no file: every call answers at once
+// (in a child, so that a call that blocks ends the test instead of hanging it), none of them
+// opens, deletes or replaces it, and the probes say it is neither a file nor a folder.
+TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
+  using Call = std::function<int(FileServices&, const std::string&)>;
+  using Opener = DosResult<FileHandle> (FileServices::*)(std::string_view);
+  const auto opening = [](Opener open) -> Call {
+    return [open](FileServices& files, const std::string& name) {
+      const DosResult<FileHandle> file = (files.*open)(name);
+      if (file.ok()) files.Close(file.value);
+      return file.error;
+    };
+  };
+  struct Case {
+    const char* name;
+    Call call;
+    int result;
+  };
+  const Case cases[] = {
+      {"OpenRead", opening(&FileServices::OpenRead), 75},
+      {"Create", opening(&FileServices::Create), 75},
+      {"OpenAppend", opening(&FileServices::OpenAppend), 75},
+      {"FindFirst",
+       [](FileServices& files, const std::string& name) {
+         return files.FindFirst(name, attr::kDirectory | attr::kHidden).error;
+       },
+       53},
+      {"Delete", [](FileServices& files, const std::string& name) { return files.Delete(name); },
+       75},
+      {"Rename onto it",
+       [](FileServices& files, const std::string& name) {
+         return files.Rename("D:\\FILE.TXT", name);
+       },
+       75},
+      {"FileExists",
+       [](FileServices& files, const std::string& name) { return FileExists(files, name) ? 1 : 0; },
+       0},
+      {"DirExists",
+       [](FileServices& files, const std::string& name) { return DirExists(files, name) ? 1 : 0; },
+       0},
+  };
+  Disk disk;
+  disk.folder.Put("FILE.TXT", "file");
+  ASSERT_EQ(mkfifo(disk.Host("NODES.FIF").c_str(), 0644), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = disk.Host("nodes.soc");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+  std::filesystem::create_symlink("/dev/zero", disk.folder.path() / "NODES.DEV");
+  for (const char* special : {"D:\\NODES.FIF", "D:\\NODES.SOC", "D:\\NODES.DEV"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(special) + " " + c.name);
+      const std::optional<int> result = orb::testing::ExitStatusOf(
+          [&] { return c.call(disk.files, special); }, std::chrono::seconds(10));
+      EXPECT_EQ(result, c.result) << "nullopt: the call blocked or crashed";
+    }
+  }
+  // Wildcards pass over them.
+  EXPECT_EQ(orb::testing::ExitStatusOf([&] { return disk.files.Delete("D:\\NODES.*"); },
+                                       std::chrono::seconds(10)),
+            53);
+  EXPECT_EQ(
+      orb::testing::ExitStatusOf(
+          [&] {
+            return disk.files.FindFirst("D:\\NODES.*", attr::kDirectory | attr::kHidden).error;
+          },
+          std::chrono::seconds(10)),
+      53);
+  close(listening);
+  const auto type = [&](const char* name) {
+    return std::filesystem::symlink_status(disk.folder.path() / name).type();
+  };
+  EXPECT_EQ(type("NODES.FIF"), std::filesystem::file_type::fifo);
+  EXPECT_EQ(type("nodes.soc"), std::filesystem::file_type::socket);
+  EXPECT_EQ(type("NODES.DEV"), std::filesystem::file_type::symlink);
+  EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ void TakeBack(int fd, off_t start, std::size_t written) {
 struct PosixFiles::Entry {
   bool directory = false;
   bool regular = false;
+  // A FIFO, a socket or a device: never a file of ours, and never opened, since an open of one
+  // may wait for good.
+  bool special = false;
   // DOS read-only: the owner-write bit is clear. Checked by us, since root writes anyway.
   bool read_only = false;
   FileId id;
@@ -121,6 +124,7 @@ struct PosixFiles::Entry {
     Entry entry;
     entry.directory = S_ISDIR(status.st_mode);
     entry.regular = S_ISREG(status.st_mode);
+    entry.special = !entry.directory && !entry.regular && !S_ISLNK(status.st_mode);
     entry.read_only = (status.st_mode & S_IWUSR) == 0;
     entry.id = {static_cast<std::uint64_t>(status.st_dev),
                 static_cast<std::uint64_t>(status.st_ino)};
@@ -267,13 +271,19 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
 }
 
 DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
-  const int fd = OpenRetrying(path, flags);
+  // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
+  const int fd = OpenRetrying(path, flags | O_NONBLOCK);
   if ((flags & O_CREAT) != 0) listings_.Forget();
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
   }
-  return Adopt(fd);
+  const DosResult<FileHandle> opened = Adopt(fd);
+  if (opened.ok()) {
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+  return opened;
 }
 
 DosResult<FileHandle> PosixFiles::Adopt(int fd) {
@@ -283,7 +293,7 @@ DosResult<FileHandle> PosixFiles::Adopt(int fd) {
     close(fd);
     return {kNoHandle, DosErrorFromErrno(error_number)};
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (!S_ISREG(status.st_mode)) {
     close(fd);
     return {kNoHandle, kAccessError};
   }
@@ -303,6 +313,7 @@ DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
   const DosResult<Resolved> resolved = ResolveFile(dos_name, kFileNotFound);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   if (!resolved.value.entry) return {kNoHandle, kFileNotFound};
+  if (resolved.value.entry->special) return {kNoHandle, kAccessError};
   return Open(resolved.value.Path(), O_RDONLY);
 }
 
@@ -310,7 +321,9 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
-  if (entry && (entry->directory || entry->read_only)) return {kNoHandle, kAccessError};
+  if (entry && (entry->directory || entry->read_only || entry->special)) {
+    return {kNoHandle, kAccessError};
+  }
   return Open(resolved.value.Path(), flags | O_CREAT);
 }
 
@@ -419,7 +432,7 @@ DosError PosixFiles::Close(FileHandle file) {
 }
 
 DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
-  if (entry.directory || entry.read_only) return kAccessError;
+  if (entry.directory || entry.read_only || entry.special) return kAccessError;
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
@@ -463,7 +476,9 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
-  if (replaced && (replaced->directory || replaced->read_only)) return kAccessError;
+  if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
+    return kAccessError;
+  }
   if (rename(source.value.Path().c_str(), target.value.Path().c_str()) != 0) {
     return DosErrorFromErrno(errno);
   }
@@ -498,7 +513,7 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   };
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry) return {0, kFileNotFound};
+    if (!target.entry || target.entry->special) return {0, kFileNotFound};
     const std::uint8_t found = target.entry->Attributes(target.leaf);
     if (!wanted(found)) return {0, kFileNotFound};
     return {found, kOk};
@@ -507,7 +522,7 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   if (!names.ok()) return {0, names.error};
   for (const std::string& name : names.value) {
     const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
-    if (!entry) continue;
+    if (!entry || entry->special) continue;
     const std::uint8_t found = entry->Attributes(name);
     if (wanted(found)) return {found, kOk};
   }
