@@ -114,5 +114,31 @@ TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
   }
 }
 
+// A run killed while it saved left its hidden temporary file. The next run's save in the same
+// folder removes it, and neither the temporary file of a process still alive nor another dot
+// file.
+TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string stale = ".orb-" + std::to_string(ended) + "-00000000deadbeef.tmp";
+  const std::string alive = ".orb-" + std::to_string(getpid()) + "-00000000deadbeef.tmp";
+  testing::OrbFolder folder;
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  for (const std::string& name : {stale, alive, std::string(".orb-notes.tmp")}) {
+    folder.root.Put(name, "left");
+  }
+  // Not where this run saves anything: it stays for a save of the settings.
+  folder.root.Put("PROG/" + stale, "left");
+  const Finished finished = RunToEnd(folder, "-Log");
+  EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+  EXPECT_FALSE(fs::exists(folder.root.path() / stale));
+  EXPECT_TRUE(fs::exists(folder.root.path() / alive));
+  EXPECT_TRUE(fs::exists(folder.root.path() / ".orb-notes.tmp"));
+  EXPECT_TRUE(fs::exists(folder.root.path() / "PROG" / stale));
+}
+
 }  // namespace
 }  // namespace orb

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "dos/probes.h"
 #include "forked.h"
 #include "platform/drive_table.h"
+#include "platform/posix/directory_listings.h"
 #include "temp_folder.h"
 
 namespace orb::platform {
@@ -814,6 +820,109 @@ TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
   EXPECT_EQ(type("nodes.soc"), std::filesystem::file_type::socket);
   EXPECT_EQ(type("NODES.DEV"), std::filesystem::file_type::symlink);
   EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
+}
+
+// A temporary file is named for the process that made it. The next one made in a folder removes
+// the program's own temporary files there whose process has ended, and nothing else.
+TEST(PosixFilesTemporary, RemovesStaleOnesOfEndedProcessesOnly) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const std::string alive = std::to_string(getpid());
+  struct Planted {
+    std::string name;  // in sub/
+    bool stays;
+  };
+  const std::vector<Planted> planted = {
+      {".orb-" + dead + "-0123456789abcdef.tmp", false},
+      {".orb-" + alive + "-0123456789abcdef.tmp", true},
+      {".orb-1-0123456789abcdef.tmp", true},  // process 1 never ends
+      {".orb-" + dead + "-0123456789ABCDEF.tmp", true},
+      {".orb-" + dead + "-0123456789abcdef.tmp.keep", true},
+      {".orb-" + dead + "-0123456789abcde.tmp", true},
+      {".orb-" + dead + ".tmp", true},
+      {".orb-x" + dead + "-0123456789abcdef.tmp", true},
+      {".orb-notes.tmp", true},
+      {".profile", true},
+      {"ORB-" + dead + "-0123456789ABCDEF.TMP", true},
+  };
+  Disk disk;
+  for (const Planted& p : planted) disk.folder.Put("sub/" + p.name, "kept");
+  const std::string stale_directory = ".orb-" + dead + "-fedcba9876543210.tmp";
+  const std::string stale_link = ".orb-" + dead + "-1111111111111111.tmp";
+  const std::string other_folder = ".orb-" + dead + "-2222222222222222.tmp";
+  disk.folder.PutDirectory("sub/" + stale_directory);
+  std::filesystem::create_symlink(".profile", disk.folder.path() / "sub" / stale_link);
+  disk.folder.Put(other_folder, "kept");
+
+  std::string name;
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB", name);
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_TRUE(
+      std::regex_match(name, std::regex(R"(D:\\SUB\\\.orb-)" + alive + R"(-[0-9a-f]{16}\.tmp)")))
+      << name;
+  EXPECT_EQ(disk.files.Close(file.value), kOk);
+  EXPECT_EQ(disk.files.RemoveTemporary(name), kOk);
+
+  for (const Planted& p : planted) {
+    EXPECT_EQ(std::filesystem::exists(disk.folder.path() / "sub" / p.name), p.stays) << p.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(disk.folder.path() / "sub" / stale_directory));
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.folder.path() / "sub" / stale_link));
+  EXPECT_TRUE(std::filesystem::exists(disk.folder.path() / other_folder));
+}
+
+// Makes every later read of a folder's entries fail with EIO, in this process only.
+bool FailFolderReads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getdents64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A folder whose entries cannot be read is a failure of the call ("57 Disk read error"), never
+// a folder without the entries it holds; a save there still goes through.
+TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
+  constexpr int kNoFilter = 255;
+  using Call = std::function<int(Disk&)>;
+  struct Case {
+    const char* name;
+    Call call;
+    int result;
+  };
+  const Case cases[] = {
+      {"Delete", [](Disk& disk) { return disk.files.Delete("D:\\*.TXT"); }, 57},
+      {"FindFirst", [](Disk& disk) { return disk.files.FindFirst("D:\\*.TXT", 0).error; }, 57},
+      {"Listing::Read",
+       [](Disk& disk) { return Listing::Read(disk.folder.Host()).has_value() ? 1 : 0; }, 0},
+      {"a save",
+       [](Disk& disk) {
+         std::string name;
+         const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+         if (!file.ok()) return file.error;
+         if (const DosError error = disk.files.Write(file.value, "new"); error != kOk) return error;
+         if (const DosError error = disk.files.Close(file.value); error != kOk) return error;
+         return disk.files.Rename(name, "D:\\ORB.CFG");
+       },
+       kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    disk.folder.Put("FILE.TXT", "file");
+    disk.folder.Put("ORB.CFG", "old");
+    const std::optional<int> result = orb::testing::ExitStatusOf(
+        [&] { return FailFolderReads() ? c.call(disk) : kNoFilter; }, std::chrono::seconds(10));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
+  }
 }
 
 }  // namespace

@@ -50,16 +50,24 @@ bool IsHiddenHostName(std::string_view name) {
 
 // Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
 // `visit` answers false to stop.
+// A folder that fails to be read to its end is a failure: never taken for a shorter folder.
 template <class Visit>
 DosError ForEachEntry(const std::string& directory, Visit visit) {
   DIR* stream = opendir(HostDirectoryName(directory));
   if (stream == nullptr) return DosErrorFromErrno(errno, true);
-  while (const dirent* entry = readdir(stream)) {
+  DosError error = kOk;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      if (errno != 0) error = DosErrorFromErrno(errno);
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name != "." && name != ".." && !visit(name)) break;
   }
   closedir(stream);
-  return kOk;
+  return error;
 }
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
@@ -73,6 +81,31 @@ DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
   });
   std::sort(result.value.begin(), result.value.end());
   return result;
+}
+
+// The process that made a temporary file, read from its name (".orb-<pid>-<16 hex>.tmp");
+// nothing for a name of any other form.
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".orb-";
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr std::size_t kRandomDigits = 16;
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9) return std::nullopt;
+  const std::string_view random = name.substr(dash + 1);
+  if (random.size() != kRandomDigits || !std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+      })) {
+    return std::nullopt;
+  }
+  pid_t owner = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    owner = owner * 10 + (c - '0');
+  }
+  if (owner <= 0) return std::nullopt;
+  return owner;
 }
 
 bool StatDirectory(const std::string& path, struct stat& status) {
@@ -335,6 +368,27 @@ DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
+// The program's own temporary files in the folder whose process has ended: left by a run or a
+// save that was killed. Only regular files of our own name form go; a folder that cannot be
+// read to its end loses none.
+void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
+  std::vector<std::string> stale;
+  const DosError listed = ForEachEntry(directory, [&](std::string_view name) {
+    const std::optional<pid_t> owner = TemporaryOwner(name);
+    if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
+      stale.emplace_back(name);
+    }
+    return true;
+  });
+  if (listed != kOk) return;
+  for (const std::string& name : stale) {
+    const std::string path = Join(directory, name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  if (!stale.empty()) listings_.Forget();
+}
+
 DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std::string& dos_name) {
   std::string directory;
   if (!dos_dir.empty()) {
@@ -345,11 +399,12 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     }
     directory = resolved.value.Path();
   }
+  RemoveStaleTemporaries(directory);
   HoldEndingSignals();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, ".orb-%016llx.tmp",
+    char leaf[48];
+    std::snprintf(leaf, sizeof leaf, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(random_()));
     const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;

@@ -66,6 +66,7 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> Adopt(int fd);
   DosError DeleteEntry(const std::string& path, const Entry& entry);
   bool IsOpen(const FileId& id) const;
+  void RemoveStaleTemporaries(const std::string& directory);
 
   // The signals that end a program from outside wait from the creation of a temporary file until
   // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
