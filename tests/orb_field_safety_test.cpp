@@ -140,5 +140,48 @@ TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
   EXPECT_TRUE(fs::exists(folder.root.path() / "PROG" / stale));
 }
 
+// The hand-off batch is saved as the settings are: an operator's batch of mode 0600, or one that
+// is a symbolic link into another folder, stays as it was, with the run's new lines in it.
+TEST(FieldSafety, TheHandoffBatchKeepsItsModeOwnerAndLink) {
+  struct Case {
+    const char* name;
+    bool link;
+    bool other_owner;
+  };
+  const Case cases[] = {
+      {"mode 0600", false, false},
+      {"a symbolic link", true, false},
+      {"another user's file", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other_owner && geteuid() != 0) {
+      std::cout << "only root may give a file to another user: case left out\n";
+      continue;
+    }
+    testing::OrbFolder folder;
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    const std::string batch = c.link ? "BATCH/ZUZIROD.UDO" : "ZUZIROD.UDO";
+    folder.root.Put(batch, "old\r\n");
+    ASSERT_EQ(chmod(folder.root.Host(batch).c_str(), 0600), 0);
+    if (c.other_owner) {
+      ASSERT_EQ(chown(folder.root.Host(batch).c_str(), 12345, 23456), 0);
+    }
+    if (c.link) fs::create_symlink("BATCH/ZUZIROD.UDO", folder.root.path() / "ZUZIROD.UDO");
+    const Finished finished = RunToEnd(folder, "-Log");
+    EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+    EXPECT_EQ(fs::is_symlink(folder.root.path() / "ZUZIROD.UDO"), c.link);
+    EXPECT_EQ(folder.File(batch), folder.Handoff());
+    struct stat status {};
+    ASSERT_EQ(stat(folder.root.Host(batch).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    if (c.other_owner) {
+      EXPECT_EQ(status.st_uid, 12345u);
+      EXPECT_EQ(status.st_gid, 23456u);
+    }
+    EXPECT_EQ(folder.Temporaries(), Texts{});
+  }
+}
+
 }  // namespace
 }  // namespace orb

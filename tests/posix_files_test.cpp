@@ -30,6 +30,7 @@
 #include "forked.h"
 #include "platform/drive_table.h"
 #include "platform/posix/directory_listings.h"
+#include "program_files.h"
 #include "temp_folder.h"
 
 namespace orb::platform {
@@ -634,23 +635,23 @@ TEST(PosixFilesMakeDirectory, MakesOneLevel) {
 
 TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
   struct Case {
-    const char* dos_dir;
+    const char* replaced;  // the file that the temporary file is made to replace
     const char* name_prefix;
     const char* host_dir;
   };
   const Case cases[] = {
-      {"D:\\SUB", "D:\\SUB\\", "sub"},
-      {"d:/sub/", "d:/sub/", "sub"},
-      {"D:\\", "D:\\", ""},
-      {"D:", "D:", ""},
+      {"D:\\SUB\\ORB.CFG", "D:\\SUB\\", "sub"},
+      {"d:/sub/orb.cfg", "d:/sub/", "sub"},
+      {"D:\\ORB.CFG", "D:\\", ""},
+      {"D:ORB.CFG", "D:", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.dos_dir);
+    SCOPED_TRACE(c.replaced);
     Disk disk;
     disk.folder.Put("sub/ORB.CFG", "old");
     std::string first_name, second_name;
-    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.dos_dir, first_name);
-    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.dos_dir, second_name);
+    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.replaced, first_name);
+    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.replaced, second_name);
     ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
     EXPECT_NE(first_name, second_name);
     for (const std::string& name : {first_name, second_name}) {
@@ -695,7 +696,7 @@ TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       std::string name;
-      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
       if (!file.ok()) _exit(1);
       raise(c.signal_number);
       disk.files.Write(file.value, "whole");
@@ -717,9 +718,9 @@ TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
 TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
   Disk disk;
   std::string name;
-  EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR", name).error, 76);
+  EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR\\ORB.CFG", name).error, 76);
   orb::testing::CurrentDirectory here(disk.folder.path());
-  const DosResult<FileHandle> file = disk.files.CreateTemporary("", name);
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("ORB.CFG", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(name.front(), '.');
   EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / name));
@@ -858,7 +859,7 @@ TEST(PosixFilesTemporary, RemovesStaleOnesOfEndedProcessesOnly) {
   disk.folder.Put(other_folder, "kept");
 
   std::string name;
-  const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB", name);
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_TRUE(
       std::regex_match(name, std::regex(R"(D:\\SUB\\\.orb-)" + alive + R"(-[0-9a-f]{16}\.tmp)")))
@@ -905,7 +906,7 @@ TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
       {"a save",
        [](Disk& disk) {
          std::string name;
-         const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+         const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
          if (!file.ok()) return file.error;
          if (const DosError error = disk.files.Write(file.value, "new"); error != kOk) return error;
          if (const DosError error = disk.files.Close(file.value); error != kOk) return error;
@@ -923,6 +924,105 @@ TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
   }
+}
+
+// The steps of a save, as the program takes them: a temporary file made for the name, its bytes,
+// then the rename over the name.
+DosError Save(FileServices& files, std::string_view dos_name, std::string_view bytes) {
+  std::string temporary;
+  const DosResult<FileHandle> file = files.CreateTemporary(dos_name, temporary);
+  if (!file.ok()) return file.error;
+  DosError error = files.Write(file.value, bytes);
+  if (error == kOk) error = files.Commit(file.value);
+  if (const DosError closed = files.Close(file.value); error == kOk) error = closed;
+  if (error == kOk) error = files.Rename(temporary, dos_name);
+  if (error != kOk) files.RemoveTemporary(temporary);
+  return error;
+}
+
+std::filesystem::perms PermissionsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+// A save takes the place of the old file as it was: with its mode, whatever the saver's umask.
+TEST(PosixFilesSave, KeepsTheModeOfTheFileItReplaces) {
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::owner_write,
+                           perms::owner_read | perms::owner_write | perms::group_read,
+                           perms::owner_all | perms::group_read | perms::group_exec |
+                               perms::others_read | perms::others_exec}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Disk disk;
+    disk.folder.Put("ORB.CFG", "old");
+    std::filesystem::permissions(disk.folder.path() / "ORB.CFG", mode);
+    EXPECT_EQ(Save(disk.files, "D:\\orb.cfg", "new"), kOk);
+    EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "new"}}));
+    EXPECT_EQ(PermissionsOf(disk.folder.path() / "ORB.CFG"), mode);
+  }
+}
+
+// Through a symbolic link (or a chain of them) the save replaces the file at its end, written
+// beside it: the link stays the link it was.
+TEST(PosixFilesSave, WritesThroughASymbolicLink) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it names
+  };
+  const Case cases[] = {
+      {"relative", {{"sub/ORB.CFG", "../real/orb.cfg"}}},
+      {"chain", {{"sub/ORB.CFG", "middle.cfg"}, {"sub/middle.cfg", "../real/orb.cfg"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    disk.folder.PutDirectory("sub");
+    disk.folder.Put("real/orb.cfg", "old");
+    std::filesystem::permissions(
+        disk.folder.path() / "real/orb.cfg",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& [link, target] : c.links) {
+      std::filesystem::create_symlink(target, disk.folder.path() / link);
+    }
+    std::string temporary;
+    const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", temporary);
+    ASSERT_TRUE(file.ok()) << file.error;
+    // Made beside the file it replaces, so that the rename stays on its disk.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.folder.path())) {
+      const std::string leaf = entry.path().filename().string();
+      if (leaf.rfind(".orb-", 0) == 0) made.push_back(entry.path().parent_path().filename());
+    }
+    EXPECT_EQ(made, std::vector<std::string>{"real"});
+    EXPECT_EQ(disk.files.Write(file.value, "new"), kOk);
+    EXPECT_EQ(disk.files.Close(file.value), kOk);
+    EXPECT_EQ(disk.files.Rename(temporary, "D:\\SUB\\ORB.CFG"), kOk);
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(disk.folder.path() / link)) << link;
+      EXPECT_EQ(std::filesystem::read_symlink(disk.folder.path() / link), target);
+    }
+    EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "new");
+    EXPECT_EQ(PermissionsOf(disk.folder.path() / "real/orb.cfg"),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Save(disk.files, "D:\\SUB\\ORB.CFG", "again"), kOk);
+    EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "again");
+    EXPECT_EQ(orb::testing::TemporariesUnder(disk.folder.path()), std::vector<std::string>{});
+  }
+}
+
+// A saver that may set the owner (root) gives the new file the old one's owner and group.
+TEST(PosixFilesSave, KeepsTheOwnerWhereTheSaverMaySetIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  Disk disk;
+  disk.folder.Put("ORB.CFG", "old");
+  ASSERT_EQ(chown(disk.Host("ORB.CFG").c_str(), 12345, 23456), 0);
+  ASSERT_EQ(chmod(disk.Host("ORB.CFG").c_str(), 0600), 0);
+  EXPECT_EQ(Save(disk.files, "D:\\ORB.CFG", "new"), kOk);
+  struct stat status {};
+  ASSERT_EQ(stat(disk.Host("ORB.CFG").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(disk.folder.Read("ORB.CFG"), "new");
 }
 
 }  // namespace

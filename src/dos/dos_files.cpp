@@ -74,7 +74,7 @@ bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
 
 bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLocation at) {
   std::string temporary;
-  const auto created = host_.CreateTemporary(DirectoryPart(name), temporary);
+  const auto created = host_.CreateTemporary(name, temporary);
   if (!created.ok()) {
     Fail(created.error, at);
     return false;
@@ -91,13 +91,6 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
     return false;
   }
   return true;
-}
-
-std::string_view DirectoryPart(std::string_view name) {
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return name.substr(0, separator + 1);
-  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
-  return {};
 }
 
 }  // namespace orb

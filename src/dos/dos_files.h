@@ -55,7 +55,4 @@ class DosFiles {
   std::set<platform::FileHandle> open_;
 };
 
-// The directory part of a DOS name, up to and including its last "\", "/" or drive colon.
-std::string_view DirectoryPart(std::string_view name);
-
 }  // namespace orb

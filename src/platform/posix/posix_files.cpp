@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -83,6 +84,33 @@ DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
   return result;
 }
 
+// The folder part of a host path: "" for a name in the current directory.
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The folder part of a DOS name, separator or drive included ("D:\\SUB\\", "D:", "").
+std::string_view DosDirectoryPart(std::string_view dos_name) {
+  const std::size_t separator = dos_name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return dos_name.substr(0, separator + 1);
+  if (dos_name.size() >= 2 && dos_name[1] == ':') return dos_name.substr(0, 2);
+  return {};
+}
+
+// The file a path names at the end of its symbolic links; the path itself when it is no link,
+// or a link that leads nowhere.
+std::string FinalPath(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char* final_path = realpath(path.c_str(), nullptr);
+  if (final_path == nullptr) return path;
+  std::string result = final_path;
+  std::free(final_path);
+  return result;
+}
+
 // The process that made a temporary file, read from its name (".orb-<pid>-<16 hex>.tmp");
 // nothing for a name of any other form.
 std::optional<pid_t> TemporaryOwner(std::string_view name) {
@@ -106,6 +134,18 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
   }
   if (owner <= 0) return std::nullopt;
   return owner;
+}
+
+// The new file of a save takes the old one's mode, and its owner and group where this process
+// may give them (root may; anyone may give a group of their own). A read-only file is never
+// replaced, and its mode would make the new file one that could not be removed.
+void TakeOverModeAndOwner(int fd, const std::string& replaced) {
+  struct stat status {};
+  if (stat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if ((status.st_mode & S_IWUSR) == 0) return;
+  if (fchown(fd, status.st_uid, status.st_gid) != 0)
+    fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+  fchmod(fd, status.st_mode & 0777);
 }
 
 bool StatDirectory(const std::string& path, struct stat& status) {
@@ -389,16 +429,15 @@ void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
   if (!stale.empty()) listings_.Forget();
 }
 
-DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std::string& dos_name) {
-  std::string directory;
-  if (!dos_dir.empty()) {
-    const DosResult<Resolved> resolved = Resolve(dos_dir);
-    if (!resolved.ok()) return {kNoHandle, resolved.error};
-    if (!resolved.value.entry || !resolved.value.entry->directory) {
-      return {kNoHandle, kPathNotFound};
-    }
-    directory = resolved.value.Path();
-  }
+DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
+                                                  std::string& dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_target, kBadFileName);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  // Beside the file that a symbolic link names, so that the rename replaces that file on its own
+  // disk and the link stays a link.
+  const std::string replaced = FinalPath(resolved.value.Path());
+  const std::string directory =
+      replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
   RemoveStaleTemporaries(directory);
   HoldEndingSignals();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
@@ -406,7 +445,8 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     char leaf[48];
     std::snprintf(leaf, sizeof leaf, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(random_()));
-    const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
+    const std::string path = Join(directory, leaf);
+    const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       const int error_number = errno;
@@ -416,17 +456,16 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     listings_.Forget();
     DosResult<FileHandle> opened = Adopt(fd);
     if (!opened.ok()) {
-      unlink(Join(directory, leaf).c_str());
+      unlink(path.c_str());
       ReleaseEndingSignals();
       return opened;
     }
-    temporaries_.insert(open_files_.at(opened.value).id);
-    dos_name.assign(dos_dir);
-    if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' &&
-        dos_name.back() != ':') {
-      dos_name += '\\';
-    }
+    TakeOverModeAndOwner(fd, replaced);
+    const FileId id = open_files_.at(opened.value).id;
+    temporaries_.insert(id);
+    dos_name.assign(DosDirectoryPart(dos_target));
     dos_name += leaf;
+    temporary_paths_[dos_name] = {path, id};
     return opened;
   }
   ReleaseEndingSignals();
@@ -491,8 +530,13 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  if (temporaries_.erase(entry.id) > 0) ReleaseEndingSignals();
+  if (ForgetTemporary(entry.id)) ReleaseEndingSignals();
   return kOk;
+}
+
+bool PosixFiles::ForgetTemporary(const FileId& id) {
+  std::erase_if(temporary_paths_, [&](const auto& temporary) { return temporary.second.id == id; });
+  return temporaries_.erase(id) > 0;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
@@ -525,22 +569,34 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
 }
 
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
-  const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
-  if (!source.ok()) return source.error;
-  if (!source.value.entry) return kFileNotFound;
+  // A temporary file of ours is where it was made, which is beside the file it replaces.
+  std::string source_path;
+  FileId source_id;
+  if (const auto temporary = temporary_paths_.find(std::string(from));
+      temporary != temporary_paths_.end()) {
+    source_path = temporary->second.path;
+    source_id = temporary->second.id;
+  } else {
+    const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
+    if (!source.ok()) return source.error;
+    if (!source.value.entry) return kFileNotFound;
+    source_path = source.value.Path();
+    source_id = source.value.entry->id;
+  }
   const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
   if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
     return kAccessError;
   }
-  if (rename(source.value.Path().c_str(), target.value.Path().c_str()) != 0) {
-    return DosErrorFromErrno(errno);
-  }
+  // Through a symbolic link the file it names is replaced; the link stays.
+  const std::string target_path = FinalPath(target.value.Path());
+  if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
   // Under its new name the file is an ordinary one.
-  const bool was_temporary = temporaries_.erase(source.value.entry->id) > 0;
-  SyncDirectory(target.value.directory);
+  const bool was_temporary = ForgetTemporary(source_id);
+  SyncDirectory(target_path == target.value.Path() ? target.value.directory
+                                                   : ParentOf(target_path));
   if (was_temporary) ReleaseEndingSignals();
   return kOk;
 }
@@ -600,9 +656,18 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
   return {path, kOk};
 }
 
-// Delete knows the temporaries this object made, hidden as they are.
+// Delete knows the temporaries this object made, hidden as they are; one made beside the file
+// that a link names is found where it was made.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  const DosError error = Delete(dos_name);
+  DosError error = kFileNotFound;
+  if (const auto temporary = temporary_paths_.find(std::string(dos_name));
+      temporary != temporary_paths_.end()) {
+    const std::string path = temporary->second.path;
+    const std::optional<Entry> entry = Entry::Of(path);
+    if (entry && entry->id == temporary->second.id) error = DeleteEntry(path, *entry);
+  } else {
+    error = Delete(dos_name);
+  }
   // Removed or not, the save is over; the program must not stay deaf to signals.
   ReleaseEndingSignals();
   return error;
