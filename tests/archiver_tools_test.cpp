@@ -1,6 +1,6 @@
 // The stand-in archivers pkzip and pkpak, as built beside orb, on the command lines ORB writes.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,6 +364,21 @@ TEST(ArchiverTools, MissingArchiveOrFilesGiveUsageAndFail) {
       EXPECT_NE(result.err.find("usage: " + std::string(tool)), std::string::npos) << result.err;
       EXPECT_TRUE(folder.Snapshot().empty());
     }
+  }
+}
+
+// An archive name that stands for a FIFO is refused at once: the archiver would wait on it.
+TEST(ArchiverTools, AnArchiveThatIsNoFileIsRefused) {
+  for (const char* tool : {"pkzip", "pkpak"}) {
+    SCOPED_TRACE(tool);
+    Layout layout;
+    const std::string archive = layout.Archive("NODELIST.X23");
+    ASSERT_EQ(mkfifo(archive.c_str(), 0644), 0);
+    const Result result = Shell("timeout 20 " + Quote(Tool(tool)) + " " + Quote(archive) + " " +
+                                Quote(layout.Nodelist()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(archive + " is not a file"), std::string::npos) << result.err;
+    EXPECT_EQ(std::filesystem::symlink_status(archive).type(), std::filesystem::file_type::fifo);
   }
 }
 

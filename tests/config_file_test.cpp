@@ -250,9 +250,9 @@ class FailingWrites final : public platform::FileServices {
   platform::DosResult<platform::FileHandle> OpenAppend(std::string_view n) override {
     return inner_.OpenAppend(n);
   }
-  platform::DosResult<platform::FileHandle> CreateTemporary(std::string_view d,
+  platform::DosResult<platform::FileHandle> CreateTemporary(std::string_view t,
                                                             std::string& n) override {
-    return inner_.CreateTemporary(d, n);
+    return inner_.CreateTemporary(t, n);
   }
   platform::DosResult<std::size_t> Read(platform::FileHandle f, std::span<char> b) override {
     return inner_.Read(f, b);

@@ -19,7 +19,7 @@ TEST(DosErrorFromErrno, MapsEachHostFailureToItsDosNumber) {
       {EEXIST, false, 75},  {ENOSPC, false, 61}, {EDQUOT, false, 61},  {EFBIG, false, 61},
       {EIO, false, 57},     {EMFILE, false, 67}, {ENFILE, false, 67},  {EBADF, false, 52},
       {ETXTBSY, false, 70}, {EBUSY, false, 70},  {ENOMEM, false, 7},   {ENAMETOOLONG, false, 64},
-      {EXDEV, false, 57},   {EINVAL, true, 57},
+      {EXDEV, false, 57},   {EINVAL, true, 57},  {ENXIO, false, 75},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.error_number, c.directory_missing), c.dos)

@@ -49,10 +49,10 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("OpenAppend", name)) return {platform::kNoHandle, error_};
     return inner_.OpenAppend(name);
   }
-  platform::DosResult<FileHandle> CreateTemporary(std::string_view dir,
+  platform::DosResult<FileHandle> CreateTemporary(std::string_view target,
                                                   std::string& name) override {
-    if (Fails("CreateTemporary", dir)) return {platform::kNoHandle, error_};
-    const platform::DosResult<FileHandle> created = inner_.CreateTemporary(dir, name);
+    if (Fails("CreateTemporary", target)) return {platform::kNoHandle, error_};
+    const platform::DosResult<FileHandle> created = inner_.CreateTemporary(target, name);
     if (created.ok()) {
       temporary_ = created.value;
       temporary_bytes_.emplace_back();

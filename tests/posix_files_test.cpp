@@ -2,8 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +20,17 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "current_directory.h"
+#include "dos/probes.h"
+#include "forked.h"
 #include "platform/drive_table.h"
+#include "platform/posix/directory_listings.h"
+#include "program_files.h"
 #include "temp_folder.h"
 
 namespace orb::platform {
@@ -380,15 +392,15 @@ TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.LOG", "one\r\nother\r\ntwo\r\n"}}));
 }
 
-TEST(PosixFilesData, AFullDiskIs61) {
+// A device is no file, so a full one cannot stand in for a full disk: the open is refused. A
+// full disk's own failure number is the write's (AWriteCutShortLeavesNoPartOfItsBytes).
+TEST(PosixFilesData, AFullDeviceIsNoFileToWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
   DriveTable drives;
   drives.Map('F', "/dev");
   PosixFiles files(drives);
-  const DosResult<FileHandle> file = files.OpenAppend("F:\\FULL");
-  ASSERT_TRUE(file.ok()) << file.error;
-  EXPECT_EQ(files.Write(file.value, "a log line\r\n"), 61);
-  EXPECT_EQ(files.Close(file.value), kOk);
+  EXPECT_EQ(files.OpenAppend("F:\\FULL").error, 75);
+  EXPECT_EQ(files.Create("F:\\FULL").error, 75);
 }
 
 // A disk that fills up in the middle of a write takes part of the bytes, then refuses the rest;
@@ -652,23 +664,23 @@ TEST(PosixFilesMakeDirectory, MakesOneLevel) {
 
 TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
   struct Case {
-    const char* dos_dir;
+    const char* replaced;  // the file that the temporary file is made to replace
     const char* name_prefix;
     const char* host_dir;
   };
   const Case cases[] = {
-      {"D:\\SUB", "D:\\SUB\\", "sub"},
-      {"d:/sub/", "d:/sub/", "sub"},
-      {"D:\\", "D:\\", ""},
-      {"D:", "D:", ""},
+      {"D:\\SUB\\ORB.CFG", "D:\\SUB\\", "sub"},
+      {"d:/sub/orb.cfg", "d:/sub/", "sub"},
+      {"D:\\ORB.CFG", "D:\\", ""},
+      {"D:ORB.CFG", "D:", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.dos_dir);
+    SCOPED_TRACE(c.replaced);
     Disk disk;
     disk.folder.Put("sub/ORB.CFG", "old");
     std::string first_name, second_name;
-    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.dos_dir, first_name);
-    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.dos_dir, second_name);
+    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.replaced, first_name);
+    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.replaced, second_name);
     ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
     EXPECT_NE(first_name, second_name);
     for (const std::string& name : {first_name, second_name}) {
@@ -713,7 +725,7 @@ TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       std::string name;
-      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\", name);
+      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
       if (!file.ok()) _exit(1);
       raise(c.signal_number);
       disk.files.Write(file.value, "whole");
@@ -735,9 +747,9 @@ TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
 TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
   Disk disk;
   std::string name;
-  EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR", name).error, 76);
+  EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR\\ORB.CFG", name).error, 76);
   orb::testing::CurrentDirectory here(disk.folder.path());
-  const DosResult<FileHandle> file = disk.files.CreateTemporary("", name);
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("ORB.CFG", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(name.front(), '.');
   EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / name));
@@ -755,6 +767,291 @@ TEST(PosixFilesDrives, SelectsMappedDrivesOnly) {
   EXPECT_EQ(disk.files.CurrentDrive(), 3);
   disk.files.SelectDrive(2);
   EXPECT_EQ(disk.files.CurrentDrive(), 2);
+}
+
+// A FIFO, a socket or a device where a file is expected is no file: every call answers at once
+// (in a child, so that a call that blocks ends the test instead of hanging it), none of them
+// opens, deletes or replaces it, and the probes say it is neither a file nor a folder.
+TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
+  using Call = std::function<int(FileServices&, const std::string&)>;
+  using Opener = DosResult<FileHandle> (FileServices::*)(std::string_view);
+  const auto opening = [](Opener open) -> Call {
+    return [open](FileServices& files, const std::string& name) {
+      const DosResult<FileHandle> file = (files.*open)(name);
+      if (file.ok()) files.Close(file.value);
+      return file.error;
+    };
+  };
+  struct Case {
+    const char* name;
+    Call call;
+    int result;
+  };
+  const Case cases[] = {
+      {"OpenRead", opening(&FileServices::OpenRead), 75},
+      {"Create", opening(&FileServices::Create), 75},
+      {"OpenAppend", opening(&FileServices::OpenAppend), 75},
+      {"FindFirst",
+       [](FileServices& files, const std::string& name) {
+         return files.FindFirst(name, attr::kDirectory | attr::kHidden).error;
+       },
+       53},
+      {"Delete", [](FileServices& files, const std::string& name) { return files.Delete(name); },
+       75},
+      {"Rename onto it",
+       [](FileServices& files, const std::string& name) {
+         return files.Rename("D:\\FILE.TXT", name);
+       },
+       75},
+      {"FileExists",
+       [](FileServices& files, const std::string& name) { return FileExists(files, name) ? 1 : 0; },
+       0},
+      {"DirExists",
+       [](FileServices& files, const std::string& name) { return DirExists(files, name) ? 1 : 0; },
+       0},
+  };
+  Disk disk;
+  disk.folder.Put("FILE.TXT", "file");
+  ASSERT_EQ(mkfifo(disk.Host("NODES.FIF").c_str(), 0644), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = disk.Host("nodes.soc");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+  std::filesystem::create_symlink("/dev/zero", disk.folder.path() / "NODES.DEV");
+  for (const char* special : {"D:\\NODES.FIF", "D:\\NODES.SOC", "D:\\NODES.DEV"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(special) + " " + c.name);
+      const std::optional<int> result = orb::testing::ExitStatusOf(
+          [&] { return c.call(disk.files, special); }, std::chrono::seconds(10));
+      EXPECT_EQ(result, c.result) << "nullopt: the call blocked or crashed";
+    }
+  }
+  // Wildcards pass over them.
+  EXPECT_EQ(orb::testing::ExitStatusOf([&] { return disk.files.Delete("D:\\NODES.*"); },
+                                       std::chrono::seconds(10)),
+            53);
+  EXPECT_EQ(
+      orb::testing::ExitStatusOf(
+          [&] {
+            return disk.files.FindFirst("D:\\NODES.*", attr::kDirectory | attr::kHidden).error;
+          },
+          std::chrono::seconds(10)),
+      53);
+  close(listening);
+  const auto type = [&](const char* name) {
+    return std::filesystem::symlink_status(disk.folder.path() / name).type();
+  };
+  EXPECT_EQ(type("NODES.FIF"), std::filesystem::file_type::fifo);
+  EXPECT_EQ(type("nodes.soc"), std::filesystem::file_type::socket);
+  EXPECT_EQ(type("NODES.DEV"), std::filesystem::file_type::symlink);
+  EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
+}
+
+// A temporary file is named for the process that made it. The next one made in a folder removes
+// the program's own temporary files there whose process has ended, and nothing else.
+TEST(PosixFilesTemporary, RemovesStaleOnesOfEndedProcessesOnly) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const std::string alive = std::to_string(getpid());
+  struct Planted {
+    std::string name;  // in sub/
+    bool stays;
+  };
+  const std::vector<Planted> planted = {
+      {".orb-" + dead + "-0123456789abcdef.tmp", false},
+      {".orb-" + alive + "-0123456789abcdef.tmp", true},
+      {".orb-1-0123456789abcdef.tmp", true},  // process 1 never ends
+      {".orb-" + dead + "-0123456789ABCDEF.tmp", true},
+      {".orb-" + dead + "-0123456789abcdef.tmp.keep", true},
+      {".orb-" + dead + "-0123456789abcde.tmp", true},
+      {".orb-" + dead + ".tmp", true},
+      {".orb-x" + dead + "-0123456789abcdef.tmp", true},
+      {".orb-notes.tmp", true},
+      {".profile", true},
+      {"ORB-" + dead + "-0123456789ABCDEF.TMP", true},
+  };
+  Disk disk;
+  for (const Planted& p : planted) disk.folder.Put("sub/" + p.name, "kept");
+  const std::string stale_directory = ".orb-" + dead + "-fedcba9876543210.tmp";
+  const std::string stale_link = ".orb-" + dead + "-1111111111111111.tmp";
+  const std::string other_folder = ".orb-" + dead + "-2222222222222222.tmp";
+  disk.folder.PutDirectory("sub/" + stale_directory);
+  std::filesystem::create_symlink(".profile", disk.folder.path() / "sub" / stale_link);
+  disk.folder.Put(other_folder, "kept");
+
+  std::string name;
+  const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", name);
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_TRUE(
+      std::regex_match(name, std::regex(R"(D:\\SUB\\\.orb-)" + alive + R"(-[0-9a-f]{16}\.tmp)")))
+      << name;
+  EXPECT_EQ(disk.files.Close(file.value), kOk);
+  EXPECT_EQ(disk.files.RemoveTemporary(name), kOk);
+
+  for (const Planted& p : planted) {
+    EXPECT_EQ(std::filesystem::exists(disk.folder.path() / "sub" / p.name), p.stays) << p.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(disk.folder.path() / "sub" / stale_directory));
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.folder.path() / "sub" / stale_link));
+  EXPECT_TRUE(std::filesystem::exists(disk.folder.path() / other_folder));
+}
+
+// Makes every later read of a folder's entries fail with EIO, in this process only.
+bool FailFolderReads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getdents64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A folder whose entries cannot be read is a failure of the call ("57 Disk read error"), never
+// a folder without the entries it holds; a save there still goes through.
+TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
+  constexpr int kNoFilter = 255;
+  using Call = std::function<int(Disk&)>;
+  struct Case {
+    const char* name;
+    Call call;
+    int result;
+  };
+  const Case cases[] = {
+      {"Delete", [](Disk& disk) { return disk.files.Delete("D:\\*.TXT"); }, 57},
+      {"FindFirst", [](Disk& disk) { return disk.files.FindFirst("D:\\*.TXT", 0).error; }, 57},
+      {"Listing::Read",
+       [](Disk& disk) { return Listing::Read(disk.folder.Host()).has_value() ? 1 : 0; }, 0},
+      {"a save",
+       [](Disk& disk) {
+         std::string name;
+         const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
+         if (!file.ok()) return file.error;
+         if (const DosError error = disk.files.Write(file.value, "new"); error != kOk) return error;
+         if (const DosError error = disk.files.Close(file.value); error != kOk) return error;
+         return disk.files.Rename(name, "D:\\ORB.CFG");
+       },
+       kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    disk.folder.Put("FILE.TXT", "file");
+    disk.folder.Put("ORB.CFG", "old");
+    const std::optional<int> result = orb::testing::ExitStatusOf(
+        [&] { return FailFolderReads() ? c.call(disk) : kNoFilter; }, std::chrono::seconds(10));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
+  }
+}
+
+// The steps of a save, as the program takes them: a temporary file made for the name, its bytes,
+// then the rename over the name.
+DosError Save(FileServices& files, std::string_view dos_name, std::string_view bytes) {
+  std::string temporary;
+  const DosResult<FileHandle> file = files.CreateTemporary(dos_name, temporary);
+  if (!file.ok()) return file.error;
+  DosError error = files.Write(file.value, bytes);
+  if (error == kOk) error = files.Commit(file.value);
+  if (const DosError closed = files.Close(file.value); error == kOk) error = closed;
+  if (error == kOk) error = files.Rename(temporary, dos_name);
+  if (error != kOk) files.RemoveTemporary(temporary);
+  return error;
+}
+
+std::filesystem::perms PermissionsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+// A save takes the place of the old file as it was: with its mode, whatever the saver's umask.
+TEST(PosixFilesSave, KeepsTheModeOfTheFileItReplaces) {
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::owner_write,
+                           perms::owner_read | perms::owner_write | perms::group_read,
+                           perms::owner_all | perms::group_read | perms::group_exec |
+                               perms::others_read | perms::others_exec}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Disk disk;
+    disk.folder.Put("ORB.CFG", "old");
+    std::filesystem::permissions(disk.folder.path() / "ORB.CFG", mode);
+    EXPECT_EQ(Save(disk.files, "D:\\orb.cfg", "new"), kOk);
+    EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "new"}}));
+    EXPECT_EQ(PermissionsOf(disk.folder.path() / "ORB.CFG"), mode);
+  }
+}
+
+// Through a symbolic link (or a chain of them) the save replaces the file at its end, written
+// beside it: the link stays the link it was.
+TEST(PosixFilesSave, WritesThroughASymbolicLink) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it names
+  };
+  const Case cases[] = {
+      {"relative", {{"sub/ORB.CFG", "../real/orb.cfg"}}},
+      {"chain", {{"sub/ORB.CFG", "middle.cfg"}, {"sub/middle.cfg", "../real/orb.cfg"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk;
+    disk.folder.PutDirectory("sub");
+    disk.folder.Put("real/orb.cfg", "old");
+    std::filesystem::permissions(
+        disk.folder.path() / "real/orb.cfg",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& [link, target] : c.links) {
+      std::filesystem::create_symlink(target, disk.folder.path() / link);
+    }
+    std::string temporary;
+    const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", temporary);
+    ASSERT_TRUE(file.ok()) << file.error;
+    // Made beside the file it replaces, so that the rename stays on its disk.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.folder.path())) {
+      const std::string leaf = entry.path().filename().string();
+      if (leaf.rfind(".orb-", 0) == 0) made.push_back(entry.path().parent_path().filename());
+    }
+    EXPECT_EQ(made, std::vector<std::string>{"real"});
+    EXPECT_EQ(disk.files.Write(file.value, "new"), kOk);
+    EXPECT_EQ(disk.files.Close(file.value), kOk);
+    EXPECT_EQ(disk.files.Rename(temporary, "D:\\SUB\\ORB.CFG"), kOk);
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(disk.folder.path() / link)) << link;
+      EXPECT_EQ(std::filesystem::read_symlink(disk.folder.path() / link), target);
+    }
+    EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "new");
+    EXPECT_EQ(PermissionsOf(disk.folder.path() / "real/orb.cfg"),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Save(disk.files, "D:\\SUB\\ORB.CFG", "again"), kOk);
+    EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "again");
+    EXPECT_EQ(orb::testing::TemporariesUnder(disk.folder.path()), std::vector<std::string>{});
+  }
+}
+
+// A saver that may set the owner (root) gives the new file the old one's owner and group.
+TEST(PosixFilesSave, KeepsTheOwnerWhereTheSaverMaySetIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  Disk disk;
+  disk.folder.Put("ORB.CFG", "old");
+  ASSERT_EQ(chown(disk.Host("ORB.CFG").c_str(), 12345, 23456), 0);
+  ASSERT_EQ(chmod(disk.Host("ORB.CFG").c_str(), 0600), 0);
+  EXPECT_EQ(Save(disk.files, "D:\\ORB.CFG", "new"), kOk);
+  struct stat status {};
+  ASSERT_EQ(stat(disk.Host("ORB.CFG").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(disk.folder.Read("ORB.CFG"), "new");
 }
 
 }  // namespace

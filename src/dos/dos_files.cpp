@@ -87,7 +87,7 @@ std::vector<platform::FoundFile> DosFiles::FindFiles(std::string_view pattern, C
 
 bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLocation at) {
   std::string temporary;
-  const auto created = host_.CreateTemporary(DirectoryPart(name), temporary);
+  const auto created = host_.CreateTemporary(name, temporary);
   if (!created.ok()) {
     Fail(created.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : created.error, at);
     return false;

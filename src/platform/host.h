@@ -56,9 +56,10 @@ class FileServices {
   virtual DosResult<FileHandle> Create(std::string_view dos_name) = 0;
   // Opens for writing after the last byte; creates the file when it is missing.
   virtual DosResult<FileHandle> OpenAppend(std::string_view dos_name) = 0;
-  // Creates a new file with a unique, hidden name in `dos_dir` ("" is the current directory) and
-  // gives its DOS name back in `dos_name`.
-  virtual DosResult<FileHandle> CreateTemporary(std::string_view dos_dir,
+  // Creates a new file with a unique, hidden name that is to replace the file `dos_target` once
+  // renamed over it, and gives its DOS name back in `dos_name`. It is made in the folder of
+  // `dos_target` (beside the file a symbolic link there names), and takes that file's mode.
+  virtual DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
                                                 std::string& dos_name) = 0;
   // Removes a file that CreateTemporary made, although it is hidden.
   virtual DosError RemoveTemporary(std::string_view dos_name) = 0;

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -58,7 +59,15 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
   Listing listing;
   std::vector<std::uint32_t> offsets;
   bool too_large = false;
-  while (const dirent* entry = readdir(stream)) {
+  // A folder that fails to be read to its end gives no listing: never one short of entries.
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      failed = errno != 0;
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (IsOwnLink(name)) continue;
     if (listing.names_.size() + name.size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -70,7 +79,7 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
     listing.names_.push_back('\0');
   }
   closedir(stream);
-  if (too_large) return std::nullopt;
+  if (too_large || failed) return std::nullopt;
   // At most half full, so that a miss ends after a few slots.
   std::size_t size = 8;
   while (size < offsets.size() * 2) size *= 2;

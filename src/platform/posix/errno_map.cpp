@@ -18,6 +18,7 @@ DosError DosErrorFromErrno(int error_number, bool directory_missing) {
     case EROFS:
     case EISDIR:
     case EEXIST:
+    case ENXIO:  // a FIFO without a reader, a socket: no file to open
       return 75;
     case ENOSPC:
     case EDQUOT:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,16 +53,24 @@ bool IsHiddenHostName(std::string_view name) {
 
 // Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
 // `visit` answers false to stop.
+// A folder that fails to be read to its end is a failure: never taken for a shorter folder.
 template <class Visit>
 DosError ForEachEntry(const std::string& directory, Visit visit) {
   DIR* stream = opendir(HostDirectoryName(directory));
   if (stream == nullptr) return DosErrorFromErrno(errno, true);
-  while (const dirent* entry = readdir(stream)) {
+  DosError error = kOk;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      if (errno != 0) error = DosErrorFromErrno(errno);
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name != "." && name != ".." && !visit(name)) break;
   }
   closedir(stream);
-  return kOk;
+  return error;
 }
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
@@ -77,6 +86,70 @@ DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
   });
   std::sort(result.value.begin(), result.value.end());
   return result;
+}
+
+// The folder part of a host path: "" for a name in the current directory.
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The folder part of a DOS name, separator or drive included ("D:\\SUB\\", "D:", "").
+std::string_view DosDirectoryPart(std::string_view dos_name) {
+  const std::size_t separator = dos_name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return dos_name.substr(0, separator + 1);
+  if (dos_name.size() >= 2 && dos_name[1] == ':') return dos_name.substr(0, 2);
+  return {};
+}
+
+// The file a path names at the end of its symbolic links; the path itself when it is no link,
+// or a link that leads nowhere.
+std::string FinalPath(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char* final_path = realpath(path.c_str(), nullptr);
+  if (final_path == nullptr) return path;
+  std::string result = final_path;
+  std::free(final_path);
+  return result;
+}
+
+// The process that made a temporary file, read from its name (".orb-<pid>-<16 hex>.tmp");
+// nothing for a name of any other form.
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".orb-";
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr std::size_t kRandomDigits = 16;
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9) return std::nullopt;
+  const std::string_view random = name.substr(dash + 1);
+  if (random.size() != kRandomDigits || !std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+      })) {
+    return std::nullopt;
+  }
+  pid_t owner = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    owner = owner * 10 + (c - '0');
+  }
+  if (owner <= 0) return std::nullopt;
+  return owner;
+}
+
+// The new file of a save takes the old one's mode, and its owner and group where this process
+// may give them (root may; anyone may give a group of their own). A read-only file is never
+// replaced, and its mode would make the new file one that could not be removed.
+void TakeOverModeAndOwner(int fd, const std::string& replaced) {
+  struct stat status {};
+  if (stat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if ((status.st_mode & S_IWUSR) == 0) return;
+  if (fchown(fd, status.st_uid, status.st_gid) != 0)
+    fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+  fchmod(fd, status.st_mode & 0777);
 }
 
 bool StatDirectory(const std::string& path, struct stat& status) {
@@ -114,6 +187,9 @@ void TakeBack(int fd, off_t start, std::size_t written) {
 struct PosixFiles::Entry {
   bool directory = false;
   bool regular = false;
+  // A FIFO, a socket or a device: never a file of ours, and never opened, since an open of one
+  // may wait for good.
+  bool special = false;
   // DOS read-only: the owner-write bit is clear. Checked by us, since root writes anyway.
   bool read_only = false;
   FileId id;
@@ -125,6 +201,7 @@ struct PosixFiles::Entry {
     Entry entry;
     entry.directory = S_ISDIR(status.st_mode);
     entry.regular = S_ISREG(status.st_mode);
+    entry.special = !entry.directory && !entry.regular && !S_ISLNK(status.st_mode);
     entry.read_only = (status.st_mode & S_IWUSR) == 0;
     entry.id = {static_cast<std::uint64_t>(status.st_dev),
                 static_cast<std::uint64_t>(status.st_ino)};
@@ -286,13 +363,19 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
 }
 
 DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
-  const int fd = OpenRetrying(path, flags);
+  // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
+  const int fd = OpenRetrying(path, flags | O_NONBLOCK);
   if ((flags & O_CREAT) != 0) listings_.Forget();
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
   }
-  return Adopt(fd);
+  const DosResult<FileHandle> opened = Adopt(fd);
+  if (opened.ok()) {
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+  return opened;
 }
 
 DosResult<FileHandle> PosixFiles::Adopt(int fd) {
@@ -302,7 +385,7 @@ DosResult<FileHandle> PosixFiles::Adopt(int fd) {
     close(fd);
     return {kNoHandle, DosErrorFromErrno(error_number)};
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (!S_ISREG(status.st_mode)) {
     close(fd);
     return {kNoHandle, kAccessError};
   }
@@ -322,6 +405,7 @@ DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
   const DosResult<Resolved> resolved = ResolveFile(dos_name, kFileNotFound);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   if (!resolved.value.entry) return {kNoHandle, kFileNotFound};
+  if (resolved.value.entry->special) return {kNoHandle, kAccessError};
   return Open(resolved.value.Path(), O_RDONLY);
 }
 
@@ -329,7 +413,9 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
-  if (entry && (entry->directory || entry->read_only)) return {kNoHandle, kAccessError};
+  if (entry && (entry->directory || entry->read_only || entry->special)) {
+    return {kNoHandle, kAccessError};
+  }
   return Open(resolved.value.Path(), flags | O_CREAT);
 }
 
@@ -341,23 +427,45 @@ DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
-DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std::string& dos_name) {
-  std::string directory;
-  if (!dos_dir.empty()) {
-    const DosResult<Resolved> resolved = Resolve(dos_dir);
-    if (!resolved.ok()) return {kNoHandle, resolved.error};
-    if (!resolved.value.entry || !resolved.value.entry->directory) {
-      return {kNoHandle, kPathNotFound};
+// The program's own temporary files in the folder whose process has ended: left by a run or a
+// save that was killed. Only regular files of our own name form go; a folder that cannot be
+// read to its end loses none.
+void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
+  std::vector<std::string> stale;
+  const DosError listed = ForEachEntry(directory, [&](std::string_view name) {
+    const std::optional<pid_t> owner = TemporaryOwner(name);
+    if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
+      stale.emplace_back(name);
     }
-    directory = resolved.value.Path();
+    return true;
+  });
+  if (listed != kOk) return;
+  for (const std::string& name : stale) {
+    const std::string path = Join(directory, name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
   }
+  if (!stale.empty()) listings_.Forget();
+}
+
+DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
+                                                  std::string& dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_target, kBadFileName);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  // Beside the file that a symbolic link names, so that the rename replaces that file on its own
+  // disk and the link stays a link.
+  const std::string replaced = FinalPath(resolved.value.Path());
+  const std::string directory =
+      replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
+  RemoveStaleTemporaries(directory);
   HoldEndingSignals();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, ".orb-%016llx.tmp",
+    char leaf[48];
+    std::snprintf(leaf, sizeof leaf, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(random_()));
-    const int fd = OpenRetrying(Join(directory, leaf), O_RDWR | O_CREAT | O_EXCL);
+    const std::string path = Join(directory, leaf);
+    const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       const int error_number = errno;
@@ -367,17 +475,16 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_dir, std:
     listings_.Forget();
     DosResult<FileHandle> opened = Adopt(fd);
     if (!opened.ok()) {
-      unlink(Join(directory, leaf).c_str());
+      unlink(path.c_str());
       ReleaseEndingSignals();
       return opened;
     }
-    temporaries_.insert(open_files_.at(opened.value).id);
-    dos_name.assign(dos_dir);
-    if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' &&
-        dos_name.back() != ':') {
-      dos_name += '\\';
-    }
+    TakeOverModeAndOwner(fd, replaced);
+    const FileId id = open_files_.at(opened.value).id;
+    temporaries_.insert(id);
+    dos_name.assign(DosDirectoryPart(dos_target));
     dos_name += leaf;
+    temporary_paths_[dos_name] = {path, id};
     return opened;
   }
   ReleaseEndingSignals();
@@ -438,12 +545,17 @@ DosError PosixFiles::Close(FileHandle file) {
 }
 
 DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
-  if (entry.directory || entry.read_only) return kAccessError;
+  if (entry.directory || entry.read_only || entry.special) return kAccessError;
   if (IsOpen(entry.id)) return kFileAlreadyOpen;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  if (temporaries_.erase(entry.id) > 0) ReleaseEndingSignals();
+  if (ForgetTemporary(entry.id)) ReleaseEndingSignals();
   return kOk;
+}
+
+bool PosixFiles::ForgetTemporary(const FileId& id) {
+  std::erase_if(temporary_paths_, [&](const auto& temporary) { return temporary.second.id == id; });
+  return temporaries_.erase(id) > 0;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
@@ -476,20 +588,34 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
 }
 
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
-  const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
-  if (!source.ok()) return source.error;
-  if (!source.value.entry) return kFileNotFound;
+  // A temporary file of ours is where it was made, which is beside the file it replaces.
+  std::string source_path;
+  FileId source_id;
+  if (const auto temporary = temporary_paths_.find(std::string(from));
+      temporary != temporary_paths_.end()) {
+    source_path = temporary->second.path;
+    source_id = temporary->second.id;
+  } else {
+    const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
+    if (!source.ok()) return source.error;
+    if (!source.value.entry) return kFileNotFound;
+    source_path = source.value.Path();
+    source_id = source.value.entry->id;
+  }
   const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
-  if (replaced && (replaced->directory || replaced->read_only)) return kAccessError;
-  if (rename(source.value.Path().c_str(), target.value.Path().c_str()) != 0) {
-    return DosErrorFromErrno(errno);
+  if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
+    return kAccessError;
   }
+  // Through a symbolic link the file it names is replaced; the link stays.
+  const std::string target_path = FinalPath(target.value.Path());
+  if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
   // Under its new name the file is an ordinary one.
-  const bool was_temporary = temporaries_.erase(source.value.entry->id) > 0;
-  SyncDirectory(target.value.directory);
+  const bool was_temporary = ForgetTemporary(source_id);
+  SyncDirectory(target_path == target.value.Path() ? target.value.directory
+                                                   : ParentOf(target_path));
   if (was_temporary) ReleaseEndingSignals();
   return kOk;
 }
@@ -517,7 +643,7 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   };
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry) return {0, kFileNotFound};
+    if (!target.entry || target.entry->special) return {0, kFileNotFound};
     const std::uint8_t found = target.entry->Attributes(target.leaf);
     if (!wanted(found)) return {0, kFileNotFound};
     return {found, kOk};
@@ -526,7 +652,7 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   if (!names.ok()) return {0, names.error};
   for (const std::string& name : names.value) {
     const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
-    if (!entry) continue;
+    if (!entry || entry->special) continue;
     const std::uint8_t found = entry->Attributes(name);
     if (wanted(found)) return {found, kOk};
   }
@@ -596,9 +722,18 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
   if (!pinned_components_.empty()) pinned_directory_ = host_directory;
 }
 
-// Delete knows the temporaries this object made, hidden as they are.
+// Delete knows the temporaries this object made, hidden as they are; one made beside the file
+// that a link names is found where it was made.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  const DosError error = Delete(dos_name);
+  DosError error = kFileNotFound;
+  if (const auto temporary = temporary_paths_.find(std::string(dos_name));
+      temporary != temporary_paths_.end()) {
+    const std::string path = temporary->second.path;
+    const std::optional<Entry> entry = Entry::Of(path);
+    if (entry && entry->id == temporary->second.id) error = DeleteEntry(path, *entry);
+  } else {
+    error = Delete(dos_name);
+  }
   // Removed or not, the save is over; the program must not stay deaf to signals.
   ReleaseEndingSignals();
   return error;

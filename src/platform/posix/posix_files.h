@@ -29,7 +29,8 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> OpenRead(std::string_view dos_name) override;
   DosResult<FileHandle> Create(std::string_view dos_name) override;
   DosResult<FileHandle> OpenAppend(std::string_view dos_name) override;
-  DosResult<FileHandle> CreateTemporary(std::string_view dos_dir, std::string& dos_name) override;
+  DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
+                                        std::string& dos_name) override;
   DosError RemoveTemporary(std::string_view dos_name) override;
   DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
   DosError Write(FileHandle file, std::string_view bytes) override;
@@ -73,6 +74,9 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> Adopt(int fd);
   DosError DeleteEntry(const std::string& path, const Entry& entry);
   bool IsOpen(const FileId& id) const;
+  void RemoveStaleTemporaries(const std::string& directory);
+  // The file is no temporary of ours any more; true when it was one.
+  bool ForgetTemporary(const FileId& id);
 
   // The signals that end a program from outside wait from the creation of a temporary file until
   // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
@@ -88,6 +92,12 @@ class PosixFiles final : public FileServices {
   std::map<FileHandle, OpenFile> open_files_;
   // Files made by CreateTemporary: hidden, yet their owner may delete them by name.
   std::set<FileId> temporaries_;
+  // Where each temporary file was made and which file it is, by the DOS name given for it.
+  struct Temporary {
+    std::string path;
+    FileId id;
+  };
+  std::map<std::string, Temporary> temporary_paths_;
   std::mt19937_64 random_;
   bool signals_held_ = false;
   sigset_t mask_before_hold_{};

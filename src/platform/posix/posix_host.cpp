@@ -1,8 +1,10 @@
 #include "platform/posix/posix_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace orb::platform {
@@ -15,6 +17,21 @@ std::optional<std::string> Environment(const std::string& name) {
   return std::string(value);
 }
 
+// A standard stream that the caller closed (`orb >&-`) is opened on /dev/null before the program
+// opens a file: the first file opened would otherwise take its number, and the screen's rows or
+// the keys would go to that file.
+bool OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened > fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  return true;
+}
+
 bool IgnoreSigpipe() {
   // A closed standard output must never stop a run half way.
   signal(SIGPIPE, SIG_IGN);
@@ -24,7 +41,8 @@ bool IgnoreSigpipe() {
 }  // namespace
 
 PosixHost::PosixHost(int argc, char** argv)
-    : files_((IgnoreSigpipe(), DriveTable::FromEnvironment(Environment))),
+    : files_(
+          (OpenClosedStandardStreams(), IgnoreSigpipe(), DriveTable::FromEnvironment(Environment))),
       process_(argc, argv, LocaleIsUtf8(Environment)),
       modes_(STDIN_FILENO, STDOUT_FILENO),
       display_(STDOUT_FILENO, isatty(STDOUT_FILENO) != 0, PosixDisplay::ColourFromEnvironment(),

@@ -1,0 +1,196 @@
+// The built program when the world around an unattended run misbehaves: a FIFO where a file is
+// expected, standard streams closed, temporary files left by runs that were killed, and files
+// that a save replaces with modes, owners and symbolic links of their own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "orb_folder.h"
+#include "spawned.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Texts = std::vector<std::string>;
+
+struct Finished {
+  bool ended = false;
+  int status = -1;
+  std::string output;
+};
+
+Finished RunToEnd(const testing::OrbFolder& folder, const std::string& arguments) {
+  testing::Spawned run(folder.Command("exec " + folder.Orb() + " " + arguments));
+  Finished finished;
+  finished.ended = run.GroupEnded(30s);
+  finished.status = run.status().value_or(-1);
+  finished.output = run.Output();
+  return finished;
+}
+
+bool EndedWithZero(const Finished& finished) {
+  return finished.ended && WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0;
+}
+
+// The log's lines, each whole and of a form a run writes.
+void ExpectOnlyRunLogLines(const testing::OrbFolder& folder) {
+  const std::optional<std::string> log = folder.File("PROG/ORB.LOG");
+  ASSERT_TRUE(log);
+  const auto lines = testing::LogLinesAfter(*log);
+  ASSERT_TRUE(lines) << "not whole CR LF lines:\n" << *log;
+  ASSERT_FALSE(lines->empty());
+  for (const std::string& line : *lines) {
+    EXPECT_TRUE(testing::IsRunLogLine(line)) << "a line of no known form: " << line;
+  }
+}
+
+// The day before today, in three digits; nothing on 1 January.
+std::optional<std::string> Yesterday() {
+  const int today = std::stoi(testing::DayText());
+  if (today == 1) return std::nullopt;
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", today - 1);
+  return text;
+}
+
+// A FIFO where a file is expected is no file: the run neither waits for a writer or reader nor
+// removes or replaces the FIFO, and ends as always.
+TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
+  const testing::OrbFolder names;  // for the day's file names
+  struct Case {
+    const char* name;
+    std::string fifo;  // relative to the folder
+    const char* arguments;
+    bool nodelist;  // today's nodelist is there as a file
+  };
+  std::vector<Case> cases = {
+      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false},
+      {"the archive", "ARC/" + names.Archive(), "-Log", true},
+      {"the settings", "PROG/ORB.CFG", "-Log", true},
+      {"the log", "PROG/ORB.LOG", "-Log", true},
+      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true},
+  };
+  if (const std::optional<std::string> day = Yesterday()) {
+    cases.push_back({"an older nodelist", "NL/NODELIST." + *day, "-Log -ZapNL", true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::OrbFolder folder;
+    if (c.nodelist) folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    fs::remove(folder.root.path() / c.fifo);
+    ASSERT_EQ(mkfifo(folder.root.Host(c.fifo).c_str(), 0644), 0);
+    const Finished finished = RunToEnd(folder, c.arguments);
+    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(fs::symlink_status(folder.root.path() / c.fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(folder.Temporaries(), Texts{});
+  }
+}
+
+// With standard input, output or error closed, the program's own files never take their place:
+// the log holds log lines only, though the archiver's lines scroll the screen while it is open.
+TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
+  for (const char* closing : {">&-", "<&-", "2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    testing::OrbFolder folder;
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    folder.PutTool("pkzip",
+                   "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do i=$((i+1)); echo \"pass $i\"; "
+                   "done\nexec '" +
+                       std::string(ORB_BUILD_DIR) + "/pkzip' \"$@\"\n");
+    const Finished finished = RunToEnd(folder, std::string("-Log -ZapNL -ZapOld ") + closing);
+    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    ExpectOnlyRunLogLines(folder);
+    EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
+    EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+  }
+}
+
+// A run killed while it saved left its hidden temporary file. The next run's save in the same
+// folder removes it, and neither the temporary file of a process still alive nor another dot
+// file.
+TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string stale = ".orb-" + std::to_string(ended) + "-00000000deadbeef.tmp";
+  const std::string alive = ".orb-" + std::to_string(getpid()) + "-00000000deadbeef.tmp";
+  testing::OrbFolder folder;
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  for (const std::string& name : {stale, alive, std::string(".orb-notes.tmp")}) {
+    folder.root.Put(name, "left");
+  }
+  // Not where this run saves anything: it stays for a save of the settings.
+  folder.root.Put("PROG/" + stale, "left");
+  const Finished finished = RunToEnd(folder, "-Log");
+  EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+  EXPECT_FALSE(fs::exists(folder.root.path() / stale));
+  EXPECT_TRUE(fs::exists(folder.root.path() / alive));
+  EXPECT_TRUE(fs::exists(folder.root.path() / ".orb-notes.tmp"));
+  EXPECT_TRUE(fs::exists(folder.root.path() / "PROG" / stale));
+}
+
+// The hand-off batch is saved as the settings are: an operator's batch of mode 0600, or one that
+// is a symbolic link into another folder, stays as it was, with the run's new lines in it.
+// A setup save replaces ORB.CFG with a file of the old one's mode and owner, and through a
+// symbolic link it replaces the file the link names. (The hand-off batch is not such a save: the
+// last run's batch is removed before the archiver runs, and the new one is a file of its own.)
+TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
+  struct Case {
+    const char* name;
+    bool link;
+    bool other_owner;
+  };
+  const Case cases[] = {
+      {"mode 0600", false, false},
+      {"a symbolic link", true, false},
+      {"another user's file", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other_owner && geteuid() != 0) {
+      std::cout << "only root may give a file to another user: case left out\n";
+      continue;
+    }
+    testing::OrbFolder folder;
+    const std::string settings = c.link ? "SETTINGS/ORB.CFG" : "PROG/ORB.CFG";
+    if (c.link) {
+      fs::create_directories(folder.root.path() / "SETTINGS");
+      fs::rename(folder.root.path() / "PROG/ORB.CFG", folder.root.path() / settings);
+      fs::create_symlink("../SETTINGS/ORB.CFG", folder.root.path() / "PROG/ORB.CFG");
+    }
+    ASSERT_EQ(chmod(folder.root.Host(settings).c_str(), 0600), 0);
+    if (c.other_owner) {
+      ASSERT_EQ(chown(folder.root.Host(settings).c_str(), 12345, 23456), 0);
+    }
+    // Esc saves the form as it was read.
+    folder.root.Put("keys", "\x1b");
+    testing::Spawned run(folder.Command("exec " + folder.Orb() + " -Setup"),
+                         folder.root.Host("keys"));
+    ASSERT_TRUE(run.GroupEnded(30s)) << run.Output();
+    EXPECT_NE(run.Output().find("Command Line Options List"), std::string::npos) << run.Output();
+    EXPECT_EQ(fs::is_symlink(folder.root.path() / "PROG/ORB.CFG"), c.link);
+    EXPECT_EQ(folder.File(settings), testing::SettingsFile());
+    struct stat status {};
+    ASSERT_EQ(stat(folder.root.Host(settings).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    if (c.other_owner) {
+      EXPECT_EQ(status.st_uid, 12345u);
+      EXPECT_EQ(status.st_gid, 23456u);
+    }
+    EXPECT_EQ(folder.Temporaries(), Texts{});
+  }
+}
+
+}  // namespace
+}  // namespace orb
