@@ -950,6 +950,7 @@ TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
     disk.folder.Put("ORB.CFG", "old");
     const std::optional<int> result = orb::testing::ExitStatusOf(
         [&] { return FailFolderReads() ? c.call(disk) : kNoFilter; }, std::chrono::seconds(10));
+    if (result == kNoFilter) GTEST_SKIP() << "no system call filter may be set here";
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(disk.folder.Read("FILE.TXT"), "file");
   }
