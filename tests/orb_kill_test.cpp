@@ -21,15 +21,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string DayName(int day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "NODELIST.%03d", day);
-  return text;
+  const std::string digits = "00" + std::to_string(day);
+  return "NODELIST." + digits.substr(digits.size() - 3);
 }
 
 std::string ArchiveName(int day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "NODELIST.Z%02d", day % 100);
-  return text;
+  return "NODELIST.Z" + DayName(day).substr(10);
 }
 
 // Today's nodelist, two older ones with their archives, and the batch of the last run.
