@@ -267,6 +267,21 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   EXPECT_EQ(world.Temporaries(), Texts{});
 }
 
+// A run that overlaps with another may find the other's new archive appear just after it looked
+// for it: that archive is this day's, never an old one to remove.
+TEST(OverlappingArchive, TheNewArchiveMadeMeanwhileIsNotAnOldOne) {
+  World world(PrepareRun);
+  world.faulty.before_call = [&](const std::string& call) {
+    if (call == "FindFiles D:\\ARC\\NODELIST.Z*") {
+      world.fake.folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+    }
+  };
+  EXPECT_EQ(world.Start("-ZapOld"), 0);
+  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), "archive of day 123") << world.Dump();
+  EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
 // Keys of a setup that the sweep repeats; each edits and saves.
 struct KeyScript {
   const char* name;

@@ -3,6 +3,7 @@
 // access or a dying device would make it fail.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class FaultyFiles final : public platform::FileServices {
     sticky_ = sticky;
   }
   int calls() const { return static_cast<int>(trace_.size()); }
+  // Sees each call as it is made ("FindFiles D:\\ARC\\NODELIST.Z*"), before it is carried out:
+  // for what another program does to the disk in the meantime.
+  std::function<void(const std::string& call)> before_call;
   // What was written to each temporary file made: the bytes a save meant to put in place.
   const std::vector<std::string>& temporary_bytes() const { return temporary_bytes_; }
   // One entry per call: what was asked, and "-> n" for a call that was made to fail.
@@ -119,6 +123,7 @@ class FaultyFiles final : public platform::FileServices {
  private:
   bool Fails(std::string_view what, std::string_view argument) {
     trace_.push_back(std::string(what) + " " + std::string(argument));
+    if (before_call) before_call(trace_.back());
     const int call = calls();
     const bool fails = fail_at_ > 0 && (call == fail_at_ || (sticky_ && call > fail_at_));
     if (fails) trace_.back() += " -> " + std::to_string(error_);

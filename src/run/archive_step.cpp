@@ -97,7 +97,7 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   std::vector<std::string> old_archives;
   if (context.zap_old_requested) {
     old_archives = ZapOld(context, config.DestinationPath + config.NodelistName,
-                          zip ? ArchiverKind::Zip : ArchiverKind::Arc);
+                          zip ? ArchiverKind::Zip : ArchiverKind::Arc, archive_file_name);
   }
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";

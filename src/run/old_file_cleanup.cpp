@@ -5,6 +5,7 @@
 
 #include "dos/probes.h"
 #include "log/failures.h"
+#include "platform/dos_names.h"
 #include "run/nodelist_locator.h"
 
 namespace orb {
@@ -26,12 +27,13 @@ void ZapNL(ProgramContext& context, std::string_view path, std::string_view name
 }
 
 std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_base,
-                                ArchiverKind kind) {
+                                ArchiverKind kind, std::string_view archive_file_name) {
   pattern_base += kind == ArchiverKind::Zip ? ".Z*" : ".A*";
   context.log.LogLine(" ZAPOLD: Zapping " + pattern_base);
   const std::string directory(DirectoryPart(pattern_base));
   std::vector<std::string> archives;
   for (const platform::FoundFile& found : context.files.FindFiles(pattern_base)) {
+    if (platform::EqualsIgnoringCase(found.name, archive_file_name)) continue;
     // The deletion would stop at the first file it may not delete.
     if ((found.attributes & platform::attr::kReadOnly) != 0) {
       context.traps.Raise(PATH_FILE_ACCESS_ERROR);

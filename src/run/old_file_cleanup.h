@@ -18,10 +18,11 @@ void ZapNL(ProgramContext& context, std::string_view path, std::string_view name
            std::string_view day_text, const std::function<void()>& before_deleting = {});
 
 // Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for
-// removal. They go with RemoveOldArchives once the new archive exists, so a run whose archiver
+// removal, but the new archive `archive_file_name`, which an overlapping run may be making just
+// now. They go with RemoveOldArchives once the new archive exists, so a run whose archiver
 // makes nothing keeps them. A read-only one fails now, as its deletion would, with 75.
 std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_base,
-                                ArchiverKind kind);
+                                ArchiverKind kind, std::string_view archive_file_name);
 
 // Deletes the archives that ZapOld picked.
 void RemoveOldArchives(ProgramContext& context, const std::vector<std::string>& archives);
