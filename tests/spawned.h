@@ -121,4 +121,24 @@ class Spawned {
   long peak_kilobytes_ = 0;
 };
 
+// How a command that was waited for ended: its exit code (nothing when it did not end within
+// the time, or a signal ended it) and what it wrote.
+struct CommandResult {
+  std::optional<int> exit_code;
+  std::string output;
+};
+
+// Runs a shell command to its end, every process of its group included, within `timeout`.
+inline CommandResult RunCommand(const std::string& command,
+                                std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  Spawned run(command);
+  CommandResult result;
+  const bool ended = run.GroupEnded(timeout);
+  result.output = run.Output();
+  if (ended && run.status() && WIFEXITED(*run.status())) {
+    result.exit_code = WEXITSTATUS(*run.status());
+  }
+  return result;
+}
+
 }  // namespace orb::testing

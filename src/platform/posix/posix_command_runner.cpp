@@ -1,6 +1,5 @@
 #include "platform/posix/posix_command_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/program_search.h"
 
 extern char** environ;
 
@@ -37,39 +36,6 @@ bool HasDrivePrefix(std::string_view word) {
   if (word.size() < 2 || word[1] != ':') return false;
   const char letter = word[0];
   return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
-}
-
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
-}
-
-// The exact name first; else the first in byte order of the names equal to it ignoring case.
-// `name` is a host name, the UTF-8 form of a DOS name: ignoring a-z it equals no host name that
-// lacks a code page 437 form.
-std::optional<std::string> FindInDirectory(const std::string& directory, std::string_view name) {
-  const std::string exact = Join(directory, name);
-  if (IsExecutableFile(exact)) return exact;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* entry = readdir(stream)) {
-    if (EqualsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  closedir(stream);
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    if (IsExecutableFile(Join(directory, match))) return Join(directory, match);
-  }
-  return std::nullopt;
 }
 
 class Descriptor {
@@ -142,16 +108,7 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
 }  // namespace
 
 PosixCommandRunner::PosixCommandRunner(FileServices& files, std::string search_path)
-    : files_(files) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = search_path.find(':', start);
-    const std::string directory = search_path.substr(start, colon - start);
-    search_directories_.push_back(directory.empty() ? "." : directory);
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-}
+    : files_(files), search_directories_(SearchDirectories(search_path)) {}
 
 std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
   if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {

@@ -1,0 +1,223 @@
+// The built orbmaint-run as an operator runs it after orb: in a site whose ORB.CFG names the
+// folders, with a maintenance program of the test's own on PATH that records each call.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orb_folder.h"
+#include "run/archive_step.h"
+#include "spawned.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A maintenance program that appends its arguments as one line to CALLS and ends with the status
+// in the file STATUS beside it (0 when there is none).
+constexpr const char* kRecordingMaint =
+    "#!/bin/sh\n"
+    "echo \"$*\" >>\"$(dirname \"$0\")/../CALLS\"\n"
+    "exit \"$(cat \"$(dirname \"$0\")/STATUS\" 2>/dev/null || echo 0)\"\n";
+
+std::string Batch() {
+  return HandoffBatch("NODELIST.123", "NODELIST.Z23");
+}
+
+// The nodelist and an archive made at the same moment, as the file system counts it.
+void PutFiles(const testing::OrbFolder& folder, const std::string& nodelist,
+              const std::string& archive) {
+  folder.root.Put(nodelist, "nodes\r\n");
+  folder.root.Put(archive, "archive");
+  fs::last_write_time(folder.root.path() / archive,
+                      fs::last_write_time(folder.root.path() / nodelist));
+}
+
+// A site after orb's run: the nodelist, its archive (as new as the nodelist; the boundary) and
+// the batch naming them, with the recording program on PATH.
+// The runner needs no orb beside ORB.CFG, and a snapshot of the folder is quicker without it.
+void PutSite(const testing::OrbFolder& folder) {
+  fs::remove(folder.root.path() / folder.program / "orb");
+  folder.PutTool("ORBMaint", kRecordingMaint);
+  PutFiles(folder, "NL/NODELIST.123", "ARC/NODELIST.Z23");
+  folder.root.Put("ZUZIROD.UDO", Batch());
+}
+
+// Runs orbmaint-run from the folder's top, found on PATH; standard error goes to ERR.
+testing::CommandResult RunIn(const testing::OrbFolder& folder,
+                             const std::string& arguments = "--site PROG") {
+  return testing::RunCommand(folder.Command("exec orbmaint-run " + arguments + " 2>ERR"), 60s);
+}
+
+class Handoff : public ::testing::Test {
+ protected:
+  void SetUp() override { PutSite(folder); }
+
+  testing::CommandResult Run(const std::string& arguments = "--site PROG") const {
+    return RunIn(folder, arguments);
+  }
+  std::string Calls() const { return folder.File("CALLS").value_or(""); }
+  std::string Err() const { return folder.File("ERR").value_or(""); }
+  std::string Host(const std::string& relative) const { return folder.root.Host(relative); }
+
+  testing::OrbFolder folder;
+};
+
+TEST_F(Handoff, ABatchIsHandedOnOnceAndNeverTwice) {
+  const testing::CommandResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.output << Err();
+  EXPECT_EQ(Calls(), Host("NL/NODELIST.123") + " " + Host("ARC/NODELIST.Z23") + "\n");
+  EXPECT_FALSE(folder.File("ZUZIROD.UDO"));
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+  EXPECT_EQ(Err(), "");
+
+  const testing::CommandResult second = Run();
+  EXPECT_EQ(second.exit_code, 0) << second.output << Err();
+  EXPECT_EQ(second.output, "orbmaint-run: no hand-off batch ZUZIROD.UDO: nothing to do\n");
+  EXPECT_EQ(Calls(), Host("NL/NODELIST.123") + " " + Host("ARC/NODELIST.Z23") + "\n");
+}
+
+// The batch gives DOS names in upper case; the host files, the batch and the program may be
+// spelt in lower case, and are found as orb finds its files.
+TEST_F(Handoff, LowerCaseHostFilesAreFound) {
+  fs::remove(folder.root.path() / "ZUZIROD.UDO");
+  fs::remove_all(folder.root.path() / "NL");
+  fs::remove_all(folder.root.path() / "ARC");
+  fs::remove(folder.root.path() / "BIN" / "ORBMaint");
+  PutFiles(folder, "nl/nodelist.123", "arc/nodelist.z23");
+  folder.root.Put("zuzirod.udo", Batch());
+  folder.PutTool("orbmaint.bat", kRecordingMaint);
+
+  const testing::CommandResult result = Run();
+  ASSERT_EQ(result.exit_code, 0) << result.output << Err();
+  EXPECT_EQ(Calls(), Host("nl/nodelist.123") + " " + Host("arc/nodelist.z23") + "\n");
+  EXPECT_FALSE(folder.File("zuzirod.udo"));
+  EXPECT_EQ(folder.File("zuzirod.udo.done"), Batch());
+}
+
+// The settings, the batch and the program may each be named; the folders then come from the
+// settings file named.
+TEST_F(Handoff, TheSettingsTheBatchAndTheProgramMayBeNamed) {
+  folder.root.Put("ELSEWHERE/NET2.CFG", testing::SettingsFile("D:\\NL2\\", "D:\\ARC2\\"));
+  PutFiles(folder, "NL2/NODELIST.123", "ARC2/NODELIST.Z23");
+  folder.root.Put("QUEUE/NET2.UDO", Batch());
+  folder.root.Put("maint/own", kRecordingMaint);
+  fs::permissions(folder.root.path() / "maint" / "own", fs::perms::owner_all);
+
+  const testing::CommandResult result =
+      Run("--config ELSEWHERE/NET2.CFG --batch QUEUE/NET2.UDO --maint maint/own");
+  ASSERT_EQ(result.exit_code, 0) << result.output << Err();
+  EXPECT_EQ(folder.File("CALLS"),
+            Host("NL2/NODELIST.123") + " " + Host("ARC2/NODELIST.Z23") + "\n");
+  EXPECT_EQ(folder.File("QUEUE/NET2.UDO.done"), Batch());
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), Batch()) << "the default batch was not touched";
+}
+
+// A batch that cannot be handed on stays as it is, the program is not run, and the reason goes
+// to standard error with an exit status of its kind.
+TEST(HandoffRefused, ABatchThatCannotBeHandedOnIsRefusedAndKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const testing::OrbFolder&)> change;
+    int exit_code;
+    std::string message;  // a part of what standard error says
+    std::string arguments = "--site PROG";
+  };
+  const auto batch = [](std::string bytes) {
+    return [bytes](const testing::OrbFolder& f) { f.root.Put("ZUZIROD.UDO", bytes); };
+  };
+  const auto remove = [](std::string relative) {
+    return [relative](const testing::OrbFolder& f) { fs::remove_all(f.root.path() / relative); };
+  };
+  const std::vector<Case> cases = {
+      {"missing archive", remove("ARC/NODELIST.Z23"), 5,
+       "names D:\\ARC\\NODELIST.Z23, which is not there"},
+      {"missing nodelist", remove("NL/NODELIST.123"), 5,
+       "names D:\\NL\\NODELIST.123, which is not there"},
+      {"archive older than the nodelist",
+       [](const testing::OrbFolder& f) {
+         fs::last_write_time(f.root.path() / "ARC/NODELIST.Z23",
+                             fs::last_write_time(f.root.path() / "NL/NODELIST.123") - 1s);
+       },
+       5, "is older than the nodelist"},
+      {"a folder for a batch",
+       [](const testing::OrbFolder& f) {
+         fs::remove(f.root.path() / "ZUZIROD.UDO");
+         f.root.PutDirectory("ZUZIROD.UDO");
+       },
+       3, "cannot read the hand-off batch ZUZIROD.UDO: not a regular file"},
+      {"a link to nothing for a batch",
+       [](const testing::OrbFolder& f) {
+         fs::remove(f.root.path() / "ZUZIROD.UDO");
+         fs::create_symlink("GONE", f.root.path() / "ZUZIROD.UDO");
+       },
+       3, "cannot read the hand-off batch ZUZIROD.UDO: No such file or directory"},
+      {"LF line ends", batch("@Echo Off\nEcho ORB\nORBMaint.BAT  NODELIST.123 NODELIST.Z23\n"), 3,
+       "a line does not end in CR LF"},
+      {"a last line without its end", batch(Batch().substr(0, Batch().size() - 2)), 3,
+       "a line does not end in CR LF"},
+      {"two lines", batch("@Echo Off\r\nORBMaint.BAT  NODELIST.123 NODELIST.Z23\r\n"), 3,
+       "it holds 2 lines, not 3"},
+      {"another batch", batch("@Echo Off\r\nEcho hello\r\nCALL OTHER.BAT  A.1 B.2\r\n"), 3,
+       "is not \"ORBMaint.BAT\" with two names"},
+      {"a name with a folder", batch(HandoffBatch("..\\NODELIST.123", "NODELIST.Z23")), 3,
+       "\"..\\NODELIST.123\" is not a file name without a folder"},
+      {"a wildcard", batch(HandoffBatch("NODELIST.*", "NODELIST.Z23")), 3,
+       "\"NODELIST.*\" is not a file name without a folder"},
+      {"a third name", batch(HandoffBatch("NODELIST.123", "NODELIST.Z23 X")), 3, "with two names"},
+      {"no settings file", remove("PROG/ORB.CFG"), 4, "ORB.CFG: File not found"},
+      {"a short settings file",
+       [](const testing::OrbFolder& f) { f.root.Put("PROG/ORB.CFG", "D:\\NL\\\r\n"); }, 4,
+       "ORB.CFG: Input past end of file"},
+      {"no maintenance program", remove("BIN/ORBMaint"), 6,
+       "no maintenance program ORBMaint.BAT or ORBMaint"},
+      {"a maintenance program that cannot be started",
+       [](const testing::OrbFolder& f) { f.PutTool("ORBMaint", "#!/nonexistent/shell\n"); }, 6,
+       "BIN/ORBMaint: No such file or directory; batch kept"},
+      {"an unknown argument", [](const testing::OrbFolder&) {}, 2, "unknown argument: --sight",
+       "--sight PROG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::OrbFolder site;
+    PutSite(site);
+    c.change(site);
+    const auto before = site.root.Snapshot();
+
+    const testing::CommandResult result = RunIn(site, c.arguments);
+    const std::string err = site.File("ERR").value_or("");
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.output << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_FALSE(site.File("CALLS")) << "the program ran";
+    auto after = site.root.Snapshot();
+    after.erase("ERR");
+    EXPECT_EQ(after, before) << "a file changed";
+  }
+}
+
+// A failing program keeps the batch, and the next run hands it on once the program succeeds.
+TEST_F(Handoff, AFailingMaintenanceProgramKeepsTheBatch) {
+  folder.root.Put("BIN/STATUS", "3");
+  const testing::CommandResult failed = Run();
+  EXPECT_EQ(failed.exit_code, 1) << failed.output << Err();
+  EXPECT_NE(Err().find("failed (exit status 3); batch kept"), std::string::npos) << Err();
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), Batch());
+  EXPECT_FALSE(folder.File("ZUZIROD.UDO.done"));
+
+  fs::remove(folder.root.path() / "BIN" / "STATUS");
+  const testing::CommandResult succeeded = Run();
+  EXPECT_EQ(succeeded.exit_code, 0) << succeeded.output << Err();
+  const std::string call = Host("NL/NODELIST.123") + " " + Host("ARC/NODELIST.Z23") + "\n";
+  EXPECT_EQ(Calls(), call + call);
+  EXPECT_FALSE(folder.File("ZUZIROD.UDO"));
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+}
+
+}  // namespace
+}  // namespace orb
