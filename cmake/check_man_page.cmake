@@ -1,0 +1,15 @@
+# A manual page renders without a warning: with man where it is there, else with groff, else
+# the check is skipped.
+if(MAN)
+  set(command ${MAN} --warnings -E UTF-8 -l ${PAGE})
+elseif(GROFF)
+  set(command ${GROFF} -man -Tutf8 -ww -z ${PAGE})
+else()
+  message(STATUS "skipped: neither man nor groff is installed")
+  return()
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "${PAGE} does not render cleanly (status ${status}):\n${warnings}")
+endif()
+message(STATUS "${PAGE} renders without a warning")
