@@ -1,6 +1,8 @@
 #include "run/archive_step.h"
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dos/probes.h"
 #include "log/failures.h"
@@ -98,6 +100,10 @@ void ArchiveNodelist(ProgramContext& context, RunState& run) {
   if (context.zap_old_requested) {
     old_archives = ZapOld(context, config.DestinationPath + config.NodelistName,
                           zip ? ArchiverKind::Zip : ArchiverKind::Arc);
+    // A run alongside may have made today's archive meanwhile: that one is this run's too.
+    const std::string own = platform::UpperCase(config.DestinationPath + archive_file_name);
+    std::erase_if(old_archives,
+                  [&own](const std::string& old) { return platform::UpperCase(old) == own; });
   }
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
