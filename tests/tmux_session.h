@@ -25,12 +25,15 @@ inline std::string Capture(const std::string& command) {
 
 class TmuxSession {
  public:
-  // Starts `command` (run by sh) in a new window; the pane stays after it ends.
+  // Starts `command` (run by sh) in a new window; the pane stays after it ends. The window
+  // starts with a command that waits, so that the pane is kept before `command` starts: a
+  // command that ends at once would otherwise take its window with it.
   explicit TmuxSession(const std::string& command)
       : tmux_("tmux -L orb-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_) +
               " -f /dev/null") {
-    std::system((tmux_ + " new-session -d -x 80 -y 25 -s t \"" + command + "\"").c_str());
+    std::system((tmux_ + " new-session -d -x 80 -y 25 -s t cat").c_str());
     std::system((tmux_ + " set-option -t t remain-on-exit on >/dev/null").c_str());
+    std::system((tmux_ + " respawn-pane -k -t t \"" + command + "\"").c_str());
   }
   ~TmuxSession() { std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str()); }
 
