@@ -1,4 +1,4 @@
-// The built program run as an operator runs it: in a program folder of its own, under faketime
+// The built program run as an operator runs it: in a program folder of its own, with libfaketime
 // for the date, with the stand-in archivers on PATH and standard output to a pipe.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "faked_date.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "run/banner.h"
@@ -32,7 +33,7 @@ bool HaveCommand(const std::string& name) {
 class Operator : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveCommand("faketime")) GTEST_SKIP() << "faketime is not installed";
+    if (!testing::FakeDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
     root.PutDirectory("PROG");
     root.PutDirectory("NL");
     root.PutDirectory("ARC");
@@ -50,11 +51,9 @@ class Operator : public ::testing::Test {
   Outcome Run(const std::string& arguments, const std::string& when = "1995-05-03 06:30:00",
               const std::string& keys = "", const std::string& path = ORB_BUILD_DIR) {
     root.Put("keys", keys);
-    const std::string command =
-        "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() + "' PATH='" + path +
-        ":/usr/bin:/bin' TZ=UTC " + environment + " " +
-        "ASAN_OPTIONS=verify_asan_link_order=0 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
-        when + "' ./PROG/orb " + arguments + " <keys 2>&1";
+    const std::string command = "cd '" + root.Host() + "' && ORB_DRIVE_D='" + root.Host() +
+                                "' PATH='" + path + ":/usr/bin:/bin' TZ=UTC " + environment + " " +
+                                testing::FakeDate(when) + "./PROG/orb " + arguments + " <keys 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "orb_folder.h"
+#include "process_state.h"
 #include "spawned.h"
 
 namespace orb {
@@ -21,6 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// True once every run's shell is asleep with the gate as its standard input: waiting in `read`.
+bool AllWaitAtTheGate(const std::vector<std::unique_ptr<testing::Spawned>>& runs,
+                      const fs::path& gate, std::chrono::milliseconds timeout) {
+  const fs::path fifo = fs::canonical(gate);
+  const auto waiting = [&](const testing::Spawned& run) {
+    const std::string process = "/proc/" + std::to_string(run.pid());
+    std::error_code error;
+    return fs::read_symlink(process + "/fd/0", error) == fifo && testing::Asleep(process);
+  };
+  return testing::WaitUntil(
+      [&] {
+        return std::all_of(runs.begin(), runs.end(),
+                           [&](const auto& run) { return waiting(*run); });
+      },
+      timeout);
+}
 
 TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
   constexpr int kRounds = 20;
@@ -52,7 +71,7 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
       runs.push_back(std::make_unique<testing::Spawned>(
           folder.Command("read x <go; exec " + folder.Orb() + " -Log -ZapNL -ZapOld")));
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(AllWaitAtTheGate(runs, go, 10s));
     ASSERT_EQ(write(gate, "go\ngo\n", 6), 6);
     for (auto& run : runs) {
       ASSERT_TRUE(run->GroupEnded(30s)) << run->Output();

@@ -148,7 +148,9 @@ TEST_P(RunSignal, LeavesEveryFileWholeWhenever) {
       folder.PutTool("pkzip", "#!/bin/sh\n: >started\nsleep 0.3\n'" + std::string(ORB_BUILD_DIR) +
                                   "/pkzip' \"$@\"\nstatus=$?\n: >finished\nexit $status\n");
       testing::Spawned run(folder.Command("exec ./PROG/orb -Log -ZapNL -ZapOld"));
-      if (when == When::kEarly) std::this_thread::sleep_for(20ms);
+      if (when == When::kEarly) {
+        ASSERT_TRUE(run.WaitForExec("orb", 10s)) << run.Output();
+      }
       if (when == When::kArchiving) {
         ASSERT_TRUE(WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
       }
@@ -179,13 +181,12 @@ TEST(FormOnTerminal, AResizedTerminalIsDrawnAgainWhole) {
   const Texts before = tmux.Rows();
   ASSERT_EQ(before.size(), 25u);
   tmux.Resize(50, 12);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(tmux.WaitForTerminalSize(50, 12)) << tmux.Dump();
   tmux.Resize(80, 25);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(tmux.WaitForTerminalSize(80, 25)) << tmux.Dump();
   // Ins changes no cell, only the cursor's shape: the key makes the form flush again.
   tmux.Keys("IC");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(tmux.Rows(), before) << tmux.Dump();
+  EXPECT_TRUE(tmux.WaitForRows(before)) << tmux.Dump();
   // The form goes on as before: the next key edits the field.
   tmux.Keys("x", true);
   EXPECT_TRUE(tmux.WaitFor("Path To Nodelist:  D:\\NL\\x")) << tmux.Dump();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "faked_date.h"
 #include "program_files.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
@@ -88,21 +89,19 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
 
   // A run afterwards uses the saved file.
   root.Put("NL/NODELIST.123", "nodes\r\n");
-  const std::string output = testing::Capture(
-      Start("-Log", "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' ") +
-      " </dev/null");
+  const std::string output =
+      testing::Capture(Start("-Log", testing::FakeDate("1995-05-03 06:30:00")) + " </dev/null");
   EXPECT_NE(output.find("PKZIP -ex D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"), std::string::npos)
       << output;
   EXPECT_TRUE(fs::exists(root.path() / "ARC" / "NODELIST.Z23"));
 }
 
 TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
-  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
   root.PutDirectory("ARC");
   root.Put("NL/NODELIST.116", "nodes\r\n");
   root.Put("PROG/ORB.CFG", testing::SettingsFile());
-  testing::TmuxSession tmux(
-      Start("-Log", "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' "));
+  testing::TmuxSession tmux(Start("-Log", testing::FakeDate("1995-05-03 06:30:00")));
   ASSERT_TRUE(tmux.WaitFor("    Running: PKZIP")) << tmux.Dump();
   const auto rows = tmux.Rows();
   int searches = 0;

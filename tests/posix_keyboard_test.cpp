@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "host_channels.h"
 #include "key_printing.h"
+#include "process_state.h"
 
 namespace orb::platform {
 namespace {
@@ -71,11 +73,16 @@ TEST_F(PipeKeyboard, TheEndOfInputEndsAWaitWithoutSpinning) {
   std::optional<Key> key = Char('?');
   rusage before{};
   rusage after{};
+  std::promise<std::string> reader_thread;
   std::thread reader([&] {
+    reader_thread.set_value(testing::ThisThread());
     getrusage(RUSAGE_THREAD, &before);
     key = keyboard_.WaitKey();
     getrusage(RUSAGE_THREAD, &after);
   });
+  const std::string waiting = reader_thread.get_future().get();
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::Asleep(waiting); }));
+  // The wait goes on a while: a wait that spun would use the processor all that time.
   std::this_thread::sleep_for(milliseconds(300));
   EndInput();
   reader.join();
@@ -129,14 +136,19 @@ TEST_F(PipeKeyboard, APauseEndsEarlyForAWaitingKeyAndLeavesIt) {
 }
 
 TEST_F(PipeKeyboard, APauseEndsWhenAKeyArrives) {
-  std::thread typist([this] {
-    std::this_thread::sleep_for(milliseconds(100));
+  // The key comes once the pause has begun and waits.
+  const std::string pausing = testing::ThisThread();
+  Clock::time_point typed;
+  std::thread typist([&] {
+    testing::WaitUntil([&] { return testing::Asleep(pausing); });
+    typed = Clock::now();
     Type("\x1b[B");
   });
   const auto start = Clock::now();
   keyboard_.PauseUnlessKey(5000);
+  const auto ended = Clock::now();
   typist.join();
-  EXPECT_GE(Since(start), milliseconds(90));
+  EXPECT_GE(ended, typed) << "the pause ended before the key came";
   EXPECT_LT(Since(start), milliseconds(2000));
   EXPECT_EQ(keyboard_.WaitKey(), Extended(80));
 }

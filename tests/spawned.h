@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -75,6 +76,17 @@ class Spawned {
       if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+
+  // Waits until the shell's process has become the program named `file_name` (the shell exec'd
+  // it); true when it has.
+  bool WaitForExec(const std::string& file_name, std::chrono::milliseconds timeout) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::filesystem::path(Executable(std::to_string(pid_))).filename() != file_name) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   // The wait status of the shell's process (the program, when the shell exec'd it).

@@ -2,14 +2,21 @@
 // it and the screen read back.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "process_state.h"
 
 namespace orb::testing {
 
@@ -25,12 +32,15 @@ inline std::string Capture(const std::string& command) {
 
 class TmuxSession {
  public:
-  // Starts `command` (run by sh) in a new window; the pane stays after it ends.
+  // Starts `command` (run by sh) in a new window; the pane stays after it ends. The window
+  // starts with a command that waits, so that the pane is kept before `command` starts: a
+  // command that ends at once would otherwise take its window with it.
   explicit TmuxSession(const std::string& command)
       : tmux_("tmux -L orb-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_) +
               " -f /dev/null") {
-    std::system((tmux_ + " new-session -d -x 80 -y 25 -s t \"" + command + "\"").c_str());
+    std::system((tmux_ + " new-session -d -x 80 -y 25 -s t cat").c_str());
     std::system((tmux_ + " set-option -t t remain-on-exit on >/dev/null").c_str());
+    std::system((tmux_ + " respawn-pane -k -t t \"" + command + "\"").c_str());
   }
   ~TmuxSession() { std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str()); }
 
@@ -79,6 +89,29 @@ class TmuxSession {
     }
     return false;
   }
+  // Waits until the screen is `rows` (or `timeout` passes); true when it is.
+  bool WaitForRows(const std::vector<std::string>& rows,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (Rows() != rows) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+  // Waits until the pane's terminal is `columns` x `rows` and the programs in it have taken the
+  // signal of the change (tmux may hold a resize back a while before the terminal gets it).
+  bool WaitForTerminalSize(int columns, int rows,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const std::string tty = Line(Capture(tmux_ + " display-message -p -t t '#{pane_tty}'"));
+    const std::string shell = Line(Capture(tmux_ + " display-message -p -t t '#{pane_pid}'"));
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (TerminalSize(tty) == std::pair{columns, rows} && !ResizePending(shell)) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   std::string Dump() {
     std::string dump;
     for (const auto& row : Rows()) dump += "|" + row + "\n";
@@ -86,6 +119,42 @@ class TmuxSession {
   }
 
  private:
+  static std::string Line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+  static std::pair<int, int> TerminalSize(const std::string& tty) {
+    winsize size{};
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {-1, -1};
+    const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0;
+    close(fd);
+    if (!known) return {-1, -1};
+    return {size.ws_col, size.ws_row};
+  }
+  // True while a process of the terminal's foreground group (that of the pane's shell) has
+  // SIGWINCH pending: the terminal has changed size and the program has not yet seen it.
+  static bool ResizePending(const std::string& shell) {
+    const std::vector<std::string> shell_stat = StatFields("/proc/" + shell);
+    if (shell_stat.size() < 6) return false;
+    const std::string& foreground = shell_stat[5];
+    const unsigned long long bit = 1ULL << (SIGWINCH - 1);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::vector<std::string> stat = StatFields("/proc/" + pid);
+      if (stat.size() < 3 || stat[2] != foreground) continue;
+      std::ifstream status("/proc/" + pid + "/status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+          if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+        }
+      }
+    }
+    return false;
+  }
+
   static inline int count_ = 0;
   std::string tmux_;
 };

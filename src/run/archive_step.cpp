@@ -1,6 +1,8 @@
 #include "run/archive_step.h"
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dos/probes.h"
 #include "log/failures.h"

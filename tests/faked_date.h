@@ -1,0 +1,27 @@
+// The date a started program sees: libfaketime loaded into it with a fixed local time. The
+// library is loaded directly rather than through the faketime wrapper, which keeps a semaphore
+// and a shared-memory file per process id in /dev/shm, leaves them when it is killed, and then
+// fails a later start that gets the same process id.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orb::testing {
+
+// The library as the build found it (empty when it found none).
+inline const std::string kLibFaketime = ORB_LIBFAKETIME;
+
+inline bool FakeDateAvailable() {
+  return !kLibFaketime.empty() && std::filesystem::exists(kLibFaketime);
+}
+
+// Variable settings for a shell command line, put before the program: it and what it starts
+// see the time stand at `when` ("1995-05-03 06:30:00"), while the clocks that measure waits run
+// on. The sanitized program would refuse a library loaded ahead of its runtime.
+inline std::string FakeDate(const std::string& when) {
+  return "LD_PRELOAD='" + kLibFaketime + "' FAKETIME='" + when +
+         "' FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 ";
+}
+
+}  // namespace orb::testing

@@ -1,0 +1,53 @@
+// What /proc tells of a process or a thread of the tests, for waits on what it is doing, and a
+// wait with a deadline for such a condition.
+#pragma once
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orb::testing {
+
+// The fields of `proc`/stat after the program's name ("/proc/<pid>" or a thread's
+// "/proc/self/task/<tid>"): state, ppid, pgrp, session, tty_nr, tpgid, ...; none once it is gone.
+inline std::vector<std::string> StatFields(const std::string& proc) {
+  std::ifstream file(proc + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> fields;
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return fields;
+  std::istringstream rest(stat.substr(name_end + 1));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+// Asleep until something wakes it: waiting for input, a child, a lock or a timer.
+inline bool Asleep(const std::string& proc) {
+  const std::vector<std::string> fields = StatFields(proc);
+  return !fields.empty() && fields[0] == "S";
+}
+
+// The calling thread's folder under /proc.
+inline std::string ThisThread() {
+  return "/proc/self/task/" + std::to_string(static_cast<long>(syscall(SYS_gettid)));
+}
+
+// Polls `condition` until it holds or `timeout` passes; true when it holds.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace orb::testing
