@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -39,11 +40,15 @@ std::string Describe(const VirtualTerminal::Cell& cell) {
          (cell.pen.blink ? " blink" : "");
 }
 
-// Empty when the terminal shows the screen; else what differs first.
-std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, ColourMode mode) {
-  for (int row = 0; row < ScreenImage::kRows; ++row) {
-    for (int column = 0; column < ScreenImage::kColumns; ++column) {
-      const Cell& cell = image.at(row, column);
+// Empty when the terminal shows the screen from row `top` on, as much of it as fits; else what
+// differs first.
+std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, ColourMode mode,
+                     int top = 0) {
+  const int rows = std::min(terminal.rows, ScreenImage::kRows);
+  const int columns = std::min(terminal.columns, ScreenImage::kColumns);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = image.at(row + top, column);
       const VirtualTerminal::Cell wanted{cp437::ToUnicode(cell.character),
                                          ExpectedPen(cell.attribute, mode)};
       if (terminal.at(row, column) != wanted) {
@@ -53,8 +58,8 @@ std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, 
     }
   }
   if (terminal.cursor_visible != image.cursor.visible) return "cursor visibility";
-  if (image.cursor.visible &&
-      (terminal.row != image.cursor.row || terminal.column != image.cursor.column)) {
+  if (image.cursor.visible && (terminal.row != std::clamp(image.cursor.row - top, 0, rows - 1) ||
+                               terminal.column != std::min(image.cursor.column, columns - 1))) {
     return "cursor at " + std::to_string(terminal.row) + "," + std::to_string(terminal.column);
   }
   const int style = image.cursor.shape == CursorShape::kUnderline ? 4 : 2;
@@ -281,6 +286,172 @@ TEST(AnsiRenderer, SendsOnlyWhatChanged) {
     EXPECT_EQ(bytes.find('m') != std::string::npos, c.colour_code) << bytes.substr(1);
     // Sent once, the same screen needs nothing more.
     EXPECT_EQ(renderer.Render(changed), "");
+  }
+}
+
+// A terminal of another size than the screen: the part that fits is drawn, and nothing is ever
+// written past its last column or row, so it never wraps or scrolls; a larger terminal keeps
+// what it showed outside the screen.
+TEST(AnsiRenderer, ShowsThePartOfTheScreenThatFitsTheTerminal) {
+  const std::pair<int, int> sizes[] = {{70, 20}, {20, 5}, {80, 24}, {79, 25}, {120, 40}};
+  std::vector<Pair> pairs = Pairs();
+  pairs.resize(20);  // the named ones and a few random ones
+  for (const auto& [columns, rows] : sizes) {
+    for (const Pair& pair : pairs) {
+      SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows) + ": " + pair.name);
+      AnsiRenderer renderer;
+      renderer.SetSize(columns, rows);
+      VirtualTerminal updated(columns, rows);
+      updated.Scribble();
+      const VirtualTerminal scribbled = updated;
+      updated.Feed(renderer.Render(pair.before));
+      ASSERT_EQ(Mismatch(updated, pair.before, ColourMode::kColour, renderer.top()), "");
+      updated.Feed(renderer.Render(pair.after));
+
+      AnsiRenderer fresh;
+      fresh.SetSize(columns, rows);
+      VirtualTerminal redrawn(columns, rows);
+      redrawn.Scribble();
+      redrawn.Feed(fresh.Render(pair.after));
+
+      EXPECT_EQ(updated.faults, std::vector<std::string>{});
+      EXPECT_EQ(redrawn.faults, std::vector<std::string>{});
+      EXPECT_EQ(renderer.top(), fresh.top());
+      EXPECT_EQ(Mismatch(updated, pair.after, ColourMode::kColour, renderer.top()), "");
+      EXPECT_TRUE(updated.cells == redrawn.cells);
+      for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+          if (row < ScreenImage::kRows && column < ScreenImage::kColumns) continue;
+          ASSERT_EQ(updated.at(row, column), scribbled.at(row, column))
+              << "row " << row << " column " << column << " was written";
+        }
+      }
+    }
+  }
+}
+
+// A short terminal shows the rows down to the lowest one in use, as a terminal that had scrolled
+// would: the form's 24 rows stay at the top, a run that reached the last row shows its end.
+TEST(AnsiRenderer, AShortTerminalShowsTheRowsDownToTheLowestInUse) {
+  struct Case {
+    std::string name;
+    int rows;
+    int text_row;    // 0-based, -1 for none
+    int cursor_row;  // 0-based
+    bool cursor_visible;
+    int top;
+  };
+  const Case cases[] = {
+      {"the form on 80 x 24", 24, 23, 11, true, 0},
+      {"a run that reached row 25", 24, 24, 24, true, 1},
+      {"the cursor alone on row 25", 24, 10, 24, true, 1},
+      {"a hidden cursor on row 25", 24, 10, 24, false, 0},
+      {"five rows, text on row 25", 5, 24, 3, true, 20},
+      {"five rows, text on row 3", 5, 2, 3, true, 0},
+      {"twenty rows, cursor on row 22", 20, 21, 21, true, 2},
+      {"a blank screen", 5, -1, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenImage image = Blank();
+    for (int row = 0; row <= c.text_row; ++row) {
+      image = WithText(image, row, 0, "Line " + std::to_string(row + 1), 0x0E);
+    }
+    image.cursor = ScreenCursor{c.cursor_row, 0, c.cursor_visible, CursorShape::kUnderline};
+    AnsiRenderer renderer;
+    renderer.SetSize(80, c.rows);
+    VirtualTerminal terminal(80, c.rows);
+    terminal.Feed(renderer.Render(image));
+    EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+    EXPECT_EQ(renderer.top(), c.top);
+    EXPECT_EQ(Mismatch(terminal, image, ColourMode::kColour, c.top), "");
+  }
+}
+
+// Characters in the terminal's own character set: ISO-8859-1 where it has the symbol, else an
+// ASCII stand-in; never a UTF-8 byte.
+TEST(AnsiRenderer, DrawsTheSymbolsInTheTerminalsCharacterSet) {
+  struct Case {
+    std::uint8_t cp437;
+    char32_t latin1;
+    char ascii;
+  };
+  const Case cases[] = {
+      {'A', U'A', 'A'},       {0x84, U'\u00E4', 'a'}, {0x82, U'\u00E9', 'e'},
+      {0x9C, U'\u00A3', 'L'}, {0x15, U'\u00A7', 'S'}, {0xAB, U'\u00BD', '?'},
+      {0xE1, U'\u00DF', 's'}, {0xC4, U'-', '-'},      {0xCD, U'-', '-'},
+      {0xB3, U'|', '|'},      {0xBA, U'|', '|'},      {0xDA, U'+', '+'},
+      {0xBC, U'+', '+'},      {0xC5, U'+', '+'},      {0xFE, U'*', '*'},
+      {0xB0, U'.', '.'},      {0xB1, U':', ':'},      {0xB2, U'#', '#'},
+      {0xDB, U'#', '#'},      {0xDF, U'#', '#'},      {0x00, U' ', ' '},
+      {0xFF, U'\u00A0', ' '}, {0x18, U'^', '^'},      {0xF2, U'>', '>'},
+  };
+  ScreenImage image;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    image.at(3, static_cast<int>(2 * i)) = Cell{cases[i].cp437, 0x1E};
+    // Cells close together are reached by writing the ones between again.
+    image.at(4, static_cast<int>(2 * i)) = Cell{cases[i].cp437, 0x1E};
+  }
+  for (const cp437::Charset charset : {cp437::Charset::kLatin1, cp437::Charset::kAscii}) {
+    const bool latin1 = charset == cp437::Charset::kLatin1;
+    SCOPED_TRACE(latin1 ? "ISO-8859-1" : "ASCII");
+    AnsiRenderer renderer(ColourMode::kColour, charset);
+    VirtualTerminal terminal(80, 25, false);
+    terminal.Scribble();
+    std::string bytes = renderer.Render(Blank()) + renderer.Render(image);
+    image.at(4, 1) = Cell{'x', 0x1E};
+    bytes += renderer.Render(image);
+    terminal.Feed(bytes);
+    EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const char32_t wanted = latin1 ? cases[i].latin1 : static_cast<char32_t>(cases[i].ascii);
+      EXPECT_EQ(terminal.at(3, static_cast<int>(2 * i)).character, wanted)
+          << "code 0x" << std::hex << int{cases[i].cp437};
+      EXPECT_EQ(terminal.at(4, static_cast<int>(2 * i)).character, wanted)
+          << "code 0x" << std::hex << int{cases[i].cp437} << " (after a change beside it)";
+    }
+    // A screen of every code: no byte of 0x80-0x9F in ISO-8859-1, nothing past ASCII else.
+    ScreenImage every;
+    for (int code = 0; code < 256; ++code) {
+      every.cells[static_cast<std::size_t>(code)] = Cell{static_cast<std::uint8_t>(code), 0x07};
+    }
+    AnsiRenderer all(ColourMode::kColour, charset);
+    for (const char c : all.Render(every)) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(latin1 ? byte < 0x80 || byte >= 0xA0 : byte < 0x80) << int{byte};
+    }
+  }
+}
+
+// Where the terminal has only 8 colours a bright colour is bold in its base colour.
+TEST(AnsiRenderer, WithEightColoursABrightColourIsBold) {
+  struct Case {
+    std::uint8_t attribute;
+    VirtualTerminal::Pen pen;
+  };
+  const Case cases[] = {
+      {0x07, {37, 40, false, false}}, {0x0E, {33, 40, false, true}},  {0x1E, {33, 44, false, true}},
+      {0x06, {33, 40, false, false}}, {0x08, {30, 40, false, true}},  {0x8C, {31, 40, true, true}},
+      {0x0F, {37, 40, false, true}},  {0x30, {30, 46, false, false}}, {0x9C, {31, 44, true, true}},
+      {0x17, {37, 44, false, false}},
+  };
+  ScreenImage image;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    image.at(5, static_cast<int>(i)) = Cell{'X', cases[i].attribute};
+    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = Cell{'Y', cases[i].attribute};
+  }
+  AnsiRenderer renderer(ColourMode::kColour, cp437::Charset::kUtf8, Palette::k8);
+  VirtualTerminal terminal;
+  terminal.Feed(renderer.Render(ScreenImage{}));
+  const std::string bytes = renderer.Render(image);
+  terminal.Feed(bytes);
+  EXPECT_EQ(terminal.faults, std::vector<std::string>{});
+  EXPECT_EQ(bytes.find("[9"), std::string::npos) << "no bright colour code";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(terminal.at(5, static_cast<int>(i)).pen, cases[i].pen)
+        << "attribute 0x" << std::hex << int{cases[i].attribute};
+    EXPECT_EQ(terminal.at(6, static_cast<int>(std::size(cases) - 1 - i)).pen, cases[i].pen)
+        << "attribute 0x" << std::hex << int{cases[i].attribute} << " (right to left)";
   }
 }
 

@@ -29,6 +29,12 @@ class Terminal : public ::testing::Test {
   testing::TempFolder root;
 };
 
+// `command` in a window of another size: started once the window has it.
+std::string AtSize(const std::string& command, int columns, int rows) {
+  return "until stty size | grep -qx '" + std::to_string(rows) + " " + std::to_string(columns) +
+         "'; do sleep 0.05; done; " + command;
+}
+
 TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
   testing::TmuxSession tmux(Start(""));
   ASSERT_TRUE(tmux.WaitFor("[ORB Config Setup]")) << tmux.Dump();
@@ -113,6 +119,99 @@ TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
             std::string::npos)
       << styled;
   EXPECT_NE(styled.find("\x1b[93mPath To NodeList: D:\\NL\\"), std::string::npos) << styled;
+}
+
+// A terminal too small for the form: the message fits its width and nothing scrolls it away.
+TEST_F(Terminal, ATerminalTooSmallForTheFormShowsAMessageThatFits) {
+  const std::pair<int, int> sizes[] = {{70, 20}, {20, 5}, {80, 23}};
+  for (const auto& [columns, rows] : sizes) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    testing::TmuxSession tmux(AtSize(Start("") + "; sleep 60", columns, rows));
+    tmux.Resize(columns, rows);
+    ASSERT_TRUE(tmux.WaitFor("Nothing was")) << tmux.Dump();
+    std::string shown;
+    for (const std::string& row : tmux.Rows()) {
+      EXPECT_LE(row.size(), static_cast<std::size_t>(columns));
+      if (!row.empty()) shown += (shown.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(shown, "ORB setup needs 80 x 24 or more; this terminal is " +
+                         std::to_string(columns) + " x " + std::to_string(rows) +
+                         ". Nothing was changed.")
+        << tmux.Dump();
+    EXPECT_FALSE(fs::exists(root.path() / "PROG" / "ORB.CFG"));
+  }
+}
+
+// The common 80 x 24 terminal holds the form's rows 1 to 24.
+TEST_F(Terminal, TheFormRunsOnAnEightyByTwentyFourTerminal) {
+  testing::TmuxSession tmux(AtSize(Start(""), 80, 24));
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_EQ(rows[0].rfind("=ORB5E=", 0), 0u) << tmux.Dump();
+  EXPECT_EQ(rows[3].find("\xE2\x94\x8C[ORB Config Setup]"), 3u) << tmux.Dump();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("=ORB= Command Line Options List")) << tmux.Dump();
+  EXPECT_EQ(root.Read("PROG/ORB.CFG"), testing::SettingsFileOf("", "", "", "", ""));
+}
+
+// A run longer than a short terminal: its last lines are on it, as in the transcript.
+TEST_F(Terminal, ARunOnAShortTerminalShowsItsLastLines) {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  root.PutDirectory("ARC");
+  root.PutDirectory("BIN");
+  root.Put("NL/NODELIST.123", "nodes\r\n");
+  root.Put("PROG/ORB.CFG", testing::SettingsFile());
+  root.Put("BIN/pkzip",
+           "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do\n"
+           "  echo Adding part $i\ndone\n");
+  fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
+  const std::string run = Start(
+      "-Log",
+      "PATH='" + root.Host() + "/BIN:" + ORB_BUILD_DIR +
+          ":/usr/bin:/bin' FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' ");
+  std::vector<std::string> transcript;
+  {
+    const std::string text = testing::Capture(run + " </dev/null");
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      transcript.push_back(text.substr(start, end - start));
+    }
+  }
+  ASSERT_GT(transcript.size(), 30u);
+  testing::TmuxSession tmux(AtSize(run + "; sleep 60", 80, 24));
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitFor(transcript.back())) << tmux.Dump();
+  std::vector<std::string> rows = tmux.Rows();
+  ASSERT_EQ(rows.size(), 24u);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  ASSERT_GE(rows.size(), 22u) << tmux.Dump();
+  const std::vector<std::string> last(transcript.end() - static_cast<long>(rows.size()),
+                                      transcript.end());
+  EXPECT_EQ(rows, last) << tmux.Dump();
+}
+
+// TERM=dumb is a terminal without escape codes: it gets the transcript. A locale without UTF-8
+// gets no UTF-8: the form's frame in ASCII.
+TEST_F(Terminal, TermAndTheLocaleDecideWhatIsSent) {
+  {
+    root.Put("PROG/ORB.CFG", testing::SettingsFile());
+    testing::TmuxSession tmux(Start("?", "TERM=dumb ") + "; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Options May Be In Any Order On The Command Line")) << tmux.Dump();
+    EXPECT_EQ(tmux.Styled().find("\x1b["), std::string::npos) << tmux.Styled();
+    EXPECT_EQ(tmux.Rows()[0].rfind("=ORB5E=", 0), 0u) << tmux.Dump();
+  }
+  {
+    fs::remove(root.path() / "PROG" / "ORB.CFG");
+    testing::TmuxSession tmux(Start("", "LC_ALL=C "));
+    ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+    const std::vector<std::string> rows = tmux.Rows();
+    EXPECT_EQ(rows[3].find("+[ORB Config Setup]-"), 3u) << tmux.Dump();
+    for (const std::string& row : rows) {
+      for (const char c : row) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << row;
+    }
+  }
 }
 
 }  // namespace

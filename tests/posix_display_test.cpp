@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -231,6 +232,82 @@ TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
   terminal.Feed(ReadAvailable(pty.master, 100));
   EXPECT_EQ(RowText(terminal, 0), "Done");
   EXPECT_EQ(terminal.row, 1);
+}
+
+// What TERM and the locale make of a terminal; a pipe is never drawn on.
+TEST(TerminalTraits, FollowTermAndTheLocale) {
+  using Variables = std::map<std::string, std::string>;
+  struct Case {
+    Variables variables;
+    bool is_terminal;
+    bool draws;
+    cp437::Charset charset;
+    Palette palette;
+  };
+  const cp437::Charset utf8 = cp437::Charset::kUtf8;
+  const cp437::Charset latin1 = cp437::Charset::kLatin1;
+  const cp437::Charset ascii = cp437::Charset::kAscii;
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, true, true, utf8, Palette::k16},
+      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, false, false, utf8, Palette::k16},
+      {{{"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
+      {{{"TERM", ""}, {"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
+      {{{"TERM", "dumb"}, {"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
+      {{{"TERM", "xterm"}, {"LANG", "C"}}, true, true, ascii, Palette::k16},
+      {{{"TERM", "screen"}}, true, true, ascii, Palette::k16},
+      {{{"TERM", "tmux-256color"}, {"LANG", "en_US.ISO-8859-1"}}, true, true, latin1, Palette::k16},
+      {{{"TERM", "linux"}, {"LC_CTYPE", "de_DE.iso88591"}, {"LANG", "C.UTF-8"}},
+       true,
+       true,
+       latin1,
+       Palette::k16},
+      {{{"TERM", "vt100"}, {"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}},
+       true,
+       true,
+       ascii,
+       Palette::k8},
+      {{{"TERM", "ansi"}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8@euro"}},
+       true,
+       true,
+       utf8,
+       Palette::k8},
+      {{{"TERM", "vt220"}, {"LANG", "de_DE.ISO-8859-15"}}, true, true, ascii, Palette::k8},
+      {{{"TERM", "rxvt-unicode"}, {"LANG", "de_DE"}}, true, true, ascii, Palette::k16},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.is_terminal ? "terminal " : "pipe ";
+    for (const auto& [name, value] : c.variables) shown += name + "=" + value + " ";
+    SCOPED_TRACE(shown);
+    const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+      const auto found = c.variables.find(name);
+      if (found == c.variables.end()) return std::nullopt;
+      return found->second;
+    };
+    const TerminalTraits traits = TerminalTraits::FromEnvironment(c.is_terminal, lookup);
+    EXPECT_EQ(traits.draws, c.draws);
+    EXPECT_EQ(traits.charset, c.charset);
+    EXPECT_EQ(traits.palette, c.palette);
+  }
+}
+
+// A terminal taken for a pipe (TERM=dumb) gets the transcript: no escape code at all.
+TEST(PosixDisplay, ATerminalThatCannotBeDrawnOnGetsTheTranscript) {
+  testing::Pipe pipe;
+  TerminalModes modes{pipe.read_fd, pipe.write_fd};
+  const auto dumb = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "TERM") return "dumb";
+    return std::nullopt;
+  };
+  PosixDisplay display(pipe.write_fd, TerminalTraits::FromEnvironment(true, dumb),
+                       ColourMode::kColour, modes);
+  VideoMemory video;
+  Console console{video, display};
+  console.Color(14, 1);
+  console.Print("ORB Setup \xFE");
+  console.Beep();
+  console.Flush();
+  display.Finish(video);
+  EXPECT_EQ(ReadAvailable(pipe.read_fd), "ORB Setup \xE2\x96\xA0\n");
 }
 
 }  // namespace

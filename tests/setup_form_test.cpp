@@ -137,25 +137,76 @@ TEST_F(Form, AFortyCharacterPathWithoutBackslashIsRefused) {
   EXPECT_EQ(Saved(), File(std::string(38, 'P') + "\\", "", "", "", ""));
 }
 
-TEST_F(Form, ATerminalSmallerThan80By25GetsAPlainMessage) {
-  fake.folder.Put("PROG/ORB.CFG", File("D:\\NL\\", "", "", "", ""));
-  fake.streams.terminal_size = std::pair{80, 24};
-  Press(kEsc);
-  EXPECT_EQ(Start("-setup"), 0);
-  EXPECT_TRUE(Shows("     has 80 by 24. Nothing was changed.")) << Dump();
-  EXPECT_EQ(Saved(), File("D:\\NL\\", "", "", "", ""));
+// The form takes rows 1 to 24. A terminal that cannot show them gets a message that fits its
+// width, in as few rows that a prompt still fits below it on 20 x 5.
+TEST_F(Form, ATerminalThatCannotShowTheFormGetsAMessageThatFitsIt) {
+  const std::string old = File("D:\\NL\\", "", "", "", "");
+  struct Case {
+    int columns;
+    int rows;
+  };
+  const Case cases[] = {{79, 24}, {80, 23}, {70, 20}, {40, 10}, {20, 5}, {120, 12}};
+  fake.folder.Put("PROG/ORB.CFG", old);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    Reset();
+    fake.streams.terminal_size = std::pair{c.columns, c.rows};
+    fake.keyboard.keys.push_back(kEsc);
+    EXPECT_EQ(Start("-setup"), 0);
+    EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
+    EXPECT_TRUE(fake.display.gone.empty()) << Dump();
+    std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_LE(lines.size(), static_cast<std::size_t>(c.rows - 1)) << Dump();
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(c.columns)) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "ORB setup needs 80 x 24 or more; this terminal is " +
+                          std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                          ". Nothing was changed.");
+  }
 }
 
-TEST_F(Form, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+TEST_F(Form, RunsOnATerminalOf80By24) {
+  fake.streams.terminal_size = std::pair{80, 24};
+  Press(kEsc);
+  EXPECT_EQ(Start(""), 0);
+  EXPECT_EQ(Saved(), File("", "", "", "", ""));
+  EXPECT_EQ(testing::RowText(fake.video, 4), "=ORB= Command Line Options List");
+}
+
+// The report of a failed save takes the rows below the window: the form does not scroll, its
+// banner stays on row 1, with or without the key prompt.
+TEST_F(Form, AFailedSaveIsReportedBelowTheWindowWithoutScrolling) {
   const std::string old = File("D:\\NL\\", "", "", "", "");
   fake.folder.Put("PROG/ORB.CFG", old);
   fake.folder.MakeReadOnly("PROG/ORB.CFG");
-  Type("\b\b\b\b\b\bd:\\nl");  // clear the field and type the path again
-  Press(kEsc);
-  EXPECT_EQ(Start("-setup"), 0);
-  EXPECT_EQ(Saved(), old);
-  EXPECT_EQ(Lines().back().rfind("Path/File access error in line 0 of module ORB5E", 0), 0u)
-      << Dump();
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console ? "on the console" : "redirected");
+    Reset();
+    fake.streams.input_redirected = !console;
+    fake.streams.output_redirected = !console;
+    fake.keyboard.Type("\b\b\b\b\b\bd:\\nl");
+    fake.keyboard.keys.push_back(kEsc);
+    std::string banner;
+    fake.keyboard.on_wait = [&] {
+      if (banner.empty()) banner = testing::RowText(fake.video, 1);
+    };
+    fake.keyboard.keys.push_back({'x', 0});  // for the prompt
+    EXPECT_EQ(Start("-setup"), 0);
+    EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
+    EXPECT_EQ(fake.display.gone, std::vector<std::string>{}) << Dump();
+    EXPECT_FALSE(banner.empty());
+    EXPECT_EQ(testing::RowText(fake.video, 1), banner);
+    EXPECT_EQ(testing::RowText(fake.video, 23)
+                  .rfind("Path/File access error in line 0 of module ORB5E    at address ", 0),
+              0u)
+        << Dump();
+    EXPECT_EQ(testing::RowText(fake.video, 24), console ? "Hit any key to return to system" : "");
+    EXPECT_EQ(testing::RowText(fake.video, 25), "");
+  }
 }
 
 TEST(NormalizeDirField, UpperCasesAndEndsInABackslash) {

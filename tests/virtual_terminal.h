@@ -1,6 +1,6 @@
-// A small terminal for tests: replays what a renderer sends (UTF-8 text, CUP, CUF, SGR, ED,
-// DECTCEM, DECSCUSR) into cells, and notes everything else as a fault, as well as any write that
-// would make the terminal wrap or leave the screen.
+// A small terminal for tests: replays what a renderer sends (UTF-8 or one-byte text, CUP, CUF,
+// SGR, ED, DECTCEM, DECSCUSR) into cells, and notes everything else as a fault, as well as any
+// write that would make the terminal wrap or leave the screen. 80 x 25 unless told otherwise.
 #pragma once
 
 #include <algorithm>
@@ -17,10 +17,18 @@ class VirtualTerminal {
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
+  explicit VirtualTerminal(int columns_wide = kColumns, int rows_high = kRows,
+                           bool utf8_text = true)
+      : columns(columns_wide),
+        rows(rows_high),
+        utf8(utf8_text),
+        cells(static_cast<std::size_t>(columns_wide * rows_high)) {}
+
   struct Pen {
     int foreground = 39;  // the SGR numbers: 30-37, 90-97, 39 default
     int background = 49;  // 40-47, 49 default
     bool blink = false;
+    bool bold = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
   struct Cell {
@@ -29,7 +37,11 @@ class VirtualTerminal {
     friend bool operator==(const Cell&, const Cell&) = default;
   };
 
-  std::array<Cell, kRows * kColumns> cells{};
+  int columns;
+  int rows;
+  // Each byte is a character of its own (ISO-8859-1) when false.
+  bool utf8;
+  std::vector<Cell> cells;
   int row = 0;  // 0-based
   int column = 0;
   bool wrap_pending = false;
@@ -38,8 +50,8 @@ class VirtualTerminal {
   Pen pen;
   std::vector<std::string> faults;
 
-  Cell& at(int r, int c) { return cells[static_cast<std::size_t>(r * kColumns + c)]; }
-  const Cell& at(int r, int c) const { return cells[static_cast<std::size_t>(r * kColumns + c)]; }
+  Cell& at(int r, int c) { return cells[static_cast<std::size_t>(r * columns + c)]; }
+  const Cell& at(int r, int c) const { return cells[static_cast<std::size_t>(r * columns + c)]; }
 
   // Fills every cell with some other text and colour, as a terminal left by another program.
   void Scribble() {
@@ -65,8 +77,8 @@ class VirtualTerminal {
         wrap_pending = false;
         ++i;
       } else if (byte == '\n') {
-        if (row + 1 >= kRows) Fault("line feed below the last row");
-        row = std::min(row + 1, kRows - 1);
+        if (row + 1 >= rows) Fault("line feed below the last row");
+        row = std::min(row + 1, rows - 1);
         wrap_pending = false;
         ++i;
       } else if (byte == '\a') {
@@ -89,7 +101,7 @@ class VirtualTerminal {
       return;
     }
     at(row, column) = Cell{character, pen};
-    if (column + 1 < kColumns) {
+    if (column + 1 < columns) {
       ++column;
     } else {
       wrap_pending = true;
@@ -98,6 +110,10 @@ class VirtualTerminal {
 
   std::size_t Text(std::string_view bytes, std::size_t i) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (!utf8) {
+      Put(lead);
+      return i + 1;
+    }
     std::size_t length = 1;
     char32_t value = lead;
     if (lead >= 0xF0) {
@@ -177,16 +193,16 @@ class VirtualTerminal {
       case 'H': {
         const int r = number(0, 1);
         const int c = number(1, 1);
-        if (r > kRows || c > kColumns) Fault("move off the screen " + name);
-        row = std::min(r, kRows) - 1;
-        column = std::min(c, kColumns) - 1;
+        if (r > rows || c > columns) Fault("move off the screen " + name);
+        row = std::min(r, rows) - 1;
+        column = std::min(c, columns) - 1;
         wrap_pending = false;
         return;
       }
       case 'C': {
         const int n = number(0, 1);
-        if (column + n >= kColumns) Fault("move off the screen " + name);
-        column = std::min(column + n, kColumns - 1);
+        if (column + n >= columns) Fault("move off the screen " + name);
+        column = std::min(column + n, columns - 1);
         wrap_pending = false;
         return;
       }
@@ -205,6 +221,10 @@ class VirtualTerminal {
   void Sgr(int code, const std::string& name) {
     if (code == 0) {
       pen = Pen{};
+    } else if (code == 1) {
+      pen.bold = true;
+    } else if (code == 22) {
+      pen.bold = false;
     } else if (code == 5) {
       pen.blink = true;
     } else if (code == 25) {

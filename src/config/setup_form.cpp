@@ -1,8 +1,10 @@
 #include "config/setup_form.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 #include "dos/probes.h"
@@ -23,6 +25,11 @@ constexpr int kFieldColumn = 26;
 constexpr int kStatusRow = 22;
 constexpr int kStatusColumn = 6;
 constexpr int kPauseMilliseconds = 1000;
+// The shadow of the window ends on row 23; row 25 stays unused.
+constexpr int kLastFormRow = 24;
+// A failed save is reported from here: the fatal stop's leading line end, its report and its
+// key prompt take rows 23 and 24, below the status line, and nothing scrolls.
+constexpr int kFailedSaveRow = 22;
 
 struct FieldLayout {
   int row;
@@ -43,6 +50,31 @@ constexpr std::array<FieldLayout, 5> kFields{{
 
 bool AllBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// Words on lines of at most `width` characters; a longer word is cut.
+std::vector<std::string> WrapToWidth(std::string_view text, int width) {
+  const auto limit = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > limit) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > limit) {
+      lines.emplace_back(word.substr(0, limit));
+      word.remove_prefix(limit);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
@@ -187,7 +219,7 @@ void Form::Save() {
   // A save that fails is reported as it is; no trap of the form may take it for something else.
   context_.traps.Arm(Trap::None);
   console_.Color(7, 0);
-  console_.Locate(24, 1);  // a report of a failed save goes below the window
+  console_.Locate(kFailedSaveRow, 1);
   WriteConfig(context_.files, context_.config_path,
               {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
   DissolveClear(device_, 10);
@@ -198,14 +230,18 @@ void Form::Save() {
 }
 
 void Form::Run() {
+  // The form uses rows 1 to 24; a terminal that cannot show them all gets a message that fits
+  // its width instead.
   const auto size = context_.host.streams.TerminalSize();
-  if (size && (size->first < platform::VideoMemory::kColumns ||
-               size->second < platform::VideoMemory::kRows)) {
+  if (size && (size->first < platform::VideoMemory::kColumns || size->second < kLastFormRow)) {
     console_.Color(7, 0);
-    console_.Print(
-        "ORB: the setup form needs a terminal of at least 80 columns by 25 rows; this one");
-    console_.Print("     has " + std::to_string(size->first) + " by " +
-                   std::to_string(size->second) + ". Nothing was changed.");
+    const std::string message = "ORB setup needs 80 x 24 or more; this terminal is " +
+                                std::to_string(size->first) + " x " + std::to_string(size->second) +
+                                ". Nothing was changed.";
+    for (const std::string& line :
+         WrapToWidth(message, std::min(size->first, platform::VideoMemory::kColumns))) {
+      console_.Print(line);
+    }
     throw ProgramEnd{};
   }
   Start();

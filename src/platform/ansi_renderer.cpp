@@ -13,13 +13,13 @@ constexpr std::uint8_t kBlink = 0x80;
 // CGA numbers colours blue-green-red from bit 0, ANSI red-green-blue: bits 0 and 2 swap.
 constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int Foreground(std::uint8_t attribute) {
-  const int cga = attribute & 0x0F;
-  return (cga & 8 ? 90 : 30) + kAnsiOfCga[cga & 7];
-}
-
 int Background(std::uint8_t attribute) {
   return 40 + kAnsiOfCga[(attribute >> 4) & 7];
+}
+
+// Code 0 shows as a blank, as on the adapter.
+bool IsBlankCharacter(std::uint8_t character) {
+  return character == ' ' || character == 0;
 }
 
 void AppendNumber(std::string& out, int number) {
@@ -47,6 +47,35 @@ ScreenImage ScreenFromVideo(const VideoMemory& video) {
   return image;
 }
 
+int AnsiRenderer::Foreground(std::uint8_t attribute) const {
+  const int cga = attribute & 0x0F;
+  const bool bright = (cga & 8) != 0 && palette_ == Palette::k16;
+  return (bright ? 90 : 30) + kAnsiOfCga[cga & 7];
+}
+
+bool AnsiRenderer::Bold(std::uint8_t attribute) const {
+  return palette_ == Palette::k8 && (attribute & 0x08) != 0;
+}
+
+int AnsiRenderer::TopFor(const ScreenImage& wanted) const {
+  int used = wanted.cursor.visible ? wanted.cursor.row + 1 : 0;
+  for (int row = ScreenImage::kRows - 1; row >= used; --row) {
+    const auto begin = wanted.cells.begin() + row * ScreenImage::kColumns;
+    if (!std::all_of(begin, begin + ScreenImage::kColumns,
+                     [](const Cell& cell) { return IsBlankCharacter(cell.character); })) {
+      used = row + 1;
+      break;
+    }
+  }
+  return std::max(0, used - shown_rows());
+}
+
+void AnsiRenderer::SetSize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  Forget();
+}
+
 void AnsiRenderer::Forget() {
   sent_.reset();
   pen_.reset();
@@ -67,17 +96,20 @@ void AnsiRenderer::SetPen(std::string& out, std::uint8_t attribute) {
     AppendNumber(codes, code);
   };
   const bool blink = (attribute & kBlink) != 0;
+  const bool bold = mode_ == ColourMode::kColour && Bold(attribute);
   if (!pen_) {
     add(0);
     if (mode_ == ColourMode::kColour) {
       add(Foreground(attribute));
       add(Background(attribute));
     }
+    if (bold) add(1);
     if (blink) add(5);
   } else {
     if (mode_ == ColourMode::kColour) {
       if (Foreground(*pen_) != Foreground(attribute)) add(Foreground(attribute));
       if (Background(*pen_) != Background(attribute)) add(Background(attribute));
+      if (Bold(*pen_) != bold) add(bold ? 1 : 22);
     }
     if (((*pen_ & kBlink) != 0) != blink) add(blink ? 5 : 25);
   }
@@ -99,7 +131,7 @@ void AnsiRenderer::MoveTo(std::string& out, Position to) {
       const Cell& cell =
           (*sent_)[static_cast<std::size_t>(to.row * ScreenImage::kColumns + column)];
       same_pen = pen_ == cell.attribute;
-      cp437::AppendUtf8(text, cp437::ToUnicode(cell.character));
+      cp437::AppendIn(text, cell.character, charset_);
     }
     if (same_pen && text.size() <= 4) {
       out += text;
@@ -122,18 +154,24 @@ void AnsiRenderer::MoveTo(std::string& out, Position to) {
 
 std::string AnsiRenderer::Render(const ScreenImage& wanted) {
   std::string out;
+  const int rows = shown_rows();
+  const int columns = shown_columns();
+  // When the rows shown move, the cells that differ are sent all the same: no scroll.
+  const int top = TopFor(wanted);
+  top_ = top;
   std::array<Cell, ScreenImage::kRows * ScreenImage::kColumns> shown{};
-  for (int row = 0; row < ScreenImage::kRows; ++row) {
-    for (int column = 0; column < ScreenImage::kColumns; ++column) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
       const auto index = static_cast<std::size_t>(row * ScreenImage::kColumns + column);
-      const Cell cell{wanted.cells[index].character, Shown(wanted.cells[index].attribute)};
+      const Cell& from = wanted.at(row + top, column);
+      const Cell cell{from.character, Shown(from.attribute)};
       shown[index] = cell;
       if (sent_ && (*sent_)[index] == cell) continue;
       MoveTo(out, Position{row, column});
       SetPen(out, cell.attribute);
-      cp437::AppendUtf8(out, cp437::ToUnicode(cell.character));
+      cp437::AppendIn(out, cell.character, charset_);
       // After the last column a terminal waits to wrap; only an explicit move is sure then.
-      if (column + 1 < ScreenImage::kColumns) {
+      if (column + 1 < columns) {
         position_ = Position{row, column + 1};
       } else {
         position_.reset();
@@ -143,7 +181,10 @@ std::string AnsiRenderer::Render(const ScreenImage& wanted) {
   sent_ = shown;
 
   const ScreenCursor& cursor = wanted.cursor;
-  if (cursor.visible) MoveTo(out, Position{cursor.row, cursor.column});
+  if (cursor.visible) {
+    MoveTo(out, Position{std::clamp(cursor.row - top, 0, rows - 1),
+                         std::min(cursor.column, columns - 1)});
+  }
   if (visible_ != cursor.visible) out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
   visible_ = cursor.visible;
   if (shape_ != cursor.shape)

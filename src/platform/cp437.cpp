@@ -38,6 +38,21 @@ constexpr std::array<char16_t, 128> kHigh = {
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
 
+// AsciiStandIn of 0x00-0x1F, 0x7F and 0x80-0xFF.
+constexpr std::string_view kAsciiLow = " ******.*o*****o><|!PS-|^v><+-^v";
+constexpr char kAsciiHouse = '^';
+constexpr std::string_view kAsciiHigh =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--?"
+    "?!<>"
+    ".:#|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "asGpSsutFOOd?fen"
+    "=+><?"
+    "?/~o..vn2* ";
+
 // Code point -> byte for every symbol but plain ASCII, sorted for a binary search.
 using ReverseTable = std::array<std::pair<char16_t, std::uint8_t>, 32 + 1 + 128 - 1>;
 
@@ -146,6 +161,32 @@ void AppendUtf8(std::string& out, char32_t code_point) {
     put(0x80 | ((c >> 6) & 0x3F));
     put(0x80 | (c & 0x3F));
   }
+}
+
+char AsciiStandIn(std::uint8_t byte) {
+  static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+  if (byte < 0x20) return kAsciiLow[byte];
+  if (byte == 0x7F) return kAsciiHouse;
+  if (byte >= 0x80) return kAsciiHigh[byte - 0x80u];
+  return static_cast<char>(byte);
+}
+
+void AppendIn(std::string& out, std::uint8_t byte, Charset charset) {
+  const char32_t code_point = ToUnicode(byte);
+  switch (charset) {
+    case Charset::kUtf8:
+      AppendUtf8(out, code_point);
+      return;
+    case Charset::kLatin1:
+      if (code_point >= 0xA0 && code_point <= 0xFF) {
+        out.push_back(static_cast<char>(code_point));
+        return;
+      }
+      break;
+    case Charset::kAscii:
+      break;
+  }
+  out.push_back(AsciiStandIn(byte));
 }
 
 std::string ToUtf8(std::uint8_t byte) {

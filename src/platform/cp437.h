@@ -18,6 +18,26 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // The UTF-8 form of what a cell holding `byte` shows.
 std::string ToUtf8(std::uint8_t byte);
 
+// The character sets a terminal may take the screen's symbols in.
+enum class Charset {
+  kUtf8,
+  // ISO-8859-1: its symbols where it has them (ä, é, £, ½, §), else the ASCII stand-in.
+  kLatin1,
+  // Printable ASCII only: the stand-in of AsciiStandIn for every other symbol.
+  kAscii,
+};
+
+// A printable ASCII character for what a cell holding `byte` shows: ASCII itself; a letter with
+// an accent as the bare letter (é e, Ä A, ß s); box-drawing lines, single and double, as "-" and
+// "|", with "+" for their corners and joints; the light, medium and dark shades as ".", ":" and
+// "#", the full and half blocks as "#"; the small square 0xFE as "*"; arrows and triangles as
+// "^", "v", "<" and ">"; other symbols as a character that looks alike (≥ >, ± +, ° o, ² 2) and
+// "?" where there is none (½, ∞). Code 0 and 0xFF (no-break space) are a blank.
+char AsciiStandIn(std::uint8_t byte);
+
+// Appends what a cell holding `byte` shows, in `charset`.
+void AppendIn(std::string& out, std::uint8_t byte, Charset charset);
+
 // The byte whose symbol is `code_point`; ASCII stands for itself. Nothing when code page 437 has
 // no such symbol.
 std::optional<std::uint8_t> FromUnicode(char32_t code_point);

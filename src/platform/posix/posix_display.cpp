@@ -3,10 +3,14 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "platform/posix/posix_process.h"
 
 namespace orb::platform {
 
@@ -26,13 +30,57 @@ void OnResize(int) {
   g_resized = 1;
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// terminfo is no help here: the entries of xterm and screen say 8 colours, yet they and every
+// terminal that takes their names show 90-97. A name says more.
+Palette PaletteOfTerm(std::string_view term) {
+  for (const std::string_view end : {"-256color", "-88color", "-16color", "-direct"}) {
+    if (EndsWith(term, end)) return Palette::k16;
+  }
+  for (const std::string_view family :
+       {"xterm", "screen", "tmux", "rxvt", "linux", "vte", "gnome", "konsole", "alacritty", "kitty",
+        "foot", "wezterm", "putty", "st-", "iterm"}) {
+    if (StartsWith(term, family)) return Palette::k16;
+  }
+  return Palette::k8;
+}
+
 }  // namespace
 
+TerminalTraits TerminalTraits::FromEnvironment(
+    bool is_terminal, const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+  TerminalTraits traits;
+  const std::string term = lookup("TERM").value_or("");
+  traits.draws = is_terminal && !term.empty() && term != "dumb";
+  const std::string codeset = LocaleCodeset(lookup);
+  if (codeset == "utf8") {
+    traits.charset = cp437::Charset::kUtf8;
+  } else if (codeset == "iso88591" || codeset == "latin1") {
+    traits.charset = cp437::Charset::kLatin1;
+  } else {
+    traits.charset = cp437::Charset::kAscii;
+  }
+  traits.palette = PaletteOfTerm(term);
+  return traits;
+}
+
 PosixDisplay::PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes)
+    : PosixDisplay(fd, TerminalTraits{terminal, cp437::Charset::kUtf8, Palette::k16}, colour,
+                   modes) {}
+
+PosixDisplay::PosixDisplay(int fd, const TerminalTraits& traits, ColourMode colour,
+                           TerminalModes& modes)
     : fd_(fd),
-      terminal_(terminal),
+      terminal_(traits.draws),
       modes_(modes),
-      renderer_(colour),
+      renderer_(colour, traits.charset, traits.palette),
       transcript_([this](std::string_view text) { Write(text); }) {
   if (!terminal_) return;
   struct sigaction action {};
@@ -73,17 +121,28 @@ void PosixDisplay::Write(std::string_view bytes) {
   }
 }
 
+void PosixDisplay::TakeSize() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    renderer_.SetSize(size.ws_col, size.ws_row);
+  } else {
+    renderer_.Forget();
+  }
+}
+
 std::string PosixDisplay::Draw(const VideoMemory& video) {
   std::string out;
   if (!started_) {
     started_ = true;
     out = kClear;
     modes_.SetScreenRelease(fd_, kRelease);
+    g_resized = 0;
+    TakeSize();
   } else if (g_resized != 0) {
     out = kClear;
-    renderer_.Forget();
+    g_resized = 0;
+    TakeSize();
   }
-  g_resized = 0;
   out += renderer_.Render(ScreenFromVideo(video));
   return out;
 }
@@ -113,12 +172,13 @@ void PosixDisplay::Finish(const VideoMemory& video) {
   }
   std::string out = Draw(video);
   out += kPlainTerminal;
-  // The shell goes on at the console cursor's row, or below the last row with text.
-  const int next_row = UsedRows(video) + 1;
-  if (next_row <= VideoMemory::kRows) {
-    out += "\x1b[" + std::to_string(next_row) + "H";
+  // The shell goes on at the console cursor's row, or below the last row with text; a line
+  // end on the terminal's last row makes room for it.
+  const int next_row = UsedRows(video) + 1 - renderer_.top();
+  if (next_row <= renderer_.terminal_rows()) {
+    out += "\x1b[" + std::to_string(std::max(next_row, 1)) + "H";
   } else {
-    out += "\x1b[" + std::to_string(VideoMemory::kRows) + "H\r\n";
+    out += "\x1b[" + std::to_string(renderer_.terminal_rows()) + "H\r\n";
   }
   Write(out);
   StopWatchingResize();

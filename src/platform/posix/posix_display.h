@@ -4,6 +4,9 @@
 
 #include <signal.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ansi_renderer.h"
@@ -13,11 +16,28 @@
 
 namespace orb::platform {
 
+// What the output can show. A terminal is drawn on unless TERM is unset, empty or "dumb": such
+// a terminal takes the transcript, as a pipe does. The characters go in the locale's character
+// set: UTF-8, ISO-8859-1, or else ASCII with stand-ins; the transcript is always UTF-8. Bright
+// colours as such where TERM names a terminal known to have 16 colours or more, as bold text
+// in the base colour elsewhere.
+struct TerminalTraits {
+  bool draws = false;
+  cp437::Charset charset = cp437::Charset::kUtf8;
+  Palette palette = Palette::k16;
+
+  // `is_terminal`: whether the output is a terminal; `lookup` reads the environment.
+  static TerminalTraits FromEnvironment(
+      bool is_terminal,
+      const std::function<std::optional<std::string>(const std::string&)>& lookup);
+};
+
 class PosixDisplay final : public Display {
  public:
-  // `terminal` says whether `fd` is a terminal; `modes` is the program's one owner of the
-  // terminal's modes, given back at Finish.
+  // `terminal` says whether `fd` is a terminal that is drawn on; `modes` is the program's one
+  // owner of the terminal's modes, given back at Finish.
   PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes);
+  PosixDisplay(int fd, const TerminalTraits& traits, ColourMode colour, TerminalModes& modes);
   ~PosixDisplay() override;
   PosixDisplay(const PosixDisplay&) = delete;
   PosixDisplay& operator=(const PosixDisplay&) = delete;
@@ -33,6 +53,8 @@ class PosixDisplay final : public Display {
  private:
   // The bytes that bring the terminal up to date, after the one clear of the first time.
   std::string Draw(const VideoMemory& video);
+  // Tells the renderer the terminal's size, when the terminal can tell.
+  void TakeSize();
   void Write(std::string_view bytes);
   void StopWatchingResize();
 

@@ -112,22 +112,27 @@ std::string PosixProcess::CommandLine() {
   return line;
 }
 
-bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+std::string LocaleCodeset(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup) {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const std::optional<std::string> locale = lookup(variable);
     if (!locale || locale->empty()) continue;
     // language_territory.codeset@modifier
     const std::size_t dot = locale->find('.');
-    if (dot == std::string::npos) return false;
+    if (dot == std::string::npos) return "";
     std::string codeset;
     for (const char c : std::string_view(*locale).substr(dot + 1)) {
       if (c == '@') break;
-      if (c == '-') continue;
+      if (c == '-' || c == '_') continue;
       codeset += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return codeset == "utf8";
+    return codeset;
   }
-  return false;
+  return "";
+}
+
+bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+  return LocaleCodeset(lookup) == "utf8";
 }
 
 std::string HostPathToDos(std::string path) {

@@ -42,6 +42,12 @@ std::optional<std::string> StartedProgramPath(const std::string& started_as,
 // usage screen.
 inline constexpr char kNoSymbol = '\xA8';
 
+// The character set that the locale names, in lower case without "-" and "_" ("utf8",
+// "iso88591"): the first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides; empty
+// when it names none ("C", "POSIX", "de_DE") or none is set.
+std::string LocaleCodeset(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup);
+
 // Whether the locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is
 // set and not empty names it ("C.UTF-8", "de_DE.utf8"); none set is the C locale.
 bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::string&)>& lookup);
