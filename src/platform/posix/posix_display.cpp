@@ -53,7 +53,9 @@ void PosixDisplay::StopWatchingResize() {
 }
 
 ColourMode PosixDisplay::ColourFromEnvironment() {
-  return std::getenv("NO_COLOR") != nullptr ? ColourMode::kNoColour : ColourMode::kColour;
+  // An empty value counts as not set.
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0' ? ColourMode::kNoColour : ColourMode::kColour;
 }
 
 void PosixDisplay::Write(std::string_view bytes) {

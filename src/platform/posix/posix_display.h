@@ -22,7 +22,7 @@ class PosixDisplay final : public Display {
   PosixDisplay(const PosixDisplay&) = delete;
   PosixDisplay& operator=(const PosixDisplay&) = delete;
 
-  // Colour unless NO_COLOR is set, to any value.
+  // Colour unless NO_COLOR is set to a value that is not empty.
   static ColourMode ColourFromEnvironment();
 
   void Flush(const VideoMemory& video) override;
