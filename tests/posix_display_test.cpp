@@ -224,6 +224,7 @@ TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
   Console console(video, display);
   console.Print("Done");
   console.Flush();
+  modes.EnterRaw();  // as keys were read
   EXPECT_FALSE(testing::SameModes(pty.Modes(), pty.original));
   display.Finish(video);
   EXPECT_TRUE(testing::SameModes(pty.Modes(), pty.original));

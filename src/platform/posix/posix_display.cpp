@@ -24,6 +24,7 @@ volatile sig_atomic_t g_resized = 0;
 
 void OnResize(int) {
   g_resized = 1;
+  TerminalModes::NoteScreenLost();  // a key wait draws it at once
 }
 
 }  // namespace
@@ -93,6 +94,12 @@ std::string PosixDisplay::Draw(const VideoMemory& video) {
 void PosixDisplay::Flush(const VideoMemory& video) {
   if (!terminal_ || finished_) return;
   Write(Draw(video));
+}
+
+void PosixDisplay::Redraw(const VideoMemory& video) {
+  if (!terminal_ || finished_ || !started_) return;
+  g_resized = 1;
+  Flush(video);
 }
 
 void PosixDisplay::RowsLeaving(const VideoMemory& video, int rows) {

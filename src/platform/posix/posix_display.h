@@ -26,6 +26,8 @@ class PosixDisplay final : public Display {
   static ColourMode ColourFromEnvironment();
 
   void Flush(const VideoMemory& video) override;
+  // The terminal lost what it showed (a stop, the shell writing meanwhile): everything at once.
+  void Redraw(const VideoMemory& video);
   void RowsLeaving(const VideoMemory& video, int rows) override;
   void Bell() override;
   void Finish(const VideoMemory& video) override;
