@@ -174,10 +174,38 @@ TEST(KeyDecoder, EscAloneIsToldApartByTime) {
       {{{"\x1b", 0}, {"[A", 50}}, {Char(27), Char('['), Char('A')}},
       {{{"\x1b[", 0}, {"A", 60}}, {Char('A')}},  // the half sequence is dropped, never typed
       {{{"\x1b[1;", 0}, {"5D", 20}}, {Extended(115)}},
-      {{{"\x1bx"}}, {Char(27), Char('x')}},
+      {{{"\x1b", 0}, {"x", 49}}, {Extended(45)}},  // Alt-X
+      {{{"\x1b", 0}, {"x", 50}}, {Char(27), Char('x')}},
       {{{"\x1b\x1b"}}, {Char(27), Char(27)}},
       {{{"\x1b\x1b[A"}}, {Char(27), Extended(72)}},
       {{{"\x1b", 0}, {"\x1b", 100}}, {Char(27), Char(27)}},
+  });
+}
+
+// Esc and a typed key at once is the key held down with Alt: its BIOS scan code, Shift or not.
+TEST(KeyDecoder, AltKeysGiveTheirScanCodes) {
+  struct AltCase {
+    std::string typed;
+    int scan;
+  };
+  const AltCase cases[] = {
+      {"x", 45},  {"X", 45},  {"a", 30},    {"q", 16},  {"p", 25},   {"z", 44},
+      {"m", 50},  {"l", 38},  {"1", 120},   {"!", 120}, {"9", 128},  {"0", 129},
+      {")", 129}, {"-", 130}, {"_", 130},   {"=", 131}, {"+", 131},  {"]", 27},
+      {";", 39},  {"'", 40},  {"`", 41},    {"\\", 43}, {",", 51},   {".", 52},
+      {"/", 53},  {"?", 53},  {"\x7f", 14}, {"\r", 28}, {"\t", 165},
+  };
+  for (const AltCase& c : cases) {
+    EXPECT_EQ(Decode({{"\x1b" + c.typed}}), std::vector<Key>{Extended(c.scan)})
+        << "Alt " << Name({{c.typed}});
+  }
+  // Keys that have no Alt scan code stay Esc and the key; Alt-[ and Alt-O begin sequences.
+  Check({
+      {{{"\x1b\x01"}}, {Char(27), Char(1)}},
+      {{{"\x1b "}}, {Char(27), Char(' ')}},
+      {{{"\x1b\xC3\xA9"}}, {Char(27), Char(0x82)}},
+      {{{"\x1bxy"}}, {Extended(45), Char('y')}},
+      {{{"\x1bx\x1bx"}}, {Extended(45), Extended(45)}},
   });
 }
 

@@ -128,14 +128,14 @@ TEST(PosixDisplay, WithoutColourDrawsTheSameCharacters) {
   EXPECT_EQ(terminal.at(0, 0).pen, (VirtualTerminal::Pen{39, 49, true}));
 }
 
-TEST(PosixDisplay, NoColourIsAnyValueOfNoColor) {
+TEST(PosixDisplay, NoColourIsAnyValueOfNoColorButEmpty) {
   const char* saved = std::getenv("NO_COLOR");
   const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
   struct Case {
     const char* value;  // nullptr: not set
     ColourMode mode;
   };
-  for (const Case c : {Case{nullptr, ColourMode::kColour}, Case{"", ColourMode::kNoColour},
+  for (const Case c : {Case{nullptr, ColourMode::kColour}, Case{"", ColourMode::kColour},
                        Case{"1", ColourMode::kNoColour}, Case{"0", ColourMode::kNoColour}}) {
     if (c.value) {
       setenv("NO_COLOR", c.value, 1);
@@ -225,6 +225,7 @@ TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
   Console console(video, display);
   console.Print("Done");
   console.Flush();
+  modes.EnterRaw();  // as keys were read
   EXPECT_FALSE(testing::SameModes(pty.Modes(), pty.original));
   display.Finish(video);
   EXPECT_TRUE(testing::SameModes(pty.Modes(), pty.original));

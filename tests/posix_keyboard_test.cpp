@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -184,12 +187,11 @@ TEST_F(TerminalKeyboard, ControlKeysReachTheProgramUnechoed) {
   const std::vector<std::optional<Key>> expected = {Char(3),  Char(17), Char(19),    Char(22),
                                                     Char(26), Char(13), Extended(75)};
   EXPECT_EQ(WaitKeys(keyboard_, static_cast<int>(expected.size())), expected);
-  EXPECT_TRUE(Raw()) << "the wait left raw mode it did not enter";
-  modes_.LeaveRaw();
+  EXPECT_TRUE(Raw()) << "the wait left raw mode";
   EXPECT_EQ(testing::ReadAvailable(pty_.master, 50), "");
 }
 
-TEST_F(TerminalKeyboard, AWaitIsRawAndGivesSignalsBackAfterwards) {
+TEST_F(TerminalKeyboard, AWaitIsRawAndStaysRawUntilTheEnd) {
   EXPECT_FALSE(Raw());
   std::optional<Key> key;
   std::thread reader([&] { key = keyboard_.WaitKey(); });
@@ -197,14 +199,82 @@ TEST_F(TerminalKeyboard, AWaitIsRawAndGivesSignalsBackAfterwards) {
   while (!Raw() && Since(start) < milliseconds(3000)) std::this_thread::sleep_for(milliseconds(2));
   const bool raw_while_waiting = Raw();
   // Without raw mode the terminal would take Ctrl-C as a signal; a letter still ends the wait.
-  testing::WriteFd(pty_.master, raw_while_waiting ? "" : "x");
+  testing::WriteFd(pty_.master, raw_while_waiting ? "\x03" : "x");
   reader.join();
   EXPECT_TRUE(raw_while_waiting);
   EXPECT_EQ(key, Char(3));
-  EXPECT_FALSE(Raw());
+  // Between two waits a key is read raw as well, whenever it is typed.
+  EXPECT_TRUE(Raw());
+  modes_.Restore();
+  EXPECT_TRUE(testing::SameModes(pty_.Modes(), pty_.original));
+}
+
+// Every key operation takes raw keys, so that a key typed during a pause or while the screen is
+// drawn after it is a key too, and never a signal or a stop of the output.
+TEST(TerminalKeyboardModes, EveryKeyOperationTakesRawKeys) {
+  struct Operation {
+    const char* name;
+    void (*run)(PosixKeyboard&);
+  };
+  const Operation operations[] = {
+      {"pause", [](PosixKeyboard& keyboard) { keyboard.PauseUnlessKey(20); }},
+      {"poll", [](PosixKeyboard& keyboard) { keyboard.PollKey(); }},
+      {"flush", [](PosixKeyboard& keyboard) { keyboard.FlushTypeAhead(); }},
+  };
+  for (const Operation& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    testing::Pty pty;
+    TerminalModes modes(pty.slave, pty.slave);
+    PosixKeyboard keyboard(pty.slave, true, modes, milliseconds(30));
+    operation.run(keyboard);
+    EXPECT_EQ(pty.Modes().c_lflag & (ISIG | ECHO | ICANON), 0u);
+    EXPECT_EQ(pty.Modes().c_iflag & IXON, 0u);
+    testing::WriteFd(pty.master, "\x03\x13\x1c\x1a");
+    EXPECT_EQ(WaitKeys(keyboard, 4),
+              (std::vector<std::optional<Key>>{Char(3), Char(19), Char(28), Char(26)}));
+  }
+}
+
+// The screen is drawn again at once, during the wait, when the program is continued after a
+// stop or the terminal lost what it showed just before the wait began.
+TEST_F(TerminalKeyboard, ALostScreenIsDrawnAgainDuringTheWait) {
+  std::atomic<int> redraws{0};
+  keyboard_.OnScreenLost([&] { ++redraws; });
+  struct Case {
+    const char* name;
+    bool before_the_wait;
+  };
+  for (const Case c :
+       {Case{"continued during the wait", false}, Case{"resized just before the wait", true}}) {
+    SCOPED_TRACE(c.name);
+    redraws = 0;
+    if (c.before_the_wait) TerminalModes::NoteScreenLost();
+    const pthread_t waiter = pthread_self();
+    std::thread outside([&] {
+      if (!c.before_the_wait) {
+        // Until the wait has begun, a continue may come before it and be taken at its start.
+        const auto start = Clock::now();
+        while (!Raw() && Since(start) < milliseconds(3000)) {
+          std::this_thread::sleep_for(milliseconds(2));
+        }
+        pthread_kill(waiter, SIGCONT);
+      }
+      const auto start = Clock::now();
+      while (redraws == 0 && Since(start) < milliseconds(5000)) {
+        std::this_thread::sleep_for(milliseconds(2));
+      }
+      testing::WriteFd(pty_.master, "x");
+    });
+    const int drawn_before = redraws;
+    EXPECT_EQ(keyboard_.WaitKey(), Char('x'));
+    outside.join();
+    EXPECT_EQ(drawn_before, 0);
+    EXPECT_EQ(redraws, 1) << "the key came before the screen was drawn again";
+  }
 }
 
 TEST_F(TerminalKeyboard, FlushingTypeAheadDiscardsWhatWasTyped) {
+  EXPECT_EQ(keyboard_.PollKey(), std::nullopt);  // raw keys from the first key operation on
   // Typed, still held by the terminal.
   testing::WriteFd(pty_.master, "abc");
   pollfd watch{pty_.slave, POLLIN, 0};

@@ -5,9 +5,14 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "host_channels.h"
+#include "platform/posix/posix_keyboard.h"
 
 namespace orb::platform {
 namespace {
@@ -19,30 +24,29 @@ bool Set(tcflag_t flags, tcflag_t bit) {
   return (flags & bit) != 0;
 }
 
-TEST(TerminalModes, EchoIsOffForTheWholeProgramAndSignalsStayOn) {
+// A run reads no key: the terminal keeps every mode it had, echo and signals included.
+TEST(TerminalModes, NothingChangesUntilKeysAreRead) {
   Pty pty;
   TerminalModes modes(pty.slave, pty.slave);
   ASSERT_TRUE(modes.owns_terminal());
-  const termios program = pty.Modes();
-  EXPECT_FALSE(Set(program.c_lflag, ECHO));
-  EXPECT_FALSE(Set(program.c_lflag, ICANON));
-  EXPECT_TRUE(Set(program.c_lflag, ISIG));
-  EXPECT_EQ(Set(program.c_iflag, IXON), Set(pty.original.c_iflag, IXON));
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
+  EXPECT_FALSE(modes.raw());
 }
 
-TEST(TerminalModes, RawModeLetsEveryControlKeyThroughAndEnds) {
+TEST(TerminalModes, RawModeLetsEveryControlKeyThroughUntilTheEnd) {
   Pty pty;
   TerminalModes modes(pty.slave, pty.slave);
-  const termios program = pty.Modes();
-  modes.EnterRaw();
+  EXPECT_TRUE(modes.EnterRaw());
   const termios raw = pty.Modes();
   EXPECT_FALSE(Set(raw.c_lflag, ISIG));
   EXPECT_FALSE(Set(raw.c_lflag, ICANON));
   EXPECT_FALSE(Set(raw.c_lflag, ECHO));
   EXPECT_FALSE(Set(raw.c_lflag, IEXTEN));
   EXPECT_FALSE(Set(raw.c_iflag, IXON));
-  modes.LeaveRaw();
-  EXPECT_TRUE(SameModes(pty.Modes(), program));
+  EXPECT_TRUE(modes.EnterRaw());
+  EXPECT_TRUE(SameModes(pty.Modes(), raw));
+  modes.Restore();
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
 }
 
 TEST(TerminalModes, TheSavedModesComeBackAtTheEnd) {
@@ -78,6 +82,8 @@ TEST(TerminalModes, TheOutputTerminalIsTakenWhenInputIsAPipe) {
   Pty pty;
   TerminalModes modes(pipe.read_fd, pty.slave);
   EXPECT_TRUE(modes.owns_terminal());
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
+  modes.EnterRaw();
   EXPECT_FALSE(Set(pty.Modes().c_lflag, ECHO));
 }
 
@@ -114,6 +120,95 @@ TEST(TerminalModes, SignalsAndExitGiveTheTerminalBack) {
     EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
     EXPECT_EQ(testing::ReadAvailable(pty.master, 100), "\x1b[?25h");
   }
+}
+
+// Waits until `done` holds, for at most five seconds.
+template <class Done>
+bool Eventually(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A stop from outside (kill -TSTP) gives the shell its modes and the screen back while the
+// program is stopped; the continue brings raw keys back.
+TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
+  Pty pty;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own in the test's session, as a shell's job: a group that no process of
+    // its session could continue is never stopped.
+    setpgid(0, 0);
+    TerminalModes modes(pty.slave, pty.slave);
+    modes.EnterRaw();
+    modes.SetScreenRelease(pty.slave, "\x1b[?25h");
+    for (;;) pause();
+  }
+  const auto stopped = [&] {
+    int status = 0;
+    return Eventually([&] { return waitpid(child, &status, WUNTRACED | WNOHANG) == child; }) &&
+           WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP;
+  };
+  const auto raw = [&] { return !Set(pty.Modes().c_lflag, ISIG); };
+  ASSERT_TRUE(Eventually(raw));
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  EXPECT_TRUE(stopped());
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
+  EXPECT_EQ(testing::ReadAvailable(pty.master, 100), "\x1b[?25h");
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  EXPECT_TRUE(Eventually(raw));
+  // And stopped a second time alike.
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  EXPECT_TRUE(stopped());
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+// The terminal as the controlling terminal of a session whose foreground is another process
+// group: the program in the background changes no mode, reads nothing and is never stopped.
+TEST(TerminalModes, AProgramInTheBackgroundChangesNoMode) {
+  Pty pty;
+  testing::WriteFd(pty.master, "typed\n");
+  testing::Pipe result;
+  const pid_t leader = fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    // The session leader keeps the foreground; its child is the program, in a group of its own.
+    setsid();
+    if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(90);
+    const pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      TerminalModes modes(pty.slave, pty.slave);
+      PosixKeyboard keyboard(pty.slave, true, modes, std::chrono::milliseconds(30));
+      keyboard.FlushTypeAhead();
+      keyboard.PauseUnlessKey(50);
+      const bool nothing = !keyboard.PollKey().has_value();
+      const bool raw = modes.EnterRaw() || modes.raw();
+      const bool background = !TerminalModes::InForeground(pty.slave);
+      testing::WriteFd(result.write_fd,
+                       std::string{nothing ? 'n' : 'K', raw ? 'R' : 'c', background ? 'b' : 'f'});
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(program, &status, WUNTRACED);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(leader, &status, 0), leader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  testing::CloseFd(result.write_fd);
+  EXPECT_EQ(testing::ReadAvailable(result.read_fd, 100), "ncb");
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
+  // What was typed is still there, for whoever has the foreground.
+  pollfd watch{pty.slave, POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 0), 1);
 }
 
 }  // namespace

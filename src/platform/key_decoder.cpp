@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -250,6 +251,39 @@ std::optional<Key> Interpret(const Sequence& sequence) {
   return std::nullopt;
 }
 
+// Keys held down with Alt: the BIOS of an enhanced keyboard gives code 0 and the key's Alt scan
+// code, with or without Shift. A terminal sends such a key as Esc followed by what the key types,
+// so each key is here by what it types unshifted and shifted (US layout).
+struct AltKey {
+  char plain, shifted;
+  std::uint8_t scan;
+};
+
+constexpr std::array<AltKey, 50> kAltKeys = {{
+    {'1', '!', 120},   {'2', '@', 121}, {'3', '#', 122},      {'4', '$', 123}, {'5', '%', 124},
+    {'6', '^', 125},   {'7', '&', 126}, {'8', '*', 127},      {'9', '(', 128}, {'0', ')', 129},
+    {'-', '_', 130},   {'=', '+', 131}, {'q', 'Q', 16},       {'w', 'W', 17},  {'e', 'E', 18},
+    {'r', 'R', 19},    {'t', 'T', 20},  {'y', 'Y', 21},       {'u', 'U', 22},  {'i', 'I', 23},
+    {'o', 'O', 24},    {'p', 'P', 25},  {'[', '{', 26},       {']', '}', 27},  {'a', 'A', 30},
+    {'s', 'S', 31},    {'d', 'D', 32},  {'f', 'F', 33},       {'g', 'G', 34},  {'h', 'H', 35},
+    {'j', 'J', 36},    {'k', 'K', 37},  {'l', 'L', 38},       {';', ':', 39},  {'\'', '"', 40},
+    {'`', '~', 41},    {'\\', '|', 43}, {'z', 'Z', 44},       {'x', 'X', 45},  {'c', 'C', 46},
+    {'v', 'V', 47},    {'b', 'B', 48},  {'n', 'N', 49},       {'m', 'M', 50},  {',', '<', 51},
+    {'.', '>', 52},    {'/', '?', 53},  {'\x7F', '\x08', 14},  // Backspace
+    {'\r', '\r', 28},                                          // Enter
+    {'\t', '\t', 165},                                         // Tab
+}};
+
+std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
+  for (const AltKey& key : kAltKeys) {
+    if (byte == static_cast<std::uint8_t>(key.plain) ||
+        byte == static_cast<std::uint8_t>(key.shifted)) {
+      return key.scan;
+    }
+  }
+  return std::nullopt;
+}
+
 Key Plain(std::uint8_t byte) {
   switch (byte) {
     case 0x00:
@@ -304,8 +338,11 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(Time now) const {
   const Step esc_key{Outcome::kKey, 1, Key{kEsc, 0}};
   if (pending_.size() == 1) return GivenUp(0, now) ? esc_key : Step{Outcome::kUndecided};
   const std::uint8_t second = pending_[1].byte;
-  if (GapBefore(1) || (second != '[' && second != 'O')) return esc_key;
-  return DecodeSequence(2, now);
+  if (GapBefore(1)) return esc_key;
+  // Alt-[ and Alt-Shift-O cannot be told from the start of a sequence.
+  if (second == '[' || second == 'O') return DecodeSequence(2, now);
+  if (const auto scan = AltScanCode(second)) return Step{Outcome::kKey, 2, Key{0, *scan}};
+  return esc_key;
 }
 
 KeyDecoder::Step KeyDecoder::DecodeSequence(std::size_t start, Time now) const {

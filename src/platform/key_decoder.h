@@ -1,5 +1,6 @@
 // Bytes from a terminal or a key script in, DOS keys out. Escape sequences of xterm-compatible
-// terminals and of the Linux console become code 0 and a BIOS scan code; typed UTF-8 becomes
+// terminals and of the Linux console, and Esc followed at once by a typed key (what a terminal
+// sends for a key held down with Alt), become code 0 and a BIOS scan code; typed UTF-8 becomes
 // code page 437. Each byte carries its arrival time, so a lone Esc is told apart from the start
 // of a sequence by the time that follows it, and tests never have to wait.
 #pragma once

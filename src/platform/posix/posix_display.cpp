@@ -28,6 +28,7 @@ volatile sig_atomic_t g_resized = 0;
 
 void OnResize(int) {
   g_resized = 1;
+  TerminalModes::NoteScreenLost();  // a key wait draws it at once
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -101,7 +102,9 @@ void PosixDisplay::StopWatchingResize() {
 }
 
 ColourMode PosixDisplay::ColourFromEnvironment() {
-  return std::getenv("NO_COLOR") != nullptr ? ColourMode::kNoColour : ColourMode::kColour;
+  // An empty value counts as not set.
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0' ? ColourMode::kNoColour : ColourMode::kColour;
 }
 
 void PosixDisplay::Write(std::string_view bytes) {
@@ -150,6 +153,12 @@ std::string PosixDisplay::Draw(const VideoMemory& video) {
 void PosixDisplay::Flush(const VideoMemory& video) {
   if (!terminal_ || finished_) return;
   Write(Draw(video));
+}
+
+void PosixDisplay::Redraw(const VideoMemory& video) {
+  if (!terminal_ || finished_ || !started_) return;
+  g_resized = 1;
+  Flush(video);
 }
 
 void PosixDisplay::RowsLeaving(const VideoMemory& video, int rows) {

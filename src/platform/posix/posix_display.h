@@ -42,10 +42,12 @@ class PosixDisplay final : public Display {
   PosixDisplay(const PosixDisplay&) = delete;
   PosixDisplay& operator=(const PosixDisplay&) = delete;
 
-  // Colour unless NO_COLOR is set, to any value.
+  // Colour unless NO_COLOR is set to a value that is not empty.
   static ColourMode ColourFromEnvironment();
 
   void Flush(const VideoMemory& video) override;
+  // The terminal lost what it showed (a stop, the shell writing meanwhile): everything at once.
+  void Redraw(const VideoMemory& video);
   void RowsLeaving(const VideoMemory& video, int rows) override;
   void Bell() override;
   void Finish(const VideoMemory& video) override;

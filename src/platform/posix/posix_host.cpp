@@ -51,6 +51,7 @@ PosixHost::PosixHost(int argc, char** argv)
       keyboard_(STDIN_FILENO, isatty(STDIN_FILENO) != 0, modes_),
       runner_(files_, Environment("PATH").value_or("/usr/local/bin:/usr/bin:/bin")),
       host_{files_, clock_, process_, streams_, video_, display_, keyboard_, runner_, timer_} {
+  keyboard_.OnScreenLost([this] { display_.Redraw(video_); });
   if (const std::optional<std::string>& program = process_.HostProgramPath()) {
     files_.PinProgramFolder(program->substr(0, program->rfind('/')));
   }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,22 +21,9 @@ KeyDecoder::Time Now() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// Raw keys for as long as the program reads them; the modes it found come back afterwards.
-class RawWhileReading {
- public:
-  RawWhileReading(TerminalModes& modes, bool terminal) : modes_(modes), was_raw_(modes.raw()) {
-    if (terminal) modes_.EnterRaw();
-  }
-  ~RawWhileReading() {
-    if (!was_raw_) modes_.LeaveRaw();
-  }
-  RawWhileReading(const RawWhileReading&) = delete;
-  RawWhileReading& operator=(const RawWhileReading&) = delete;
-
- private:
-  TerminalModes& modes_;
-  bool was_raw_;
-};
+// A wait in the background looks this often whether the program is in the foreground again
+// (a continue after a stop ends the wait at once).
+constexpr int kBackgroundRecheckMs = 200;
 
 }  // namespace
 
@@ -43,11 +31,42 @@ PosixKeyboard::PosixKeyboard(int fd, bool terminal, TerminalModes& modes,
                              KeyDecoder::Time esc_timeout)
     : fd_(fd), terminal_(terminal), modes_(modes), decoder_(esc_timeout) {}
 
+bool PosixKeyboard::KeyMode() {
+  modes_.EnterRaw();
+  const bool foreground = !terminal_ || TerminalModes::InForeground(fd_);
+  if (foreground && background_) TerminalModes::NoteScreenLost();  // the shell wrote meanwhile
+  background_ = !foreground;
+  return foreground;
+}
+
+int PosixKeyboard::WaitInput(int timeout_ms, bool watch) {
+  // Blocked until ppoll, so that a resize or continue just before the wait still ends it.
+  sigset_t wake;
+  sigset_t old;
+  sigemptyset(&wake);
+  sigaddset(&wake, SIGWINCH);
+  sigaddset(&wake, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &wake, &old);
+  int ready = 0;
+  const bool lost = TerminalModes::TakeScreenLost();
+  if (!lost) {
+    pollfd input{fd_, POLLIN, 0};
+    timespec span{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+    ready = ppoll(watch ? &input : nullptr, watch ? 1 : 0, timeout_ms < 0 ? nullptr : &span, &old);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (lost || (ready < 0 && errno == EINTR && TerminalModes::TakeScreenLost())) {
+    KeyMode();
+    if (redraw_) redraw_();
+    return 0;
+  }
+  if (ready < 0 && errno == EINTR) return 0;
+  return ready;
+}
+
 bool PosixKeyboard::ReadInput(int timeout_ms) {
   if (ended_) return false;
-  pollfd watch{fd_, POLLIN, 0};
-  const int ready = poll(&watch, 1, timeout_ms);
-  if (ready < 0 && errno == EINTR) return false;
+  const int ready = WaitInput(timeout_ms, true);
   if (ready == 0) return false;
   char bytes[256];
   ssize_t count = -1;
@@ -56,6 +75,7 @@ bool PosixKeyboard::ReadInput(int timeout_ms) {
       count = read(fd_, bytes, sizeof bytes);
     } while (count < 0 && errno == EINTR);
   }
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
   if (count <= 0) {
     // The end of a pipe or file, or an input that is gone: no key will ever come.
     ended_ = true;
@@ -76,25 +96,29 @@ std::optional<Key> PosixKeyboard::Decoded() {
 }
 
 std::optional<Key> PosixKeyboard::TakeKey(bool wait) {
-  const RawWhileReading raw(modes_, terminal_);
   for (;;) {
     if (const auto key = Decoded()) {
       ready_.reset();
       return key;
     }
+    const bool readable = KeyMode();
     // What is already there may complete what the decoder holds.
-    if (ReadInput(0)) continue;
+    if (readable && ReadInput(0)) continue;
     if (ended_) {
       const auto key = Decoded();
       ready_.reset();
       return key;
     }
     if (!wait) return std::nullopt;
-    int timeout_ms = -1;
+    int timeout_ms = readable ? -1 : kBackgroundRecheckMs;
     if (const auto deadline = decoder_.Deadline()) {
       timeout_ms = static_cast<int>(std::max<std::int64_t>((*deadline - Now()).count(), 0) + 1);
     }
-    ReadInput(timeout_ms);
+    if (readable) {
+      ReadInput(timeout_ms);
+    } else {
+      WaitInput(timeout_ms, false);
+    }
   }
 }
 
@@ -107,9 +131,10 @@ std::optional<Key> PosixKeyboard::PollKey() {
 }
 
 void PosixKeyboard::FlushTypeAhead() {
+  const bool readable = KeyMode();
   // The keys of a pipe are a script and stay.
   if (!terminal_) return;
-  tcflush(fd_, TCIFLUSH);
+  if (readable) tcflush(fd_, TCIFLUSH);
   decoder_.Clear();
   ready_.reset();
 }
@@ -118,6 +143,7 @@ void PosixKeyboard::PauseUnlessKey(int milliseconds) {
   const auto deadline = Now() + KeyDecoder::Time(std::max(milliseconds, 0));
   for (;;) {
     if (Decoded()) return;  // the key stays to be read
+    const bool readable = KeyMode();
     const auto now = Now();
     if (now >= deadline) return;
     auto span = deadline - now;
@@ -125,9 +151,9 @@ void PosixKeyboard::PauseUnlessKey(int milliseconds) {
       span = std::min(span, *decided - now + KeyDecoder::Time(1));
     }
     const int wait_ms = static_cast<int>(std::max<std::int64_t>(span.count(), 0));
-    if (ended_) {
-      // Nothing more can come; the pause lasts its time all the same.
-      poll(nullptr, 0, wait_ms);
+    if (ended_ || !readable) {
+      // Nothing can come, or nothing may be read; the pause lasts its time all the same.
+      WaitInput(wait_ms, false);
     } else {
       ReadInput(wait_ms);
     }
