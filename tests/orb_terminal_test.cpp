@@ -156,9 +156,41 @@ TEST_F(Terminal, TheFormRunsOnAnEightyByTwentyFourTerminal) {
   EXPECT_EQ(root.Read("PROG/ORB.CFG"), testing::SettingsFileOf("", "", "", "", ""));
 }
 
+// The page sits at the top left of a terminal of 80 x 25 or larger, whole, and the rest of a
+// larger one is left alone.
+TEST_F(Terminal, ThePageSitsWholeAtTheTopLeftOfALargerTerminal) {
+  std::vector<std::string> at_80_by_25;
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    fs::remove(root.path() / "PROG" / "ORB.CFG");
+    testing::TmuxSession tmux(AtSize(Start(""), columns, rows));
+    tmux.Resize(columns, rows);
+    ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+    const std::vector<std::string> shown = tmux.Rows();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+      // Characters, not bytes: the frame's are three bytes of UTF-8 each.
+      const auto characters = std::count_if(shown[row].begin(), shown[row].end(),
+                                            [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_LE(characters, 80) << "row " << row + 1 << " goes past the page";
+      if (row >= 25) {
+        EXPECT_EQ(shown[row], "") << "row " << row + 1;
+      }
+    }
+    const std::vector<std::string> page(shown.begin(), shown.begin() + 25);
+    if (at_80_by_25.empty()) {
+      at_80_by_25 = page;
+    } else {
+      EXPECT_EQ(page, at_80_by_25) << tmux.Dump();
+    }
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("=ORB= Command Line Options List")) << tmux.Dump();
+  }
+}
+
 // A run longer than a short terminal: its last lines are on it, as in the transcript.
 TEST_F(Terminal, ARunOnAShortTerminalShowsItsLastLines) {
-  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
   root.PutDirectory("ARC");
   root.PutDirectory("BIN");
   root.Put("NL/NODELIST.123", "nodes\r\n");
@@ -167,10 +199,9 @@ TEST_F(Terminal, ARunOnAShortTerminalShowsItsLastLines) {
            "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do\n"
            "  echo Adding part $i\ndone\n");
   fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
-  const std::string run = Start(
-      "-Log",
-      "PATH='" + root.Host() + "/BIN:" + ORB_BUILD_DIR +
-          ":/usr/bin:/bin' FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '1995-05-03 06:30:00' ");
+  const std::string run =
+      Start("-Log", "PATH='" + root.Host() + "/BIN:" + ORB_BUILD_DIR + ":/usr/bin:/bin' " +
+                        testing::FakeDate("1995-05-03 06:30:00"));
   std::vector<std::string> transcript;
   {
     const std::string text = testing::Capture(run + " </dev/null");
