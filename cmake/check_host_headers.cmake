@@ -1,14 +1,22 @@
-# The system's folders speak to the host only through src/platform: no host header in them.
-file(GLOB_RECURSE sources ${ROOT}/src/start/* ${ROOT}/src/run/* ${ROOT}/src/config/*
-     ${ROOT}/src/screen/* ${ROOT}/src/log/* ${ROOT}/src/dos/*)
+# Only the host folders (src/host/<host>/) and the program's own assembly (src/main.cpp) may
+# speak to the machine: no system header and no include of a host folder anywhere else in src.
+file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
+set(host_header
+    "^[ \t]*#[ \t]*include[ \t]*<(unistd|termios|fcntl|dirent|signal|poll|pwd|grp|pthread|sched|spawn|dlfcn|netdb|windows|dos|conio|io|direct|(sys|arpa|netinet|linux)/[a-z_/]+)\\.h>")
+set(host_folder "^[ \t]*#[ \t]*include[ \t]*\"host/[a-z0-9_]+/")
 set(found "")
 foreach(source IN LISTS sources)
-  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<(unistd|termios|fcntl|dirent|signal|poll|pwd|windows|dos|conio|sys/[a-z_]+)\\.h>")
+  file(RELATIVE_PATH relative ${ROOT}/src ${source})
+  if(relative MATCHES "^host/[a-z0-9_]+/" OR relative STREQUAL "main.cpp")
+    continue()
+  endif()
+  file(STRINGS ${source} lines REGEX "${host_header}|${host_folder}")
   if(lines)
-    list(APPEND found "${source}: ${lines}")
+    list(APPEND found "src/${relative}: ${lines}")
   endif()
 endforeach()
 if(found)
-  message(FATAL_ERROR "host headers in the system's folders:\n${found}")
+  list(JOIN found "\n" found)
+  message(FATAL_ERROR "host headers outside the host folders:\n${found}")
 endif()
-message(STATUS "no host header in ${ROOT}/src outside src/platform")
+message(STATUS "no host header in src outside the host folders")

@@ -13,8 +13,8 @@
 #include "config/item_reader.h"
 #include "dos/dos_files.h"
 #include "fuzz_check.h"
-#include "log/failures.h"
-#include "log/traps.h"
+#include "dos/failures.h"
+#include "dos/traps.h"
 
 namespace {
 

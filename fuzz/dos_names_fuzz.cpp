@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace {
 

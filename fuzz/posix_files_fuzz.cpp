@@ -18,9 +18,9 @@
 #include "current_directory.h"
 #include "dos/probes.h"
 #include "fuzz_check.h"
-#include "platform/dos_names.h"
-#include "platform/drive_table.h"
-#include "platform/posix/posix_files.h"
+#include "dos/dos_names.h"
+#include "dos/drive_table.h"
+#include "host/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace {

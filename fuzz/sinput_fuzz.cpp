@@ -17,7 +17,7 @@
 
 #include "fake_host.h"
 #include "fuzz_check.h"
-#include "log/traps.h"
+#include "dos/traps.h"
 #include "screen/direct_video.h"
 #include "screen/sinput.h"
 

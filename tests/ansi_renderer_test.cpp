@@ -1,4 +1,4 @@
-#include "platform/ansi_renderer.h"
+#include "text/ansi_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "virtual_terminal.h"
 
 namespace orb::platform {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/posix/posix_command_runner.h"
-#include "platform/posix/posix_files.h"
+#include "host/posix/posix_command_runner.h"
+#include "host/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb {

@@ -7,7 +7,7 @@
 
 #include "config/item_reader.h"
 #include "fake_host.h"
-#include "log/failures.h"
+#include "dos/failures.h"
 
 namespace orb {
 namespace {

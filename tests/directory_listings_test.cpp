@@ -1,4 +1,4 @@
-#include "platform/posix/directory_listings.h"
+#include "host/posix/directory_listings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 #include "temp_folder.h"
 
 namespace orb::platform {

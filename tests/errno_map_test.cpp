@@ -1,4 +1,4 @@
-#include "platform/posix/errno_map.h"
+#include "host/posix/errno_map.h"
 
 #include <gtest/gtest.h>
 

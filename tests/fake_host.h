@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_table.h"
-#include "platform/host.h"
-#include "platform/posix/posix_files.h"
+#include "dos/drive_table.h"
+#include "host/host.h"
+#include "host/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb::testing {

@@ -15,7 +15,7 @@
 
 #include "fake_host.h"
 #include "faulty_files.h"
-#include "log/failures.h"
+#include "dos/failures.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "start/program_start.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/banner.h"
+#include "screen/banner.h"
 #include "run_fixture.h"
 #include "screen/text_helpers.h"
 

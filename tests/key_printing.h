@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace orb::platform {
 

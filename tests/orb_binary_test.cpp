@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 #include "temp_folder.h"
 
 namespace orb {

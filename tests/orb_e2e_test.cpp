@@ -11,7 +11,7 @@
 #include "faked_date.h"
 #include "program_files.h"
 #include "run/archive_step.h"
-#include "run/banner.h"
+#include "screen/banner.h"
 #include "temp_folder.h"
 
 namespace orb {

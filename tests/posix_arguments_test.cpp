@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_process.h"
+#include "host/posix/posix_process.h"
 
 namespace orb::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_display.h"
+#include "host/posix/posix_display.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host_channels.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "text/console.h"
+#include "text/cp437.h"
 #include "virtual_terminal.h"
 
 namespace orb::platform {

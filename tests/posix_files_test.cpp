@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.h"
+#include "host/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@
 #include "current_directory.h"
 #include "dos/probes.h"
 #include "forked.h"
-#include "platform/drive_table.h"
-#include "platform/posix/directory_listings.h"
+#include "dos/drive_table.h"
+#include "host/posix/directory_listings.h"
 #include "program_files.h"
 #include "temp_folder.h"
 

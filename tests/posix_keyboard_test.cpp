@@ -1,4 +1,4 @@
-#include "platform/posix/posix_keyboard.h"
+#include "host/posix/posix_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "orb_folder.h"
-#include "platform/dos_names.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_process.h"
+#include "dos/dos_names.h"
+#include "host/posix/posix_files.h"
+#include "host/posix/posix_process.h"
 #include "spawned.h"
 #include "temp_folder.h"
 

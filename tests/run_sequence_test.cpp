@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/archive_step.h"
-#include "run/banner.h"
+#include "screen/banner.h"
 #include "run_fixture.h"
 
 namespace orb {

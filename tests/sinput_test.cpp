@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "log/traps.h"
+#include "dos/traps.h"
 #include "screen/char_class.h"
 
 namespace orb {

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_modes.h"
+#include "host/posix/terminal_modes.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host_channels.h"
-#include "platform/posix/posix_keyboard.h"
+#include "host/posix/posix_keyboard.h"
 
 namespace orb::platform {
 namespace {

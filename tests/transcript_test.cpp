@@ -1,4 +1,4 @@
-#include "platform/transcript.h"
+#include "text/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "text/console.h"
 
 namespace orb::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "log/traps.h"
+#include "dos/traps.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "config/config_file.h"
 #include "fake_host.h"
-#include "log/failures.h"
-#include "log/fatal_stop.h"
-#include "log/report_number.h"
+#include "dos/failures.h"
+#include "start/fatal_stop.h"
+#include "dos/report_number.h"
 
 namespace orb {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fake_host.h"
-#include "platform/video_memory.h"
+#include "host/video_memory.h"
 #include "screen/direct_video.h"
 
 namespace orb::testing {

@@ -1,6 +1,6 @@
 #include "config/item_reader.h"
 
-#include "log/failures.h"
+#include "dos/failures.h"
 
 namespace orb {
 

@@ -8,8 +8,8 @@
 
 #include "config/config_file.h"
 #include "dos/probes.h"
-#include "platform/dos_names.h"
-#include "run/banner.h"
+#include "dos/dos_names.h"
+#include "screen/banner.h"
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"
 #include "screen/sinput.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace orb {
 

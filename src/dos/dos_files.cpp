@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "log/failures.h"
+#include "dos/failures.h"
 
 namespace orb {
 

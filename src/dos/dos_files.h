@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log/traps.h"
-#include "platform/host.h"
+#include "dos/traps.h"
+#include "host/host.h"
 
 namespace orb {
 

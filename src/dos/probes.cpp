@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace orb {
 

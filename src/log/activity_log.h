@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace orb {
 

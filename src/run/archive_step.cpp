@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "dos/probes.h"
-#include "log/failures.h"
-#include "platform/dos_names.h"
-#include "run/banner.h"
+#include "dos/failures.h"
+#include "dos/dos_names.h"
+#include "screen/banner.h"
 #include "run/old_file_cleanup.h"
 #include "screen/colours.h"
 

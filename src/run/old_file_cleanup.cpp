@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "dos/probes.h"
-#include "log/failures.h"
-#include "platform/dos_names.h"
+#include "dos/failures.h"
+#include "dos/dos_names.h"
 #include "run/nodelist_locator.h"
 
 namespace orb {

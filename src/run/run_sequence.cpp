@@ -2,10 +2,10 @@
 
 #include "config/config_file.h"
 #include "dos/probes.h"
-#include "log/failures.h"
-#include "platform/dos_names.h"
+#include "dos/failures.h"
+#include "dos/dos_names.h"
 #include "run/archive_step.h"
-#include "run/banner.h"
+#include "screen/banner.h"
 #include "run/nodelist_locator.h"
 #include "run/run_state.h"
 #include "screen/colours.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/video_memory.h"
+#include "host/host.h"
+#include "host/video_memory.h"
 
 namespace orb {
 

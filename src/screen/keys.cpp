@@ -1,6 +1,6 @@
 #include "screen/keys.h"
 
-#include "log/traps.h"
+#include "dos/traps.h"
 
 namespace orb {
 

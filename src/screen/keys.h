@@ -2,8 +2,8 @@
 // operator walking away would: nothing more is done.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/host.h"
+#include "text/console.h"
+#include "host/host.h"
 
 namespace orb {
 

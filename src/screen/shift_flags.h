@@ -1,7 +1,7 @@
 // The lock toggles of the keyboard BIOS flag byte.
 #pragma once
 
-#include "platform/host.h"
+#include "host/host.h"
 
 namespace orb {
 

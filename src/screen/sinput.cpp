@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "log/traps.h"
+#include "dos/traps.h"
 #include "screen/char_class.h"
 #include "screen/shift_flags.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "host/host.h"
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/host.h"
+#include "text/console.h"
+#include "host/host.h"
 
 namespace orb {
 

@@ -1,6 +1,6 @@
 #include "start/command_tail.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace orb {
 

@@ -1,6 +1,6 @@
 #include "start/option_scanner.h"
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace orb {
 

@@ -1,7 +1,7 @@
 #include "start/program_context.h"
 
-#include "log/fatal_stop.h"
-#include "log/recovery.h"
+#include "start/fatal_stop.h"
+#include "start/recovery.h"
 #include "start/command_tail.h"
 
 namespace orb {

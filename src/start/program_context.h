@@ -6,9 +6,9 @@
 #include "config/config.h"
 #include "dos/dos_files.h"
 #include "log/activity_log.h"
-#include "log/traps.h"
-#include "platform/console.h"
-#include "platform/host.h"
+#include "dos/traps.h"
+#include "text/console.h"
+#include "host/host.h"
 
 namespace orb {
 

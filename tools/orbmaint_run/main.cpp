@@ -21,14 +21,14 @@
 
 #include "config/config_file.h"
 #include "dos/dos_files.h"
-#include "log/failures.h"
-#include "log/traps.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
-#include "platform/drive_table.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_process.h"
-#include "platform/posix/program_search.h"
+#include "dos/failures.h"
+#include "dos/traps.h"
+#include "text/cp437.h"
+#include "dos/dos_names.h"
+#include "dos/drive_table.h"
+#include "host/posix/posix_files.h"
+#include "host/posix/posix_process.h"
+#include "host/posix/program_search.h"
 #include "run/archive_step.h"
 
 extern char** environ;

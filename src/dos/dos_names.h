@@ -1,0 +1,39 @@
+// DOS name rules, without touching any disk.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+struct DosName {
+  std::optional<char> drive;            // upper-case letter when the name has "X:"
+  bool rooted = false;                  // starts with "\" or "/" (after any drive)
+  std::vector<std::string> components;  // the parts between separators, as given
+  bool trailing_separator = false;      // ends in "\" or "/"
+};
+
+// Splits a DOS name; fails with 64 "Bad file name" for a name DOS rejects.
+DosResult<DosName> ParseDosName(std::string_view name);
+
+// True for a byte that DOS refuses in a file name.
+bool IsBadNameCharacter(unsigned char c);
+
+bool HasWildcards(std::string_view name);
+
+// a-z to A-Z; every other byte stays.
+std::string UpperCase(std::string_view text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// True when `name` is a valid 8.3 name: 1-8 characters, optionally "." and 1-3 more.
+bool IsValid83Name(std::string_view name);
+
+// The DOS 8.3 wildcard rule: both padded into 8 + 3 fields, "*" fills the rest of its field
+// with "?", "?" matches any one character; case does not count.
+bool Matches83(std::string_view pattern, std::string_view name);
+
+}  // namespace orb::platform

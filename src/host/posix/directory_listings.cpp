@@ -1,0 +1,204 @@
+#include "host/posix/directory_listings.h"
+
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "dos/dos_names.h"
+
+namespace orb::platform {
+
+namespace {
+
+// A folder changed within this time of its listing may change again with the same modification
+// time: timestamps advance in ticks, two seconds on FAT.
+constexpr std::int64_t kSettleNanoseconds = 2'000'000'000;
+
+char FoldChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a of the name with a-z folded, as EqualsIgnoringCase folds it.
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(FoldChar(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool IsOwnLink(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+}  // namespace
+
+DirectoryStamp DirectoryStamp::Of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::int64_t>(status.st_size), status.st_mtim, status.st_ctim};
+}
+
+bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         Nanoseconds(modified) == Nanoseconds(other.modified) &&
+         Nanoseconds(changed) == Nanoseconds(other.changed);
+}
+
+std::optional<Listing> Listing::Read(const std::string& directory) {
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return std::nullopt;
+  Listing listing;
+  std::vector<std::uint32_t> offsets;
+  bool too_large = false;
+  // A folder that fails to be read to its end gives no listing: never one short of entries.
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      failed = errno != 0;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (IsOwnLink(name)) continue;
+    if (listing.names_.size() + name.size() >= std::numeric_limits<std::uint32_t>::max()) {
+      too_large = true;
+      break;
+    }
+    offsets.push_back(static_cast<std::uint32_t>(listing.names_.size()));
+    listing.names_.append(name);
+    listing.names_.push_back('\0');
+  }
+  closedir(stream);
+  if (too_large || failed) return std::nullopt;
+  // At most half full, so that a miss ends after a few slots.
+  std::size_t size = 8;
+  while (size < offsets.size() * 2) size *= 2;
+  listing.slots_.assign(size, 0);
+  for (const std::uint32_t offset : offsets) {
+    std::size_t slot = FoldedHash(listing.NameAt(offset + 1)) & (size - 1);
+    while (listing.slots_[slot] != 0) slot = (slot + 1) & (size - 1);
+    listing.slots_[slot] = offset + 1;
+  }
+  return listing;
+}
+
+std::string_view Listing::NameAt(std::uint32_t slot) const {
+  return std::string_view(names_.c_str() + (slot - 1));
+}
+
+std::optional<std::string_view> Listing::Find(std::string_view name) const {
+  std::optional<std::string_view> first;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::string_view candidate = NameAt(slots_[slot]);
+    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (candidate == name) return candidate;
+    if (!first || candidate < *first) first = candidate;
+  }
+  return first;
+}
+
+DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes)
+    : directories_(directories), max_bytes_(max_bytes) {}
+
+namespace {
+
+// A name with more letters than this has too many spellings to try one by one.
+constexpr std::size_t kMostLettersTried = 12;
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The first in byte order of the existing names that equal `name` ignoring case, found by trying
+// its spellings. Counting up with a set bit for a lower-case letter, first letter highest, goes
+// through them in byte order, since "A"-"Z" come before "a"-"z".
+std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::string_view name) {
+  std::string path = path_prefix;
+  path += name;
+  const std::size_t start = path.size() - name.size();
+  std::vector<std::size_t> letters;
+  for (std::size_t i = start; i < path.size(); ++i) {
+    if (IsAsciiLetter(path[i])) letters.push_back(i);
+  }
+  for (unsigned long bits = 0; bits < (1ul << letters.size()); ++bits) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const bool lower = ((bits >> (letters.size() - 1 - i)) & 1u) != 0;
+      const char upper = static_cast<char>(path[letters[i]] & ~0x20);
+      path[letters[i]] = lower ? static_cast<char>(upper | 0x20) : upper;
+    }
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) return path.substr(start);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> DirectoryListings::Find(const std::string& directory,
+                                                   const DirectoryStamp& stamp,
+                                                   std::string_view name) {
+  // A folder's own links are in no listing; the host alone knows what "" stands for.
+  if (!name.empty() && !IsOwnLink(name)) {
+    const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
+      return entry.directory == directory && entry.stamp == stamp;
+    });
+    // The folder is as it was when read, so the listing answers for the exact name too.
+    if (kept != kept_.end()) {
+      std::rotate(kept_.begin(), kept, kept + 1);
+      const std::optional<std::string_view> found = kept_.front().listing.Find(name);
+      if (!found) return std::nullopt;
+      return std::string(*found);
+    }
+  }
+
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return std::string(name);
+
+  // A folder too large to keep is not read again for every name: its spellings are tried.
+  const bool oversized =
+      std::find(oversized_.begin(), oversized_.end(), directory) != oversized_.end();
+  if (oversized && static_cast<std::size_t>(std::count_if(name.begin(), name.end(),
+                                                          IsAsciiLetter)) <= kMostLettersTried) {
+    return FindCaseVariant(path.substr(0, path.size() - name.size()), name);
+  }
+
+  // Taken before the folder is read: a change after this moment gets a later time.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  ++reads_;
+  std::optional<Listing> listing = Listing::Read(directory);
+  if (!listing) return std::nullopt;
+  std::optional<std::string> found;
+  if (const std::optional<std::string_view> name_found = listing->Find(name)) {
+    found = std::string(*name_found);
+  }
+  // Kept only when the folder had been still for longer than a tick before it was read: any
+  // later change then gets a time of its own.
+  const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
+  if (listing->Bytes() > max_bytes_ && !oversized) {
+    if (oversized_.size() >= directories_) oversized_.erase(oversized_.begin());
+    oversized_.push_back(directory);
+  }
+  if (settled && listing->Bytes() <= max_bytes_ && directories_ > 0) {
+    std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
+    if (kept_.size() >= directories_) kept_.pop_back();
+    kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing)});
+  }
+  return found;
+}
+
+}  // namespace orb::platform

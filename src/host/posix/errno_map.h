@@ -1,0 +1,12 @@
+// One table from POSIX errno values to DOS failure numbers.
+#pragma once
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+// The DOS failure number for `error_number`. A missing entry is 53 "File not found", or 76
+// "Path not found" when the caller knows that a directory on the way is what is missing.
+DosError DosErrorFromErrno(int error_number, bool directory_missing = false);
+
+}  // namespace orb::platform

@@ -1,0 +1,33 @@
+// Runs a DOS command line on a POSIX host the way the command interpreter did, but without a
+// shell: the words go to the program as they are, so no setting can start a second command.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+class PosixCommandRunner final : public CommandRunner {
+ public:
+  // `search_path` is the value of PATH: directories separated by ":", an empty one meaning the
+  // current directory.
+  PosixCommandRunner(FileServices& files, std::string search_path);
+
+  DosError Run(std::string_view command_line,
+               const std::function<void(std::string_view)>& output) override;
+
+ private:
+  // The host file of the program word, when it is a regular executable file.
+  std::optional<std::string> FindProgram(const std::string& word);
+  std::string HostArgument(const std::string& word);
+
+  FileServices& files_;
+  std::vector<std::string> search_directories_;
+};
+
+}  // namespace orb::platform

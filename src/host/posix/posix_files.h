@@ -1,0 +1,106 @@
+// DOS file services on a POSIX host: each DOS name is resolved through the drive table, one
+// component at a time, exactly first and then ignoring case.
+#pragma once
+
+#include <signal.h>
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/drive_table.h"
+#include "host/host.h"
+#include "host/posix/directory_listings.h"
+
+namespace orb::platform {
+
+class PosixFiles final : public FileServices {
+ public:
+  explicit PosixFiles(DriveTable drives);
+  ~PosixFiles() override;
+  PosixFiles(const PosixFiles&) = delete;
+  PosixFiles& operator=(const PosixFiles&) = delete;
+
+  DosResult<FileHandle> OpenRead(std::string_view dos_name) override;
+  DosResult<FileHandle> Create(std::string_view dos_name) override;
+  DosResult<FileHandle> OpenAppend(std::string_view dos_name) override;
+  DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
+                                        std::string& dos_name) override;
+  DosError RemoveTemporary(std::string_view dos_name) override;
+  DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
+  DosError Write(FileHandle file, std::string_view bytes) override;
+  DosError Commit(FileHandle file) override;
+  DosError Close(FileHandle file) override;
+  DosError Delete(std::string_view dos_pattern) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError MakeDirectory(std::string_view dos_name) override;
+  DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern, std::uint8_t attributes) override;
+  DosResult<std::vector<FoundFile>> FindFiles(std::string_view dos_pattern) override;
+  int CurrentDrive() override;
+  void SelectDrive(int drive) override;
+  DosResult<std::string> HostPath(std::string_view dos_name) override;
+
+  // Names under the program's own folder, as its host path spells it in DOS form, stand for
+  // that folder exactly: no other folder that a case-insensitive lookup might find on the way
+  // (one planted beside it, or one whose parent may not be listed) ever takes its place.
+  void PinProgramFolder(const std::string& host_directory);
+
+ private:
+  // Which file a descriptor or a directory entry is: device and inode.
+  struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const FileId&) const = default;
+  };
+  struct OpenFile {
+    int fd = -1;
+    FileId id;
+  };
+  struct Entry;     // what the host says about a directory entry
+  struct Resolved;  // a DOS name turned into a host path
+
+  DosResult<Resolved> Resolve(std::string_view dos_name) const;
+  // Resolves a name that must stand for a file: no trailing separator, not a root, and no
+  // wildcards (those fail with `wildcard_error`).
+  DosResult<Resolved> ResolveFile(std::string_view dos_name, DosError wildcard_error) const;
+  // Creates the file when it is missing; a directory or a read-only file is refused (75).
+  DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
+  DosResult<FileHandle> Open(const std::string& path, int flags);
+  DosResult<FileHandle> Adopt(int fd);
+  DosError DeleteEntry(const std::string& path, const Entry& entry);
+  bool IsOpen(const FileId& id) const;
+  void RemoveStaleTemporaries(const std::string& directory);
+  // The file is no temporary of ours any more; true when it was one.
+  bool ForgetTemporary(const FileId& id);
+
+  // The signals that end a program from outside wait from the creation of a temporary file until
+  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
+  void HoldEndingSignals();
+  void ReleaseEndingSignals();
+
+  DriveTable drives_;
+  std::string pinned_directory_;                // the program folder's host path
+  std::vector<std::string> pinned_components_;  // its parts, from the host root
+  // Folders read for case-insensitive lookups; our own changes drop them, since a change made
+  // within the same clock tick as the last one leaves the folder's time as it was.
+  mutable DirectoryListings listings_;
+  std::map<FileHandle, OpenFile> open_files_;
+  // Files made by CreateTemporary: hidden, yet their owner may delete them by name.
+  std::set<FileId> temporaries_;
+  // Where each temporary file was made and which file it is, by the DOS name given for it.
+  struct Temporary {
+    std::string path;
+    FileId id;
+  };
+  std::map<std::string, Temporary> temporary_paths_;
+  std::mt19937_64 random_;
+  bool signals_held_ = false;
+  sigset_t mask_before_hold_{};
+};
+
+}  // namespace orb::platform

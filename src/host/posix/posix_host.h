@@ -1,0 +1,37 @@
+// The real host: Linux files, clock, process, terminal and command runner.
+#pragma once
+
+#include "host/host.h"
+#include "host/posix/posix_clock.h"
+#include "host/posix/posix_command_runner.h"
+#include "host/posix/posix_display.h"
+#include "host/posix/posix_files.h"
+#include "host/posix/posix_keyboard.h"
+#include "host/posix/posix_process.h"
+#include "host/posix/posix_streams.h"
+#include "host/posix/posix_timer.h"
+#include "host/posix/terminal_modes.h"
+#include "host/video_memory.h"
+
+namespace orb::platform {
+
+class PosixHost {
+ public:
+  PosixHost(int argc, char** argv);
+  Host& host() { return host_; }
+
+ private:
+  PosixFiles files_;
+  PosixClock clock_;
+  PosixProcess process_;
+  PosixStreams streams_;
+  VideoMemory video_;
+  TerminalModes modes_;
+  PosixDisplay display_;
+  PosixKeyboard keyboard_;
+  PosixCommandRunner runner_;
+  PosixTimer timer_;
+  Host host_;
+};
+
+}  // namespace orb::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+class PosixStreams final : public StandardStreams {
+ public:
+  bool InputRedirected() override;
+  bool OutputRedirected() override;
+  std::optional<std::pair<int, int>> TerminalSize() override;
+};
+
+}  // namespace orb::platform

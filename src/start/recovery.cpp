@@ -1,0 +1,45 @@
+#include "start/recovery.h"
+
+#include "dos/failures.h"
+#include "start/fatal_stop.h"
+#include "dos/report_number.h"
+#include "screen/text_helpers.h"
+#include "start/program_context.h"
+
+namespace orb {
+
+namespace {
+
+// No step of the system carries a reference of its own.
+constexpr int kReference = 0;
+
+}  // namespace
+
+void InvalidConfigRecovery(ProgramContext& context, const Failure&) {
+  context.files.Close(context.config_file);
+  context.config_file = platform::kNoHandle;
+  platform::Console& console = context.console;
+  console.Beep();
+  console.Color(12, 0);
+  console.Print("\xFE Invalid Config File!");
+  console.Print("\xFE Delete Config File & Run Setup (Y/N)?");
+  console.Print(context.config_path);
+  if (!AskYesNo(console, context.host.keyboard)) throw ProgramEnd{};
+  // A failure here is one inside the handler: the fatal stop.
+  context.files.Delete(context.config_path);
+  throw RestartSetup{};
+}
+
+void UnrecoverableError(ProgramContext& context, const Failure& failure) {
+  if (failure.number == FILE_NOT_FOUND) return;
+  platform::Console& console = context.console;
+  console.Beep();
+  console.Print("\xFE Unrecoverable error:" + ReportNumber(failure.number));
+  console.Print("\xFE Reference: " + ReportNumber(kReference));
+  context.log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
+                      " REFERENCE: " + ReportNumber(kReference));
+  FatalStop(console, context.host.keyboard, context.host.streams, failure);
+  throw ProgramEnd{};
+}
+
+}  // namespace orb

@@ -1,0 +1,70 @@
+#include "text/transcript.h"
+
+#include <algorithm>
+
+#include "text/cp437.h"
+
+namespace orb::platform {
+
+namespace {
+
+// Code 0 shows as a blank, as on the adapter.
+bool IsBlank(std::uint8_t character) {
+  return character == ' ' || character == 0;
+}
+
+int LastNonBlankColumn(const VideoMemory& video, int row) {
+  for (int column = VideoMemory::kColumns; column >= 1; --column) {
+    if (!IsBlank(video.Char(row, column))) return column;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TranscriptRow(const VideoMemory& video, int row) {
+  std::string text;
+  const int last = LastNonBlankColumn(video, row);
+  for (int column = 1; column <= last; ++column) {
+    cp437::AppendUtf8(text, cp437::ToUnicode(video.Char(row, column)));
+  }
+  return text;
+}
+
+int UsedRows(const VideoMemory& video) {
+  int last_text = 0;
+  for (int row = VideoMemory::kRows; row >= 1; --row) {
+    if (LastNonBlankColumn(video, row) > 0) {
+      last_text = row;
+      break;
+    }
+  }
+  const VideoMemory::Cursor& cursor = video.cursors[0];
+  const int cursor_row = std::clamp(cursor.row + 1, 1, VideoMemory::kRows);
+  const int cursor_rows = cursor.column == 0 ? cursor_row - 1 : cursor_row;
+  return std::max(last_text, cursor_rows);
+}
+
+void Transcript::WriteRows(const VideoMemory& video, int rows) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) {
+    text += TranscriptRow(video, row);
+    text += '\n';
+  }
+  if (!text.empty()) sink_(text);
+}
+
+void Transcript::RowsLeaving(const VideoMemory& video, int rows) {
+  if (finished_) return;
+  // Rows that scroll away are final, blank ones too. A clear takes only what was written, as
+  // the end does.
+  WriteRows(video, rows >= VideoMemory::kRows ? UsedRows(video) : std::max(rows, 0));
+}
+
+void Transcript::Finish(const VideoMemory& video) {
+  if (finished_) return;
+  finished_ = true;
+  WriteRows(video, UsedRows(video));
+}
+
+}  // namespace orb::platform

@@ -1,0 +1,42 @@
+// The screen as a transcript, for an output that is not a terminal: no escape codes, each row in
+// its final form, written when it leaves the screen and at the end. A row that the program
+// rewrites in place is written once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/host.h"
+#include "host/video_memory.h"
+
+namespace orb::platform {
+
+// Row `row` (1-based) of page 0 as UTF-8, without its trailing blanks.
+std::string TranscriptRow(const VideoMemory& video, int row);
+
+// How many rows from the top count as written: up to the last row with text, and up to the
+// console cursor's row (the row above when the cursor stands in column 1 there).
+int UsedRows(const VideoMemory& video);
+
+class Transcript final : public Display {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  explicit Transcript(Sink sink) : sink_(std::move(sink)) {}
+
+  // Rows stay on the screen until they leave it; nothing to bring up to date.
+  void Flush(const VideoMemory&) override {}
+  void RowsLeaving(const VideoMemory& video, int rows) override;
+  // A transcript is text to read later; a bell has no place in it.
+  void Bell() override {}
+  void Finish(const VideoMemory& video) override;
+
+ private:
+  void WriteRows(const VideoMemory& video, int rows);
+
+  Sink sink_;
+  bool finished_ = false;
+};
+
+}  // namespace orb::platform
