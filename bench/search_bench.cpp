@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "program/program_context.h"
 #include "run/nodelist_locator.h"
-#include "start/program_context.h"
 #include "turns.h"
 
 namespace orb::bench {
@@ -81,14 +81,14 @@ class SearchHost {
  public:
   explicit SearchHost(const NodelistFolder& folder) : files_(testing::DriveDAt(folder.Host())) {
     clock_.rtc_date = {0x19, 0x96, 0x12, 0x31, false};  // day 366
-    context_.config.NodelistPath = "D:\\NL\\";
-    context_.config.NodelistName = "NODELIST";
+    config_.NodelistPath = "D:\\NL\\";
+    config_.NodelistName = "NODELIST";
   }
   // True when the search found nothing, as it must here.
   bool MissSearch() {
     context_.console.Locate(1, 1);
     RunState run;
-    return !LocateNodelist(context_, run) && run.day_number == 0;
+    return !LocateNodelist(context_, config_, run) && run.day_number == 0;
   }
 
  private:
@@ -104,6 +104,7 @@ class SearchHost {
   platform::Host host_{files_,   clock_,    process_, streams_, video_,
                        display_, keyboard_, runner_,  timer_};
   ProgramContext context_{host_};
+  Config config_;
 };
 
 // Five measures take turns: the floor, then each folder searched by new file services (as in

@@ -1,7 +1,7 @@
 # The system's folders are layers, lowest first; a file includes from its own layer and the ones
 # below it, never from one above (doc/architecture.md). The host folders below src/host/ sit on
 # top of them all and are included by src/main.cpp alone.
-set(layers host text dos screen log config run start)
+set(layers host text dos screen log program config run start)
 file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 set(found "")
 foreach(source IN LISTS sources)
@@ -20,7 +20,7 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z0-9_]+)/.*" "\\1" used "${line}")
     list(FIND layers ${used} used_level)
     if(used_level GREATER own_level)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" named "${line}")
+      string(REGEX MATCH "[a-z0-9_]+/[a-z0-9_./]+" named "${line}")
       list(APPEND found "src/${relative} (${own}) includes from a higher layer: ${named}")
     endif()
   endforeach()

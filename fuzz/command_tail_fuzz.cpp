@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/command_tail.h"
+#include "dos/option_scanner.h"
 #include "fuzz_check.h"
-#include "start/command_tail.h"
-#include "start/option_scanner.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "start/help_screens.h"
+#include "program/help_screens.h"
 
 #include <gtest/gtest.h>
 
-#include "screen/banner.h"
 #include "run_fixture.h"
+#include "screen/banner.h"
 #include "screen/text_helpers.h"
 
 namespace orb {

@@ -1,8 +1,8 @@
-#include "start/option_scanner.h"
+#include "dos/option_scanner.h"
 
 #include <gtest/gtest.h>
 
-#include "start/command_tail.h"
+#include "dos/command_tail.h"
 
 namespace orb {
 namespace {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "dos/probes.h"
 #include "dos/dos_names.h"
+#include "dos/probes.h"
+#include "program/help_screens.h"
 #include "screen/banner.h"
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"
 #include "screen/sinput.h"
 #include "screen/text_helpers.h"
 #include "screen/windman.h"
-#include "start/help_screens.h"
 
 namespace orb {
 

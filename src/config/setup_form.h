@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "start/program_context.h"
+#include "program/program_context.h"
 
 namespace orb {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/probes.h"
-#include "dos/failures.h"
 #include "dos/dos_names.h"
-#include "screen/banner.h"
+#include "dos/failures.h"
+#include "dos/probes.h"
 #include "run/old_file_cleanup.h"
+#include "screen/banner.h"
 #include "screen/colours.h"
 
 namespace orb {
@@ -58,9 +58,9 @@ void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_n
                             HandoffBatch(nodelist_file_name, archive_file_name));
 }
 
-void ArchiveNodelist(ProgramContext& context, RunState& run) {
+void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   context.traps.Arm(Trap::UnrecoverableError);
-  Config& config = context.config;
+  Config& config = settings;
   platform::Console& console = context.console;
 
   // The last run's batch goes before this run removes a file it may name, so that no batch ever

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.h"
+#include "program/program_context.h"
 #include "run/run_state.h"
-#include "start/program_context.h"
 
 namespace orb {
 
@@ -20,7 +21,8 @@ inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
 // The longest command line the command interpreter takes.
 inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 
-void ArchiveNodelist(ProgramContext& context, RunState& run);
+// `settings` are the run's own: the archiver options may change in them.
+void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run);
 
 // True when the archive exists; then says so on the screen.
 bool IsAlreadyCompressed(ProgramContext& context, std::string_view archive_full_name);

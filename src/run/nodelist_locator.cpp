@@ -11,9 +11,8 @@ std::string DayText(std::int32_t day_number) {
   return digits.substr(digits.size() - 3);
 }
 
-bool LocateNodelist(ProgramContext& context, RunState& run) {
+bool LocateNodelist(ProgramContext& context, const Config& config, RunState& run) {
   platform::Console& console = context.console;
-  const Config& config = context.config;
   // The battery clock, not the system date that the log shows.
   const ClockDate today = ReadClockDate(context.host.clock);
   run.day_number = DayNumber(today.month, today.day, today.year);

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config.h"
+#include "program/program_context.h"
 #include "run/run_state.h"
-#include "start/program_context.h"
 
 namespace orb {
 
@@ -13,6 +14,6 @@ namespace orb {
 std::string DayText(std::int32_t day_number);
 
 // Tries today's day number, then each earlier day down to 1, rewriting one screen line.
-bool LocateNodelist(ProgramContext& context, RunState& run);
+bool LocateNodelist(ProgramContext& context, const Config& config, RunState& run);
 
 }  // namespace orb

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "start/program_context.h"
+#include "program/program_context.h"
 
 namespace orb {
 

@@ -1,16 +1,16 @@
 #include "run/run_sequence.h"
 
 #include "config/config_file.h"
-#include "dos/probes.h"
-#include "dos/failures.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
+#include "dos/option_scanner.h"
+#include "dos/probes.h"
+#include "program/help_screens.h"
 #include "run/archive_step.h"
-#include "screen/banner.h"
 #include "run/nodelist_locator.h"
 #include "run/run_state.h"
+#include "screen/banner.h"
 #include "screen/colours.h"
-#include "start/help_screens.h"
-#include "start/option_scanner.h"
 
 namespace orb {
 
@@ -60,7 +60,7 @@ void ApplyConfigOption(ProgramContext& context) {
   throw ProgramEnd{};
 }
 
-void ApplyNodelistOption(ProgramContext& context) {
+void ApplyNodelistOption(ProgramContext& context, Config& settings) {
   const OptionValue value = ParseOptionValue("-NodeList:", context.command_tail);
   switch (value.result) {
     case OptionValueResult::Missing:
@@ -74,7 +74,7 @@ void ApplyNodelistOption(ProgramContext& context) {
                     "\xFE Type ORB -Help -Nodelist For More Help"},
                    " Invalid Usage Of -Nodelist:<FileName>!");
     case OptionValueResult::Taken:
-      context.config.NodelistName = value.value;
+      settings.NodelistName = value.value;
       break;
   }
 }
@@ -119,10 +119,10 @@ void RunSequence(ProgramContext& context) {
 
   // From here on a failure means a broken configuration file.
   context.traps.Arm(Trap::Configuration);
-  context.config = ReadConfig(context.files, context.config_path, context.config_file);
-  if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(context);
+  // The run works on its own copy of the settings; the file is never changed.
+  Config config = ReadConfig(context.files, context.config_path, context.config_file);
+  if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(context, config);
 
-  const Config& config = context.config;
   console.Color(colour::YELLOW, 0);
   console.Print("");
   console.Print("Path To NodeList: " + platform::UpperCase(config.NodelistPath));
@@ -142,8 +142,8 @@ void RunSequence(ProgramContext& context) {
       " Path To Store Compressed NodeList Does Not Exist! - ");
 
   RunState run;
-  if (!nodelist_missing && !destination_missing && LocateNodelist(context, run)) {
-    ArchiveNodelist(context, run);
+  if (!nodelist_missing && !destination_missing && LocateNodelist(context, config, run)) {
+    ArchiveNodelist(context, config, run);
   }
 
   if (run.already_compressed) {

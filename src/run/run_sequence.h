@@ -1,7 +1,7 @@
 // The unattended nodelist run, from banner to end.
 #pragma once
 
-#include "start/program_context.h"
+#include "program/program_context.h"
 
 namespace orb {
 

@@ -1,9 +1,9 @@
 #include "start/program_start.h"
 
 #include "config/setup_form.h"
+#include "dos/option_scanner.h"
 #include "dos/probes.h"
 #include "run/run_sequence.h"
-#include "start/option_scanner.h"
 
 namespace orb {
 

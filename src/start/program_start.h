@@ -2,7 +2,7 @@
 // between the setup form and the nodelist run.
 #pragma once
 
-#include "start/program_context.h"
+#include "program/program_context.h"
 
 namespace orb {
 

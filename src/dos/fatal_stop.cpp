@@ -1,4 +1,4 @@
-#include "start/fatal_stop.h"
+#include "dos/fatal_stop.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The usage screen, the option help pages and the planned-features page. Each ends the program.
 #pragma once
 
-#include "start/program_context.h"
+#include "program/program_context.h"
 
 namespace orb {
 

@@ -1,10 +1,10 @@
-#include "start/recovery.h"
+#include "program/recovery.h"
 
 #include "dos/failures.h"
-#include "start/fatal_stop.h"
+#include "dos/fatal_stop.h"
 #include "dos/report_number.h"
+#include "program/program_context.h"
 #include "screen/text_helpers.h"
-#include "start/program_context.h"
 
 namespace orb {
 

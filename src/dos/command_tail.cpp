@@ -1,4 +1,4 @@
-#include "start/command_tail.h"
+#include "dos/command_tail.h"
 
 #include "dos/dos_names.h"
 

@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "config/config.h"
 #include "dos/dos_files.h"
-#include "log/activity_log.h"
 #include "dos/traps.h"
-#include "text/console.h"
 #include "host/host.h"
+#include "log/activity_log.h"
+#include "text/console.h"
 
 namespace orb {
 
@@ -26,7 +25,6 @@ struct ProgramContext {
   std::string command_tail;       // upper-cased, leading blanks removed
   std::string program_directory;  // up to and including the last "\", or empty
   std::string config_path;
-  Config config;
   bool zap_old_requested = false;
   bool zap_nl_requested = false;
   // The configuration file while the reader has it open.

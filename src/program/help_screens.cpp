@@ -1,13 +1,13 @@
-#include "start/help_screens.h"
+#include "program/help_screens.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "dos/option_scanner.h"
 #include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/text_helpers.h"
-#include "start/option_scanner.h"
 
 namespace orb {
 

@@ -1,4 +1,4 @@
-#include "start/option_scanner.h"
+#include "dos/option_scanner.h"
 
 #include "dos/dos_names.h"
 
