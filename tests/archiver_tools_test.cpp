@@ -323,6 +323,62 @@ TEST(Pkpak, ANameTooLongForArcIsReportedAndSkippedWithoutAQuestion) {
   EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
 }
 
+// The mode of a file, as `ls -l` would show its permission bits.
+std::filesystem::perms Mode(const std::string& file) {
+  return std::filesystem::status(file).permissions() & std::filesystem::perms::mask;
+}
+
+TEST(ArchiverTools, ANewArchiveHasTheModeTheUmaskLeaves) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("arc");
+  using std::filesystem::perms;
+  struct Case {
+    const char* umask;
+    perms mode;
+  };
+  const Case cases[] = {
+      {"022", perms(0644)}, {"027", perms(0640)}, {"077", perms(0600)}, {"002", perms(0664)}};
+  for (const char* tool : {"pkzip", "pkpak"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tool) + " under umask " + c.umask);
+      Layout layout;
+      const std::string archive =
+          layout.Archive(tool == std::string("pkzip") ? "NODELIST.Z23" : "NODELIST.A23");
+      const Result result =
+          Shell(std::string("umask ") + c.umask + " && timeout 60 " + Quote(Tool(tool)) + " " +
+                Quote(archive) + " " + Quote(layout.Nodelist()));
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
+      ASSERT_TRUE(std::filesystem::exists(archive));
+      EXPECT_EQ(Mode(archive), c.mode);
+    }
+  }
+}
+
+TEST(ArchiverTools, AnArchiveThatWasThereKeepsItsMode) {
+  SKIP_WITHOUT("zip");
+  SKIP_WITHOUT("unzip");
+  SKIP_WITHOUT("arc");
+  using std::filesystem::perms;
+  for (const char* tool : {"pkzip", "pkpak"}) {
+    for (const perms kept : {perms(0640), perms(0604), perms(0666)}) {
+      SCOPED_TRACE(std::string(tool) + " on an archive of mode " +
+                   std::to_string(static_cast<unsigned>(kept)));
+      Layout layout;
+      const std::string archive =
+          layout.Archive(tool == std::string("pkzip") ? "NODELIST.Z23" : "NODELIST.A23");
+      ASSERT_EQ(RunTool(tool, "", archive, {layout.Nodelist()}).status, 0);
+      std::filesystem::permissions(archive, kept);
+      layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
+      const Result result = Shell("umask 077 && timeout 60 " + Quote(Tool(tool)) + " -u " +
+                                  Quote(archive) + " " + Quote(layout.Nodelist("NODELIST.124")));
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
+      EXPECT_EQ(Mode(archive), kept);
+      const Names names = tool == std::string("pkzip") ? ZipNames(archive) : ArcNames(archive);
+      EXPECT_EQ(names, (Names{"NODELIST.123", "NODELIST.124"}));
+    }
+  }
+}
+
 TEST(ArchiverTools, AnOptionWithoutCounterpartIsReportedAndSkipped) {
   SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");

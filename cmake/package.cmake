@@ -1,0 +1,75 @@
+# What the install adds beside the programs, and the Debian package (cpack -G DEB) of it all.
+# Every manual page doc/*.1 is installed gzipped, every systemd unit in contrib/systemd, and the
+# licence as the package's copyright file. CPack packs whatever the install puts in place.
+
+# The manual pages, gzipped in the build tree: -n keeps name and time out, so the bytes depend
+# on the page alone.
+set(CPACK_PACKAGE_CONTACT "ORB developers <orb@example.org>")
+find_program(ORB_GZIP gzip REQUIRED)
+file(GLOB ORB_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/*.1)
+set(ORB_MAN_GZ "")
+foreach(page IN LISTS ORB_MAN_PAGES)
+  get_filename_component(name ${page} NAME)
+  set(gz ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/man/${name}
+                     COMMAND ${ORB_GZIP} -9nf ${CMAKE_BINARY_DIR}/man/${name}
+                     DEPENDS ${page}
+                     VERBATIM)
+  list(APPEND ORB_MAN_GZ ${gz})
+endforeach()
+add_custom_target(orb_man ALL DEPENDS ${ORB_MAN_GZ})
+install(FILES ${ORB_MAN_GZ} DESTINATION share/man/man1)
+
+file(GLOB ORB_SYSTEMD_UNITS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/contrib/systemd/*.service
+     ${CMAKE_SOURCE_DIR}/contrib/systemd/*.timer)
+if(ORB_SYSTEMD_UNITS)
+  install(FILES ${ORB_SYSTEMD_UNITS} DESTINATION lib/systemd/system)
+endif()
+
+# The changelog a native Debian package carries: one entry for this version, dated from
+# SOURCE_DATE_EPOCH when it is set, else from the last commit, else from the time of configuring.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE ORB_COMMIT_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE ORB_GIT_STATUS)
+  if(ORB_GIT_STATUS EQUAL 0 AND ORB_COMMIT_TIME MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${ORB_COMMIT_TIME})
+  endif()
+endif()
+string(TIMESTAMP ORB_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                   COMMAND ${ORB_GZIP} -9nkf ${CMAKE_BINARY_DIR}/doc/changelog
+                   DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+                   VERBATIM)
+add_custom_target(orb_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION share/doc/orb)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/orb RENAME copyright)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orb)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest FidoNet nodelist compressed in an archive")
+set(CPACK_PACKAGE_DESCRIPTION
+    "ORB finds today's FidoNet nodelist, compresses it with PKZIP or PKPAK, writes\n"
+    "a hand-off batch for the operator's own maintenance batch file, deletes old\n"
+    "nodelists and archives and logs the run. It is meant to run unattended, from\n"
+    "cron or a systemd timer. The package holds orb and the stand-in archivers\n"
+    "pkzip and pkpak, front ends to Info-ZIP zip and arc.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, arc")
+# libc and libstdc++ as dpkg-shlibdeps (dpkg-dev) finds them in orb.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS unzip)
+include(CPack)
