@@ -2,17 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "config/byte_source.h"
+#include "config/file_byte_source.h"
 #include "config/item_reader.h"
-#include "fake_host.h"
 #include "dos/failures.h"
+#include "fake_host.h"
+#include "faulty_files.h"
 
 namespace orb {
 namespace {
 
 using testing::FakeHost;
+
+// The item reader over the bytes of a string, with a dispatcher whose fatal stop records the
+// failure number.
+struct StringReader {
+  std::vector<int> failures;
+  TrapDispatcher traps{[this](const Failure& f) { failures.push_back(f.number); }};
+
+  // Every item up to the first failure, the string read in pieces of at most `piece` bytes.
+  std::vector<std::string> Items(const std::string& bytes,
+                                 std::size_t piece = std::numeric_limits<std::size_t>::max()) {
+    StringByteSource string_bytes(bytes, piece);
+    ItemSource source(string_bytes);
+    std::vector<std::string> items;
+    try {
+      for (int i = 0; i < 20; ++i) items.push_back(ReadItem(source, traps));
+    } catch (const ProgramEnd&) {
+    }
+    return items;
+  }
+
+  // The five settings of a file holding `bytes`.
+  Config Settings(const std::string& bytes) {
+    StringByteSource string_bytes(bytes);
+    ItemSource source(string_bytes);
+    return ReadConfigItems(source, traps);
+  }
+};
 
 // A dispatcher whose fatal stop records the failure number.
 struct Reader {
@@ -27,20 +58,6 @@ struct Reader {
     std::set<std::string> names;
     for (const auto& [name, bytes] : fake.folder.Snapshot()) names.insert(name);
     return names;
-  }
-
-  // Every item up to the first failure.
-  std::vector<std::string> Items(const std::string& bytes) {
-    Put("ITEMS.TXT", bytes);
-    const platform::FileHandle file = files.OpenRead("D:\\ITEMS.TXT");
-    ItemSource source(files, file);
-    std::vector<std::string> items;
-    try {
-      for (int i = 0; i < 20; ++i) items.push_back(ReadItem(source, traps));
-    } catch (const ProgramEnd&) {
-    }
-    files.Close(file);
-    return items;
   }
 };
 
@@ -73,18 +90,19 @@ TEST(ReadItem, FollowsTheItemRules) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    Reader reader;
-    EXPECT_EQ(reader.Items(c.bytes), c.items) << ::testing::PrintToString(c.bytes);
-    EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END}) << c.bytes;
+    for (const std::size_t piece :
+         {std::numeric_limits<std::size_t>::max(), std::size_t{1}, std::size_t{3}}) {
+      StringReader reader;
+      EXPECT_EQ(reader.Items(c.bytes, piece), c.items) << ::testing::PrintToString(c.bytes);
+      EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END}) << c.bytes;
+    }
   }
 }
 
 // Bytes put back come again last first, however many there are, and so does the end.
 TEST(ItemSource, GivesBackEveryBytePutBack) {
-  Reader reader;
-  reader.Put("ITEMS.TXT", "abc");
-  const platform::FileHandle file = reader.files.OpenRead("D:\\ITEMS.TXT");
-  ItemSource source(reader.files, file);
+  StringByteSource bytes("abc");
+  ItemSource source(bytes);
   std::string read;
   for (int i = 0; i < 3; ++i) read.push_back(static_cast<char>(source.Next()));
   EXPECT_EQ(read, "abc");
@@ -95,8 +113,7 @@ TEST(ItemSource, GivesBackEveryBytePutBack) {
   for (int i = 0; i < 7; ++i) again.push_back(source.Next());
   EXPECT_EQ(again, (std::vector<int>{'Z', 'a', 'b', 'c', ItemSource::kEnd, ItemSource::kEnd,
                                      ItemSource::kEnd}));
-  reader.files.Close(file);
-  EXPECT_TRUE(reader.failures.empty());
+  EXPECT_EQ(bytes.position(), 3u);
 }
 
 // A file of five lines with two blanks, the value and three blanks on each.
@@ -104,6 +121,14 @@ std::string FiveLines(const std::vector<std::string>& values) {
   std::string bytes;
   for (const auto& v : values) bytes += "  " + v + "   \r\n";
   return bytes;
+}
+
+void ExpectSettings(const Config& got, const Config& expected, const std::string& bytes) {
+  EXPECT_EQ(got.NodelistPath, expected.NodelistPath) << bytes;
+  EXPECT_EQ(got.DestinationPath, expected.DestinationPath) << bytes;
+  EXPECT_EQ(got.NodelistName, expected.NodelistName) << bytes;
+  EXPECT_EQ(got.ArchiverType, expected.ArchiverType) << bytes;
+  EXPECT_EQ(got.ArchiverOptions, expected.ArchiverOptions) << bytes;
 }
 
 TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
@@ -121,15 +146,18 @@ TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
       {"\"A,\\\"\r\nB\\\r\nN\r\nZIP\r\n\r\n", {"A,\\", "B\\", "N", "ZIP", ""}},
   };
   for (const auto& c : cases) {
+    StringReader reader;
+    StringByteSource bytes(c.bytes);
+    ItemSource source(bytes);
+    ExpectSettings(ReadConfigItems(source, reader.traps), c.expected, c.bytes);
+    EXPECT_TRUE(reader.failures.empty());
+  }
+  // The same through a real file, which is closed again.
+  for (const auto& c : {cases[0], cases[1]}) {
     Reader reader;
     reader.Put("ORB.CFG", c.bytes);
     platform::FileHandle open_file = platform::kNoHandle;
-    const Config got = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
-    EXPECT_EQ(got.NodelistPath, c.expected.NodelistPath) << c.bytes;
-    EXPECT_EQ(got.DestinationPath, c.expected.DestinationPath) << c.bytes;
-    EXPECT_EQ(got.NodelistName, c.expected.NodelistName) << c.bytes;
-    EXPECT_EQ(got.ArchiverType, c.expected.ArchiverType) << c.bytes;
-    EXPECT_EQ(got.ArchiverOptions, c.expected.ArchiverOptions) << c.bytes;
+    ExpectSettings(ReadConfig(reader.files, "D:\\ORB.CFG", open_file), c.expected, c.bytes);
     EXPECT_EQ(open_file, platform::kNoHandle);
     EXPECT_TRUE(reader.failures.empty());
   }
@@ -164,22 +192,18 @@ TEST(ReadConfig, AMissingFileFailsWithFileNotFound) {
 
 TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
   {
-    Reader reader;
-    reader.Put("HUGE.CFG", std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
-    platform::FileHandle open_file = platform::kNoHandle;
-    const Config got = ReadConfig(reader.files, "D:\\HUGE.CFG", open_file);
+    StringReader reader;
+    const Config got = reader.Settings(std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
     EXPECT_EQ(got.NodelistPath, std::string(ITEM_TEXT_MAX, 'A'));
     EXPECT_EQ(got.ArchiverOptions, "E");
   }
   std::mt19937 random(7);
   for (int round = 0; round < 4; ++round) {
-    Reader reader;
+    StringReader reader;
     std::string bytes(1 << 20, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    reader.Put("BIN.CFG", bytes);
-    platform::FileHandle open_file = platform::kNoHandle;
     try {
-      const Config got = ReadConfig(reader.files, "D:\\BIN.CFG", open_file);
+      const Config got = reader.Settings(bytes);
       for (const auto* v : {&got.NodelistPath, &got.DestinationPath, &got.NodelistName,
                             &got.ArchiverType, &got.ArchiverOptions}) {
         EXPECT_LE(v->size(), ITEM_TEXT_MAX);
@@ -188,6 +212,32 @@ TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
       EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
     }
   }
+}
+
+// A read of the file that fails raises its failure number during that read; when the trap goes
+// on, the file counts as ended there.
+TEST(FileByteSource, RaisesAFailedReadAndEndsTheFileWhenTheTrapGoesOn) {
+  FakeHost fake;
+  fake.folder.Put("ORB.CFG", "A\r\nB\r\n");
+  testing::FaultyFiles faulty(fake.files);
+  std::vector<int> failures;
+  TrapDispatcher traps{[&](const Failure& f) { failures.push_back(f.number); }};
+  std::vector<int> trapped;
+  traps.SetHandler(Trap::UnrecoverableError,
+                   [&](const Failure& f) { trapped.push_back(f.number); });
+  traps.Arm(Trap::UnrecoverableError);
+  DosFiles files(faulty, traps);
+  const platform::FileHandle file = files.OpenRead("D:\\ORB.CFG");
+  faulty.FailAt(faulty.calls() + 1, DEVICE_IO_ERROR);
+  FileByteSource bytes(files, file);
+  ItemSource source(bytes);
+  EXPECT_TRUE(trapped.empty());
+  EXPECT_EQ(source.Next(), ItemSource::kEnd);
+  EXPECT_EQ(trapped, std::vector<int>{DEVICE_IO_ERROR});
+  EXPECT_EQ(source.Next(), ItemSource::kEnd);
+  EXPECT_EQ(trapped, std::vector<int>{DEVICE_IO_ERROR});
+  EXPECT_TRUE(failures.empty());
+  files.Close(file);
 }
 
 TEST(PadToWidth, PadsAndCuts) {

@@ -1,19 +1,15 @@
 #include "config/config_file.h"
 
+#include "config/file_byte_source.h"
 #include "config/item_reader.h"
 
 namespace orb {
 
 Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& open_file) {
   open_file = files.OpenRead(path);
-  ItemSource source(files, open_file);
-  TrapDispatcher& traps = files.traps();
-  Config config;
-  config.NodelistPath = ReadItem(source, traps);
-  config.DestinationPath = ReadItem(source, traps);
-  config.NodelistName = ReadItem(source, traps);
-  config.ArchiverType = ReadItem(source, traps);
-  config.ArchiverOptions = ReadItem(source, traps);
+  FileByteSource bytes(files, open_file);
+  ItemSource source(bytes);
+  Config config = ReadConfigItems(source, files.traps());
   files.Close(open_file);
   open_file = platform::kNoHandle;
   return config;

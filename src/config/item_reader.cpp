@@ -73,7 +73,7 @@ int ItemSource::Next() {
   }
   if (ended_) return kEnd;
   if (pos_ == size_) {
-    size_ = files_.Read(file_, buffer_);
+    size_ = bytes_.Read(buffer_);
     pos_ = 0;
     if (size_ == 0) {
       ended_ = true;
@@ -108,6 +108,16 @@ std::string ReadItem(ItemSource& source, TrapDispatcher& traps) {
   if (c == '"') return Trim(ReadQuoted(source));
   source.PutBack(c);
   return Trim(ReadPlain(source));
+}
+
+Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps) {
+  Config config;
+  config.NodelistPath = ReadItem(source, traps);
+  config.DestinationPath = ReadItem(source, traps);
+  config.NodelistName = ReadItem(source, traps);
+  config.ArchiverType = ReadItem(source, traps);
+  config.ArchiverOptions = ReadItem(source, traps);
+  return config;
 }
 
 }  // namespace orb

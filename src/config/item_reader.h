@@ -1,4 +1,4 @@
-// The item reader: one comma- or line-separated value at a time from an open file.
+// The item reader: one comma- or line-separated value at a time from a source of bytes.
 #pragma once
 
 #include <array>
@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_files.h"
+#include "config/byte_source.h"
+#include "config/config.h"
+#include "dos/traps.h"
 
 namespace orb {
 
@@ -14,12 +16,13 @@ namespace orb {
 // is read and dropped, so a huge or binary file is read in bounded memory.
 inline constexpr std::size_t ITEM_TEXT_MAX = 32767;
 
-// Bytes of an open file with a little look-ahead. A Ctrl-Z byte counts as the end of the file.
+// Bytes of a source with a little look-ahead. A Ctrl-Z byte counts as the end of the file. The
+// source is read in pieces of up to 4096 bytes, each only when a byte is needed and none is left.
 class ItemSource {
  public:
   static constexpr int kEnd = -1;
 
-  ItemSource(DosFiles& files, platform::FileHandle file) : files_(files), file_(file) {}
+  explicit ItemSource(ByteSource& bytes) : bytes_(bytes) {}
 
   int Next();
   int Peek();
@@ -27,8 +30,7 @@ class ItemSource {
   void PutBack(int byte);
 
  private:
-  DosFiles& files_;
-  platform::FileHandle file_;
+  ByteSource& bytes_;
   std::array<char, 4096> buffer_{};
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
@@ -38,5 +40,8 @@ class ItemSource {
 
 // Reads one value; raises "Input past end of file" when no characters are left.
 std::string ReadItem(ItemSource& source, TrapDispatcher& traps);
+
+// The five settings, read with ReadItem in file order; nothing after the fifth item is read.
+Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps);
 
 }  // namespace orb
