@@ -14,22 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "text/cp437.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
 #include "host/posix/errno_map.h"
 #include "host/posix/posix_process.h"
+#include "text/cp437.h"
 
 namespace orb::platform {
 
 namespace {
-
-constexpr DosError kBadFileNumber = 52;
-constexpr DosError kFileNotFound = 53;
-constexpr DosError kFileAlreadyOpen = 55;
-constexpr DosError kDiskFull = 61;
-constexpr DosError kBadFileName = 64;
-constexpr DosError kAccessError = 75;
-constexpr DosError kPathNotFound = 76;
 
 // DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
 constexpr FileHandle kFirstHandle = 5;
@@ -265,7 +258,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   if (resolved.name.drive) {
     const std::optional<std::string>& directory = drives_.HostDirectory(*resolved.name.drive - 'A');
     if (!directory) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = *directory;
@@ -294,7 +287,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   const std::vector<std::string>& components = resolved.name.components;
   if (components.empty()) {
     if (!directory_exists()) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
@@ -308,7 +301,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   for (std::size_t i = first; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names, even where a host folder is spelt that way.
     if (HasWildcards(components[i])) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     const std::string host_name = cp437::TextToUtf8(components[i]);
@@ -329,7 +322,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
       }
     }
     if (!found || !S_ISDIR(found_status.st_mode)) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = std::move(path);
@@ -337,7 +330,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     have_status = true;
   }
   if (!directory_exists()) {
-    result.error = kPathNotFound;
+    result.error = PATH_NOT_FOUND;
     return result;
   }
   const std::string last = cp437::TextToUtf8(components.back());
@@ -353,9 +346,9 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
   DosResult<Resolved> result = Resolve(dos_name);
   if (!result.ok()) return result;
   if (result.value.name.trailing_separator) {
-    result.error = kPathNotFound;
+    result.error = PATH_NOT_FOUND;
   } else if (result.value.leaf.empty()) {
-    result.error = kAccessError;  // a root: a directory, never a file
+    result.error = PATH_FILE_ACCESS_ERROR;  // a root: a directory, never a file
   } else if (HasWildcards(result.value.name.components.back())) {
     result.error = wildcard_error;
   }
@@ -387,7 +380,7 @@ DosResult<FileHandle> PosixFiles::Adopt(int fd) {
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
-    return {kNoHandle, kAccessError};
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
   FileHandle handle = kFirstHandle;
   while (open_files_.contains(handle)) ++handle;
@@ -402,19 +395,19 @@ bool PosixFiles::IsOpen(const FileId& id) const {
 }
 
 DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kFileNotFound);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
-  if (!resolved.value.entry) return {kNoHandle, kFileNotFound};
-  if (resolved.value.entry->special) return {kNoHandle, kAccessError};
+  if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
+  if (resolved.value.entry->special) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   return Open(resolved.value.Path(), O_RDONLY);
 }
 
 DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
   if (entry && (entry->directory || entry->read_only || entry->special)) {
-    return {kNoHandle, kAccessError};
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
   return Open(resolved.value.Path(), flags | O_CREAT);
 }
@@ -450,7 +443,7 @@ void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
 
 DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
                                                   std::string& dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_target, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_target, BAD_FILE_NAME);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   // Beside the file that a symbolic link names, so that the rename replaces that file on its own
   // disk and the link stays a link.
@@ -488,12 +481,12 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     return opened;
   }
   ReleaseEndingSignals();
-  return {kNoHandle, kAccessError};
+  return {kNoHandle, PATH_FILE_ACCESS_ERROR};
 }
 
 DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return {0, kBadFileNumber};
+  if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
   ssize_t count;
   do {
     count = read(open_file->second.fd, buffer.data(), buffer.size());
@@ -504,7 +497,7 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   std::size_t done = 0;
   off_t start = 0;  // where the first byte went
@@ -517,7 +510,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
       continue;
     }
     // A count of 0 is the host taking nothing and saying nothing: no room.
-    const DosError error = count < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+    const DosError error = count < 0 ? DosErrorFromErrno(errno) : DISK_FULL;
     if (done > 0) TakeBack(fd, start, done);
     return error;
   }
@@ -526,7 +519,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
 
 DosError PosixFiles::Commit(FileHandle file) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   int status;
   do {
     status = fsync(open_file->second.fd);
@@ -536,7 +529,7 @@ DosError PosixFiles::Commit(FileHandle file) {
 
 DosError PosixFiles::Close(FileHandle file) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   open_files_.erase(open_file);
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
@@ -545,8 +538,8 @@ DosError PosixFiles::Close(FileHandle file) {
 }
 
 DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
-  if (entry.directory || entry.read_only || entry.special) return kAccessError;
-  if (IsOpen(entry.id)) return kFileAlreadyOpen;
+  if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
+  if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
   if (ForgetTemporary(entry.id)) ReleaseEndingSignals();
@@ -561,19 +554,19 @@ bool PosixFiles::ForgetTemporary(const FileId& id) {
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   // A deletion in a directory that does not exist simply matches nothing.
-  if (!resolved.ok()) return resolved.error == kPathNotFound ? kFileNotFound : resolved.error;
+  if (!resolved.ok()) return resolved.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved.error;
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return kFileNotFound;
+  if (target.name.trailing_separator || target.leaf.empty()) return FILE_NOT_FOUND;
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry) return kFileNotFound;
+    if (!target.entry) return FILE_NOT_FOUND;
     if (IsHiddenHostName(target.leaf) && !temporaries_.contains(target.entry->id)) {
-      return kFileNotFound;
+      return FILE_NOT_FOUND;
     }
     return DeleteEntry(target.Path(), *target.entry);
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
-  if (!names.ok()) return names.error == kPathNotFound ? kFileNotFound : names.error;
+  if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
@@ -584,7 +577,7 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     // DOS stops at the first file it may not delete; the ones before it are gone already.
     if (const DosError error = DeleteEntry(path, *entry); error != kOk) return error;
   }
-  return matched ? kOk : kFileNotFound;
+  return matched ? kOk : FILE_NOT_FOUND;
 }
 
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
@@ -596,17 +589,17 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     source_path = temporary->second.path;
     source_id = temporary->second.id;
   } else {
-    const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
+    const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
-    if (!source.value.entry) return kFileNotFound;
+    if (!source.value.entry) return FILE_NOT_FOUND;
     source_path = source.value.Path();
     source_id = source.value.entry->id;
   }
-  const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
+  const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
   if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
-    return kAccessError;
+    return PATH_FILE_ACCESS_ERROR;
   }
   // Through a symbolic link the file it names is replaced; the link stays.
   const std::string target_path = FinalPath(target.value.Path());
@@ -621,9 +614,9 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
 }
 
 DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
   if (!resolved.ok()) return resolved.error;
-  if (resolved.value.entry) return kAccessError;
+  if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
   listings_.Forget();
   return kOk;
@@ -634,8 +627,8 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   if (!resolved.ok()) return {0, resolved.error};
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator) return {0, kPathNotFound};
-  if (target.leaf.empty()) return {0, kFileNotFound};  // a root has no entry of its own
+  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
+  if (target.leaf.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry of its own
   const auto wanted = [attributes](std::uint8_t found) {
     if ((found & attr::kDirectory) && !(attributes & attr::kDirectory)) return false;
     if ((found & attr::kHidden) && !(attributes & attr::kHidden)) return false;
@@ -643,9 +636,9 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   };
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry || target.entry->special) return {0, kFileNotFound};
+    if (!target.entry || target.entry->special) return {0, FILE_NOT_FOUND};
     const std::uint8_t found = target.entry->Attributes(target.leaf);
-    if (!wanted(found)) return {0, kFileNotFound};
+    if (!wanted(found)) return {0, FILE_NOT_FOUND};
     return {found, kOk};
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
@@ -656,14 +649,14 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
     const std::uint8_t found = entry->Attributes(name);
     if (wanted(found)) return {found, kOk};
   }
-  return {0, kFileNotFound};
+  return {0, FILE_NOT_FOUND};
 }
 
 DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
   DosResult<std::vector<FoundFile>> result;
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   if (!resolved.ok()) {
-    if (resolved.error != kPathNotFound) result.error = resolved.error;
+    if (resolved.error != PATH_NOT_FOUND) result.error = resolved.error;
     return result;
   }
   const Resolved& target = resolved.value;
@@ -673,7 +666,7 @@ DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pat
   if (HasWildcards(pattern)) {
     DosResult<std::vector<std::string>> matching = ListMatching(target.directory, pattern);
     if (!matching.ok()) {
-      if (matching.error != kPathNotFound) result.error = matching.error;
+      if (matching.error != PATH_NOT_FOUND) result.error = matching.error;
       return result;
     }
     names = std::move(matching.value);
@@ -725,7 +718,7 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
 // Delete knows the temporaries this object made, hidden as they are; one made beside the file
 // that a link names is found where it was made.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  DosError error = kFileNotFound;
+  DosError error = FILE_NOT_FOUND;
   if (const auto temporary = temporary_paths_.find(std::string(dos_name));
       temporary != temporary_paths_.end()) {
     const std::string path = temporary->second.path;
