@@ -226,24 +226,6 @@ PosixFiles::PosixFiles(DriveTable drives)
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
-  ReleaseEndingSignals();
-}
-
-void PosixFiles::HoldEndingSignals() {
-  if (signals_held_) return;
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-    sigaddset(&ending, signal_number);
-  }
-  signals_held_ = sigprocmask(SIG_BLOCK, &ending, &mask_before_hold_) == 0;
-}
-
-// A signal that came meanwhile acts now, once the file is whole and in place.
-void PosixFiles::ReleaseEndingSignals() {
-  if (!signals_held_) return;
-  signals_held_ = false;
-  sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -451,7 +433,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   const std::string directory =
       replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
   RemoveStaleTemporaries(directory);
-  HoldEndingSignals();
+  ending_signals_.Hold();
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char leaf[48];
@@ -462,14 +444,14 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       const int error_number = errno;
-      ReleaseEndingSignals();
+      ending_signals_.Release();
       return {kNoHandle, DosErrorFromErrno(error_number, true)};
     }
     listings_.Forget();
     DosResult<FileHandle> opened = Adopt(fd);
     if (!opened.ok()) {
       unlink(path.c_str());
-      ReleaseEndingSignals();
+      ending_signals_.Release();
       return opened;
     }
     TakeOverModeAndOwner(fd, replaced);
@@ -480,7 +462,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     temporary_paths_[dos_name] = {path, id};
     return opened;
   }
-  ReleaseEndingSignals();
+  ending_signals_.Release();
   return {kNoHandle, PATH_FILE_ACCESS_ERROR};
 }
 
@@ -542,7 +524,7 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  if (ForgetTemporary(entry.id)) ReleaseEndingSignals();
+  if (ForgetTemporary(entry.id)) ending_signals_.Release();
   return kOk;
 }
 
@@ -609,7 +591,7 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   const bool was_temporary = ForgetTemporary(source_id);
   SyncDirectory(target_path == target.value.Path() ? target.value.directory
                                                    : ParentOf(target_path));
-  if (was_temporary) ReleaseEndingSignals();
+  if (was_temporary) ending_signals_.Release();
   return kOk;
 }
 
@@ -728,7 +710,7 @@ DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
     error = Delete(dos_name);
   }
   // Removed or not, the save is over; the program must not stay deaf to signals.
-  ReleaseEndingSignals();
+  ending_signals_.Release();
   return error;
 }
 

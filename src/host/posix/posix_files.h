@@ -2,8 +2,6 @@
 // component at a time, exactly first and then ignoring case.
 #pragma once
 
-#include <signal.h>
-
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -16,6 +14,7 @@
 #include "dos/drive_table.h"
 #include "host/host.h"
 #include "host/posix/directory_listings.h"
+#include "host/posix/signal_guard.h"
 
 namespace orb::platform {
 
@@ -78,11 +77,6 @@ class PosixFiles final : public FileServices {
   // The file is no temporary of ours any more; true when it was one.
   bool ForgetTemporary(const FileId& id);
 
-  // The signals that end a program from outside wait from the creation of a temporary file until
-  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
-  void HoldEndingSignals();
-  void ReleaseEndingSignals();
-
   DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
   std::vector<std::string> pinned_components_;  // its parts, from the host root
@@ -99,8 +93,9 @@ class PosixFiles final : public FileServices {
   };
   std::map<std::string, Temporary> temporary_paths_;
   std::mt19937_64 random_;
-  bool signals_held_ = false;
-  sigset_t mask_before_hold_{};
+  // The signals that end a program from outside wait from the creation of a temporary file until
+  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
+  EndingSignalGuard ending_signals_;
 };
 
 }  // namespace orb::platform
