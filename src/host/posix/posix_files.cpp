@@ -1,14 +1,11 @@
 #include "host/posix/posix_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -17,6 +14,7 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "host/posix/errno_map.h"
+#include "host/posix/host_folders.h"
 #include "host/posix/posix_process.h"
 #include "text/cp437.h"
 
@@ -27,43 +25,9 @@ namespace {
 // DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
 constexpr FileHandle kFirstHandle = 5;
 
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// "" stands for the current directory in our paths; the host wants ".".
-const char* HostDirectoryName(const std::string& directory) {
-  return directory.empty() ? "." : directory.c_str();
-}
-
 // A dot file is what a POSIX host hides; "." and ".." are the directory's own links.
 bool IsHiddenHostName(std::string_view name) {
   return !name.empty() && name.front() == '.' && name != "." && name != "..";
-}
-
-// Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
-// `visit` answers false to stop.
-// A folder that fails to be read to its end is a failure: never taken for a shorter folder.
-template <class Visit>
-DosError ForEachEntry(const std::string& directory, Visit visit) {
-  DIR* stream = opendir(HostDirectoryName(directory));
-  if (stream == nullptr) return DosErrorFromErrno(errno, true);
-  DosError error = kOk;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      if (errno != 0) error = DosErrorFromErrno(errno);
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && !visit(name)) break;
-  }
-  closedir(stream);
-  return error;
 }
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
@@ -88,14 +52,6 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The folder part of a DOS name, separator or drive included ("D:\\SUB\\", "D:", "").
-std::string_view DosDirectoryPart(std::string_view dos_name) {
-  const std::size_t separator = dos_name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return dos_name.substr(0, separator + 1);
-  if (dos_name.size() >= 2 && dos_name[1] == ':') return dos_name.substr(0, 2);
-  return {};
-}
-
 // The file a path names at the end of its symbolic links; the path itself when it is no link,
 // or a link that leads nowhere.
 std::string FinalPath(const std::string& path) {
@@ -108,53 +64,8 @@ std::string FinalPath(const std::string& path) {
   return result;
 }
 
-// The process that made a temporary file, read from its name (".orb-<pid>-<16 hex>.tmp");
-// nothing for a name of any other form.
-std::optional<pid_t> TemporaryOwner(std::string_view name) {
-  constexpr std::string_view kPrefix = ".orb-";
-  constexpr std::string_view kSuffix = ".tmp";
-  constexpr std::size_t kRandomDigits = 16;
-  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
-  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 9) return std::nullopt;
-  const std::string_view random = name.substr(dash + 1);
-  if (random.size() != kRandomDigits || !std::all_of(random.begin(), random.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-      })) {
-    return std::nullopt;
-  }
-  pid_t owner = 0;
-  for (const char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    owner = owner * 10 + (c - '0');
-  }
-  if (owner <= 0) return std::nullopt;
-  return owner;
-}
-
-// The new file of a save takes the old one's mode, and its owner and group where this process
-// may give them (root may; anyone may give a group of their own). A read-only file is never
-// replaced, and its mode would make the new file one that could not be removed.
-void TakeOverModeAndOwner(int fd, const std::string& replaced) {
-  struct stat status {};
-  if (stat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if ((status.st_mode & S_IWUSR) == 0) return;
-  if (fchown(fd, status.st_uid, status.st_gid) != 0)
-    fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-  fchmod(fd, status.st_mode & 0777);
-}
-
 bool StatDirectory(const std::string& path, struct stat& status) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-int OpenRetrying(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
@@ -221,8 +132,7 @@ struct PosixFiles::Resolved {
   }
 };
 
-PosixFiles::PosixFiles(DriveTable drives)
-    : drives_(std::move(drives)), random_(std::random_device{}()) {}
+PosixFiles::PosixFiles(DriveTable drives) : drives_(std::move(drives)) {}
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
@@ -402,27 +312,6 @@ DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
-// The program's own temporary files in the folder whose process has ended: left by a run or a
-// save that was killed. Only regular files of our own name form go; a folder that cannot be
-// read to its end loses none.
-void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
-  std::vector<std::string> stale;
-  const DosError listed = ForEachEntry(directory, [&](std::string_view name) {
-    const std::optional<pid_t> owner = TemporaryOwner(name);
-    if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
-      stale.emplace_back(name);
-    }
-    return true;
-  });
-  if (listed != kOk) return;
-  for (const std::string& name : stale) {
-    const std::string path = Join(directory, name);
-    struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
-  }
-  if (!stale.empty()) listings_.Forget();
-}
-
 DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
                                                   std::string& dos_name) {
   const DosResult<Resolved> resolved = ResolveFile(dos_target, BAD_FILE_NAME);
@@ -432,38 +321,29 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   const std::string replaced = FinalPath(resolved.value.Path());
   const std::string directory =
       replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
-  RemoveStaleTemporaries(directory);
+  if (TemporaryFiles::RemoveStale(directory)) listings_.Forget();
   ending_signals_.Hold();
-  // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[48];
-    std::snprintf(leaf, sizeof leaf, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
-                  static_cast<unsigned long long>(random_()));
-    const std::string path = Join(directory, leaf);
-    const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      const int error_number = errno;
-      ending_signals_.Release();
-      return {kNoHandle, DosErrorFromErrno(error_number, true)};
-    }
-    listings_.Forget();
-    DosResult<FileHandle> opened = Adopt(fd);
-    if (!opened.ok()) {
-      unlink(path.c_str());
-      ending_signals_.Release();
-      return opened;
-    }
-    TakeOverModeAndOwner(fd, replaced);
-    const FileId id = open_files_.at(opened.value).id;
-    temporaries_.insert(id);
-    dos_name.assign(DosDirectoryPart(dos_target));
-    dos_name += leaf;
-    temporary_paths_[dos_name] = {path, id};
+  std::string path;
+  std::string leaf;
+  const int fd = temporaries_.Make(directory, path, leaf);
+  if (fd < 0) {
+    const int error_number = errno;
+    ending_signals_.Release();
+    // Every name drawn was taken.
+    if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {kNoHandle, DosErrorFromErrno(error_number, true)};
+  }
+  listings_.Forget();
+  DosResult<FileHandle> opened = Adopt(fd);
+  if (!opened.ok()) {
+    unlink(path.c_str());
+    ending_signals_.Release();
     return opened;
   }
-  ending_signals_.Release();
-  return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+  TemporaryFiles::TakeOverModeAndOwner(fd, replaced);
+  dos_name = TemporaryFiles::DosName(dos_target, leaf);
+  temporaries_.Add(dos_name, path, open_files_.at(opened.value).id);
+  return opened;
 }
 
 DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
@@ -524,13 +404,8 @@ DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
   if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  if (ForgetTemporary(entry.id)) ending_signals_.Release();
+  if (temporaries_.Forget(entry.id)) ending_signals_.Release();
   return kOk;
-}
-
-bool PosixFiles::ForgetTemporary(const FileId& id) {
-  std::erase_if(temporary_paths_, [&](const auto& temporary) { return temporary.second.id == id; });
-  return temporaries_.erase(id) > 0;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
@@ -542,7 +417,7 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
     if (!target.entry) return FILE_NOT_FOUND;
-    if (IsHiddenHostName(target.leaf) && !temporaries_.contains(target.entry->id)) {
+    if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
       return FILE_NOT_FOUND;
     }
     return DeleteEntry(target.Path(), *target.entry);
@@ -566,10 +441,9 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
   std::string source_path;
   FileId source_id;
-  if (const auto temporary = temporary_paths_.find(std::string(from));
-      temporary != temporary_paths_.end()) {
-    source_path = temporary->second.path;
-    source_id = temporary->second.id;
+  if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(from)) {
+    source_path = temporary->path;
+    source_id = temporary->id;
   } else {
     const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
@@ -588,7 +462,7 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
   // Under its new name the file is an ordinary one.
-  const bool was_temporary = ForgetTemporary(source_id);
+  const bool was_temporary = temporaries_.Forget(source_id);
   SyncDirectory(target_path == target.value.Path() ? target.value.directory
                                                    : ParentOf(target_path));
   if (was_temporary) ending_signals_.Release();
@@ -701,11 +575,11 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
 // that a link names is found where it was made.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
-  if (const auto temporary = temporary_paths_.find(std::string(dos_name));
-      temporary != temporary_paths_.end()) {
-    const std::string path = temporary->second.path;
+  if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {
+    const std::string path = temporary->path;
+    const FileId id = temporary->id;
     const std::optional<Entry> entry = Entry::Of(path);
-    if (entry && entry->id == temporary->second.id) error = DeleteEntry(path, *entry);
+    if (entry && entry->id == id) error = DeleteEntry(path, *entry);
   } else {
     error = Delete(dos_name);
   }
