@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/posix/terminal_display.h"
 #include "host_channels.h"
 #include "text/console.h"
 #include "text/cp437.h"
@@ -24,12 +26,13 @@ using testing::VirtualTerminal;
 // A display writing into a pipe, told whether to treat it as a terminal.
 struct DisplayOnPipe {
   explicit DisplayOnPipe(bool terminal, ColourMode colour = ColourMode::kColour)
-      : display(pipe.write_fd, terminal, colour, modes) {}
+      : made(MakePosixDisplay(pipe.write_fd, TerminalTraits{terminal}, colour, modes)) {}
   std::string Output() { return ReadAvailable(pipe.read_fd); }
 
   testing::Pipe pipe;
   TerminalModes modes{pipe.read_fd, pipe.write_fd};
-  PosixDisplay display;
+  std::unique_ptr<PosixDisplay> made;
+  PosixDisplay& display = *made;
   VideoMemory video;
   Console console{video, display};
 };
@@ -220,7 +223,7 @@ TEST(PosixDisplay, AClosedOutputLosesTheBytesAndNothingElse) {
 TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
   testing::Pty pty;
   TerminalModes modes(pty.slave, pty.slave);
-  PosixDisplay display(pty.slave, true, ColourMode::kColour, modes);
+  TerminalDisplay display(pty.slave, ColourMode::kColour, modes);
   VideoMemory video;
   Console console(video, display);
   console.Print("Done");
@@ -299,8 +302,9 @@ TEST(PosixDisplay, ATerminalThatCannotBeDrawnOnGetsTheTranscript) {
     if (name == "TERM") return "dumb";
     return std::nullopt;
   };
-  PosixDisplay display(pipe.write_fd, TerminalTraits::FromEnvironment(true, dumb),
-                       ColourMode::kColour, modes);
+  const std::unique_ptr<PosixDisplay> made = MakePosixDisplay(
+      pipe.write_fd, TerminalTraits::FromEnvironment(true, dumb), ColourMode::kColour, modes);
+  PosixDisplay& display = *made;
   VideoMemory video;
   Console console{video, display};
   console.Color(14, 1);

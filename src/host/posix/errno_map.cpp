@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "dos/failures.h"
+
 namespace orb::platform {
 
 DosError DosErrorFromErrno(int error_number, bool directory_missing) {
@@ -9,36 +11,36 @@ DosError DosErrorFromErrno(int error_number, bool directory_missing) {
     case 0:
       return kOk;
     case ENOENT:
-      return directory_missing ? 76 : 53;
+      return directory_missing ? PATH_NOT_FOUND : FILE_NOT_FOUND;
     case ENOTDIR:
     case ELOOP:
-      return 76;
+      return PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case EEXIST:
     case ENXIO:  // a FIFO without a reader, a socket: no file to open
-      return 75;
+      return PATH_FILE_ACCESS_ERROR;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 61;
+      return DISK_FULL;
     case EMFILE:
     case ENFILE:
-      return 67;
+      return TOO_MANY_FILES;
     case EBADF:
-      return 52;
+      return BAD_FILE_NUMBER;
     case ETXTBSY:
     case EBUSY:
-      return 70;
+      return PERMISSION_DENIED;
     case ENOMEM:
-      return 7;
+      return OUT_OF_MEMORY;
     case ENAMETOOLONG:
-      return 64;
+      return BAD_FILE_NAME;
     case EIO:
     default:
-      return 57;
+      return DEVICE_IO_ERROR;
   }
 }
 

@@ -12,10 +12,11 @@
 #include <cstring>
 #include <utility>
 
-#include "text/cp437.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
 #include "host/posix/errno_map.h"
 #include "host/posix/program_search.h"
+#include "text/cp437.h"
 
 extern char** environ;
 
@@ -24,8 +25,6 @@ namespace orb::platform {
 namespace {
 
 constexpr std::size_t kLongestCommandLine = 124;
-constexpr DosError kIllegalFunctionCall = 5;
-constexpr DosError kOutOfMemory = 7;
 constexpr std::string_view kBadCommand = "Bad command or file name\r\n";
 
 bool IsBlank(char c) {
@@ -134,7 +133,7 @@ std::string PosixCommandRunner::HostArgument(const std::string& word) {
 
 DosError PosixCommandRunner::Run(std::string_view command_line,
                                  const std::function<void(std::string_view)>& output) {
-  if (command_line.size() > kLongestCommandLine) return kIllegalFunctionCall;
+  if (command_line.size() > kLongestCommandLine) return ILLEGAL_FUNCTION_CALL;
   std::vector<std::string> words = SplitCommandLine(command_line);
   if (words.empty()) return kOk;
   const std::optional<std::string> program = FindProgram(words.front());
@@ -164,7 +163,7 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   if (const DosError made = MakePipe(status_read, status_write); made != kOk) return made;
 
   const pid_t pid = fork();
-  if (pid < 0) return kOutOfMemory;
+  if (pid < 0) return OUT_OF_MEMORY;
   if (pid == 0) {
     dup2(null_input.get(), 0);
     dup2(output_write.get(), 1);

@@ -1,18 +1,17 @@
-// Page 0 of the video memory on standard output: drawn live on a terminal, or written as a
-// transcript of final rows when the output is a pipe or a file.
+// Page 0 of the video memory on standard output: drawn live on a terminal (TerminalDisplay), or
+// written as a transcript of final rows when the output is a pipe or a file (TranscriptDisplay).
+// Which of the two is chosen once, at start-up.
 #pragma once
 
-#include <signal.h>
-
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "text/ansi_renderer.h"
 #include "host/host.h"
 #include "host/posix/terminal_modes.h"
-#include "text/transcript.h"
+#include "text/ansi_renderer.h"
 
 namespace orb::platform {
 
@@ -32,45 +31,26 @@ struct TerminalTraits {
       const std::function<std::optional<std::string>(const std::string&)>& lookup);
 };
 
-class PosixDisplay final : public Display {
+// The display of the POSIX host. Both kinds give the program's one owner of the terminal's
+// modes back at Finish.
+class PosixDisplay : public Display {
  public:
-  // `terminal` says whether `fd` is a terminal that is drawn on; `modes` is the program's one
-  // owner of the terminal's modes, given back at Finish.
-  PosixDisplay(int fd, bool terminal, ColourMode colour, TerminalModes& modes);
-  PosixDisplay(int fd, const TerminalTraits& traits, ColourMode colour, TerminalModes& modes);
-  ~PosixDisplay() override;
-  PosixDisplay(const PosixDisplay&) = delete;
-  PosixDisplay& operator=(const PosixDisplay&) = delete;
-
   // Colour unless NO_COLOR is set to a value that is not empty.
   static ColourMode ColourFromEnvironment();
 
-  void Flush(const VideoMemory& video) override;
   // The terminal lost what it showed (a stop, the shell writing meanwhile): everything at once.
-  void Redraw(const VideoMemory& video);
-  void RowsLeaving(const VideoMemory& video, int rows) override;
-  void Bell() override;
-  void Finish(const VideoMemory& video) override;
-
- private:
-  // The bytes that bring the terminal up to date, after the one clear of the first time.
-  std::string Draw(const VideoMemory& video);
-  // Tells the renderer the terminal's size, when the terminal can tell.
-  void TakeSize();
-  void Write(std::string_view bytes);
-  void StopWatchingResize();
-
-  int fd_;
-  bool terminal_;
-  TerminalModes& modes_;
-  AnsiRenderer renderer_;
-  Transcript transcript_;
-  bool started_ = false;
-  bool finished_ = false;
-  bool output_gone_ = false;
-  // On a terminal, a resize makes the next flush draw everything again.
-  bool watching_resize_ = false;
-  struct sigaction previous_resize_ {};
+  // A transcript has nothing to draw again.
+  virtual void Redraw(const VideoMemory& video) = 0;
 };
+
+// The display for `fd`: a TerminalDisplay when `traits` say it is drawn on, else a
+// TranscriptDisplay.
+std::unique_ptr<PosixDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                               ColourMode colour, TerminalModes& modes);
+
+// Writes all of `bytes` to `fd`, waiting while a non-blocking output is full. A closed pipe
+// (EPIPE) or a lost terminal sets `gone`: those bytes and all later ones are lost, the run goes
+// on.
+void WriteOutput(int fd, std::string_view bytes, bool& gone);
 
 }  // namespace orb::platform

@@ -1,76 +1,33 @@
 #include "host/posix/posix_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "text/cp437.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
 #include "host/posix/errno_map.h"
+#include "host/posix/host_folders.h"
 #include "host/posix/posix_process.h"
+#include "text/cp437.h"
 
 namespace orb::platform {
 
 namespace {
 
-constexpr DosError kBadFileNumber = 52;
-constexpr DosError kFileNotFound = 53;
-constexpr DosError kFileAlreadyOpen = 55;
-constexpr DosError kDiskFull = 61;
-constexpr DosError kBadFileName = 64;
-constexpr DosError kAccessError = 75;
-constexpr DosError kPathNotFound = 76;
-
 // DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
 constexpr FileHandle kFirstHandle = 5;
-
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// "" stands for the current directory in our paths; the host wants ".".
-const char* HostDirectoryName(const std::string& directory) {
-  return directory.empty() ? "." : directory.c_str();
-}
 
 // A dot file is what a POSIX host hides; "." and ".." are the directory's own links.
 bool IsHiddenHostName(std::string_view name) {
   return !name.empty() && name.front() == '.' && name != "." && name != "..";
-}
-
-// Hands each entry name of a directory to `visit`, in the host's order, without "." and "..";
-// `visit` answers false to stop.
-// A folder that fails to be read to its end is a failure: never taken for a shorter folder.
-template <class Visit>
-DosError ForEachEntry(const std::string& directory, Visit visit) {
-  DIR* stream = opendir(HostDirectoryName(directory));
-  if (stream == nullptr) return DosErrorFromErrno(errno, true);
-  DosError error = kOk;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      if (errno != 0) error = DosErrorFromErrno(errno);
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && !visit(name)) break;
-  }
-  closedir(stream);
-  return error;
 }
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
@@ -95,14 +52,6 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The folder part of a DOS name, separator or drive included ("D:\\SUB\\", "D:", "").
-std::string_view DosDirectoryPart(std::string_view dos_name) {
-  const std::size_t separator = dos_name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return dos_name.substr(0, separator + 1);
-  if (dos_name.size() >= 2 && dos_name[1] == ':') return dos_name.substr(0, 2);
-  return {};
-}
-
 // The file a path names at the end of its symbolic links; the path itself when it is no link,
 // or a link that leads nowhere.
 std::string FinalPath(const std::string& path) {
@@ -115,53 +64,8 @@ std::string FinalPath(const std::string& path) {
   return result;
 }
 
-// The process that made a temporary file, read from its name (".orb-<pid>-<16 hex>.tmp");
-// nothing for a name of any other form.
-std::optional<pid_t> TemporaryOwner(std::string_view name) {
-  constexpr std::string_view kPrefix = ".orb-";
-  constexpr std::string_view kSuffix = ".tmp";
-  constexpr std::size_t kRandomDigits = 16;
-  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
-  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 9) return std::nullopt;
-  const std::string_view random = name.substr(dash + 1);
-  if (random.size() != kRandomDigits || !std::all_of(random.begin(), random.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-      })) {
-    return std::nullopt;
-  }
-  pid_t owner = 0;
-  for (const char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    owner = owner * 10 + (c - '0');
-  }
-  if (owner <= 0) return std::nullopt;
-  return owner;
-}
-
-// The new file of a save takes the old one's mode, and its owner and group where this process
-// may give them (root may; anyone may give a group of their own). A read-only file is never
-// replaced, and its mode would make the new file one that could not be removed.
-void TakeOverModeAndOwner(int fd, const std::string& replaced) {
-  struct stat status {};
-  if (stat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if ((status.st_mode & S_IWUSR) == 0) return;
-  if (fchown(fd, status.st_uid, status.st_gid) != 0)
-    fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-  fchmod(fd, status.st_mode & 0777);
-}
-
 bool StatDirectory(const std::string& path, struct stat& status) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-int OpenRetrying(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
@@ -228,29 +132,10 @@ struct PosixFiles::Resolved {
   }
 };
 
-PosixFiles::PosixFiles(DriveTable drives)
-    : drives_(std::move(drives)), random_(std::random_device{}()) {}
+PosixFiles::PosixFiles(DriveTable drives) : drives_(std::move(drives)) {}
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
-  ReleaseEndingSignals();
-}
-
-void PosixFiles::HoldEndingSignals() {
-  if (signals_held_) return;
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-    sigaddset(&ending, signal_number);
-  }
-  signals_held_ = sigprocmask(SIG_BLOCK, &ending, &mask_before_hold_) == 0;
-}
-
-// A signal that came meanwhile acts now, once the file is whole and in place.
-void PosixFiles::ReleaseEndingSignals() {
-  if (!signals_held_) return;
-  signals_held_ = false;
-  sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -265,7 +150,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   if (resolved.name.drive) {
     const std::optional<std::string>& directory = drives_.HostDirectory(*resolved.name.drive - 'A');
     if (!directory) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = *directory;
@@ -294,7 +179,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   const std::vector<std::string>& components = resolved.name.components;
   if (components.empty()) {
     if (!directory_exists()) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
@@ -308,7 +193,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   for (std::size_t i = first; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names, even where a host folder is spelt that way.
     if (HasWildcards(components[i])) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     const std::string host_name = cp437::TextToUtf8(components[i]);
@@ -329,7 +214,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
       }
     }
     if (!found || !S_ISDIR(found_status.st_mode)) {
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = std::move(path);
@@ -337,7 +222,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     have_status = true;
   }
   if (!directory_exists()) {
-    result.error = kPathNotFound;
+    result.error = PATH_NOT_FOUND;
     return result;
   }
   const std::string last = cp437::TextToUtf8(components.back());
@@ -353,9 +238,9 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
   DosResult<Resolved> result = Resolve(dos_name);
   if (!result.ok()) return result;
   if (result.value.name.trailing_separator) {
-    result.error = kPathNotFound;
+    result.error = PATH_NOT_FOUND;
   } else if (result.value.leaf.empty()) {
-    result.error = kAccessError;  // a root: a directory, never a file
+    result.error = PATH_FILE_ACCESS_ERROR;  // a root: a directory, never a file
   } else if (HasWildcards(result.value.name.components.back())) {
     result.error = wildcard_error;
   }
@@ -387,7 +272,7 @@ DosResult<FileHandle> PosixFiles::Adopt(int fd) {
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
-    return {kNoHandle, kAccessError};
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
   FileHandle handle = kFirstHandle;
   while (open_files_.contains(handle)) ++handle;
@@ -402,19 +287,19 @@ bool PosixFiles::IsOpen(const FileId& id) const {
 }
 
 DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kFileNotFound);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
-  if (!resolved.value.entry) return {kNoHandle, kFileNotFound};
-  if (resolved.value.entry->special) return {kNoHandle, kAccessError};
+  if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
+  if (resolved.value.entry->special) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   return Open(resolved.value.Path(), O_RDONLY);
 }
 
 DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
   if (entry && (entry->directory || entry->read_only || entry->special)) {
-    return {kNoHandle, kAccessError};
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
   return Open(resolved.value.Path(), flags | O_CREAT);
 }
@@ -427,73 +312,43 @@ DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
-// The program's own temporary files in the folder whose process has ended: left by a run or a
-// save that was killed. Only regular files of our own name form go; a folder that cannot be
-// read to its end loses none.
-void PosixFiles::RemoveStaleTemporaries(const std::string& directory) {
-  std::vector<std::string> stale;
-  const DosError listed = ForEachEntry(directory, [&](std::string_view name) {
-    const std::optional<pid_t> owner = TemporaryOwner(name);
-    if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
-      stale.emplace_back(name);
-    }
-    return true;
-  });
-  if (listed != kOk) return;
-  for (const std::string& name : stale) {
-    const std::string path = Join(directory, name);
-    struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
-  }
-  if (!stale.empty()) listings_.Forget();
-}
-
 DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
                                                   std::string& dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_target, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_target, BAD_FILE_NAME);
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   // Beside the file that a symbolic link names, so that the rename replaces that file on its own
   // disk and the link stays a link.
   const std::string replaced = FinalPath(resolved.value.Path());
   const std::string directory =
       replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
-  RemoveStaleTemporaries(directory);
-  HoldEndingSignals();
-  // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[48];
-    std::snprintf(leaf, sizeof leaf, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
-                  static_cast<unsigned long long>(random_()));
-    const std::string path = Join(directory, leaf);
-    const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      const int error_number = errno;
-      ReleaseEndingSignals();
-      return {kNoHandle, DosErrorFromErrno(error_number, true)};
-    }
-    listings_.Forget();
-    DosResult<FileHandle> opened = Adopt(fd);
-    if (!opened.ok()) {
-      unlink(path.c_str());
-      ReleaseEndingSignals();
-      return opened;
-    }
-    TakeOverModeAndOwner(fd, replaced);
-    const FileId id = open_files_.at(opened.value).id;
-    temporaries_.insert(id);
-    dos_name.assign(DosDirectoryPart(dos_target));
-    dos_name += leaf;
-    temporary_paths_[dos_name] = {path, id};
+  if (TemporaryFiles::RemoveStale(directory)) listings_.Forget();
+  ending_signals_.Hold();
+  std::string path;
+  std::string leaf;
+  const int fd = temporaries_.Make(directory, path, leaf);
+  if (fd < 0) {
+    const int error_number = errno;
+    ending_signals_.Release();
+    // Every name drawn was taken.
+    if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {kNoHandle, DosErrorFromErrno(error_number, true)};
+  }
+  listings_.Forget();
+  DosResult<FileHandle> opened = Adopt(fd);
+  if (!opened.ok()) {
+    unlink(path.c_str());
+    ending_signals_.Release();
     return opened;
   }
-  ReleaseEndingSignals();
-  return {kNoHandle, kAccessError};
+  TemporaryFiles::TakeOverModeAndOwner(fd, replaced);
+  dos_name = TemporaryFiles::DosName(dos_target, leaf);
+  temporaries_.Add(dos_name, path, open_files_.at(opened.value).id);
+  return opened;
 }
 
 DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return {0, kBadFileNumber};
+  if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
   ssize_t count;
   do {
     count = read(open_file->second.fd, buffer.data(), buffer.size());
@@ -504,7 +359,7 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   std::size_t done = 0;
   off_t start = 0;  // where the first byte went
@@ -517,7 +372,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
       continue;
     }
     // A count of 0 is the host taking nothing and saying nothing: no room.
-    const DosError error = count < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+    const DosError error = count < 0 ? DosErrorFromErrno(errno) : DISK_FULL;
     if (done > 0) TakeBack(fd, start, done);
     return error;
   }
@@ -526,7 +381,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
 
 DosError PosixFiles::Commit(FileHandle file) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   int status;
   do {
     status = fsync(open_file->second.fd);
@@ -536,7 +391,7 @@ DosError PosixFiles::Commit(FileHandle file) {
 
 DosError PosixFiles::Close(FileHandle file) {
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return kBadFileNumber;
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   open_files_.erase(open_file);
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
@@ -545,35 +400,30 @@ DosError PosixFiles::Close(FileHandle file) {
 }
 
 DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
-  if (entry.directory || entry.read_only || entry.special) return kAccessError;
-  if (IsOpen(entry.id)) return kFileAlreadyOpen;
+  if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
+  if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
-  if (ForgetTemporary(entry.id)) ReleaseEndingSignals();
+  if (temporaries_.Forget(entry.id)) ending_signals_.Release();
   return kOk;
-}
-
-bool PosixFiles::ForgetTemporary(const FileId& id) {
-  std::erase_if(temporary_paths_, [&](const auto& temporary) { return temporary.second.id == id; });
-  return temporaries_.erase(id) > 0;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   // A deletion in a directory that does not exist simply matches nothing.
-  if (!resolved.ok()) return resolved.error == kPathNotFound ? kFileNotFound : resolved.error;
+  if (!resolved.ok()) return resolved.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved.error;
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return kFileNotFound;
+  if (target.name.trailing_separator || target.leaf.empty()) return FILE_NOT_FOUND;
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry) return kFileNotFound;
-    if (IsHiddenHostName(target.leaf) && !temporaries_.contains(target.entry->id)) {
-      return kFileNotFound;
+    if (!target.entry) return FILE_NOT_FOUND;
+    if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
+      return FILE_NOT_FOUND;
     }
     return DeleteEntry(target.Path(), *target.entry);
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
-  if (!names.ok()) return names.error == kPathNotFound ? kFileNotFound : names.error;
+  if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
@@ -584,46 +434,45 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     // DOS stops at the first file it may not delete; the ones before it are gone already.
     if (const DosError error = DeleteEntry(path, *entry); error != kOk) return error;
   }
-  return matched ? kOk : kFileNotFound;
+  return matched ? kOk : FILE_NOT_FOUND;
 }
 
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
   std::string source_path;
   FileId source_id;
-  if (const auto temporary = temporary_paths_.find(std::string(from));
-      temporary != temporary_paths_.end()) {
-    source_path = temporary->second.path;
-    source_id = temporary->second.id;
+  if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(from)) {
+    source_path = temporary->path;
+    source_id = temporary->id;
   } else {
-    const DosResult<Resolved> source = ResolveFile(from, kFileNotFound);
+    const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
-    if (!source.value.entry) return kFileNotFound;
+    if (!source.value.entry) return FILE_NOT_FOUND;
     source_path = source.value.Path();
     source_id = source.value.entry->id;
   }
-  const DosResult<Resolved> target = ResolveFile(to, kBadFileName);
+  const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
   if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
-    return kAccessError;
+    return PATH_FILE_ACCESS_ERROR;
   }
   // Through a symbolic link the file it names is replaced; the link stays.
   const std::string target_path = FinalPath(target.value.Path());
   if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
   listings_.Forget();
   // Under its new name the file is an ordinary one.
-  const bool was_temporary = ForgetTemporary(source_id);
+  const bool was_temporary = temporaries_.Forget(source_id);
   SyncDirectory(target_path == target.value.Path() ? target.value.directory
                                                    : ParentOf(target_path));
-  if (was_temporary) ReleaseEndingSignals();
+  if (was_temporary) ending_signals_.Release();
   return kOk;
 }
 
 DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, kBadFileName);
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
   if (!resolved.ok()) return resolved.error;
-  if (resolved.value.entry) return kAccessError;
+  if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
   listings_.Forget();
   return kOk;
@@ -634,8 +483,8 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   if (!resolved.ok()) return {0, resolved.error};
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator) return {0, kPathNotFound};
-  if (target.leaf.empty()) return {0, kFileNotFound};  // a root has no entry of its own
+  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
+  if (target.leaf.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry of its own
   const auto wanted = [attributes](std::uint8_t found) {
     if ((found & attr::kDirectory) && !(attributes & attr::kDirectory)) return false;
     if ((found & attr::kHidden) && !(attributes & attr::kHidden)) return false;
@@ -643,9 +492,9 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
   };
   const std::string& pattern = target.name.components.back();
   if (!HasWildcards(pattern)) {
-    if (!target.entry || target.entry->special) return {0, kFileNotFound};
+    if (!target.entry || target.entry->special) return {0, FILE_NOT_FOUND};
     const std::uint8_t found = target.entry->Attributes(target.leaf);
-    if (!wanted(found)) return {0, kFileNotFound};
+    if (!wanted(found)) return {0, FILE_NOT_FOUND};
     return {found, kOk};
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
@@ -656,14 +505,14 @@ DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
     const std::uint8_t found = entry->Attributes(name);
     if (wanted(found)) return {found, kOk};
   }
-  return {0, kFileNotFound};
+  return {0, FILE_NOT_FOUND};
 }
 
 DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
   DosResult<std::vector<FoundFile>> result;
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
   if (!resolved.ok()) {
-    if (resolved.error != kPathNotFound) result.error = resolved.error;
+    if (resolved.error != PATH_NOT_FOUND) result.error = resolved.error;
     return result;
   }
   const Resolved& target = resolved.value;
@@ -673,7 +522,7 @@ DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pat
   if (HasWildcards(pattern)) {
     DosResult<std::vector<std::string>> matching = ListMatching(target.directory, pattern);
     if (!matching.ok()) {
-      if (matching.error != kPathNotFound) result.error = matching.error;
+      if (matching.error != PATH_NOT_FOUND) result.error = matching.error;
       return result;
     }
     names = std::move(matching.value);
@@ -725,17 +574,17 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
 // Delete knows the temporaries this object made, hidden as they are; one made beside the file
 // that a link names is found where it was made.
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  DosError error = kFileNotFound;
-  if (const auto temporary = temporary_paths_.find(std::string(dos_name));
-      temporary != temporary_paths_.end()) {
-    const std::string path = temporary->second.path;
+  DosError error = FILE_NOT_FOUND;
+  if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {
+    const std::string path = temporary->path;
+    const FileId id = temporary->id;
     const std::optional<Entry> entry = Entry::Of(path);
-    if (entry && entry->id == temporary->second.id) error = DeleteEntry(path, *entry);
+    if (entry && entry->id == id) error = DeleteEntry(path, *entry);
   } else {
     error = Delete(dos_name);
   }
   // Removed or not, the save is over; the program must not stay deaf to signals.
-  ReleaseEndingSignals();
+  ending_signals_.Release();
   return error;
 }
 

@@ -2,13 +2,8 @@
 // component at a time, exactly first and then ignoring case.
 #pragma once
 
-#include <signal.h>
-
-#include <compare>
 #include <cstdint>
 #include <map>
-#include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +11,8 @@
 #include "dos/drive_table.h"
 #include "host/host.h"
 #include "host/posix/directory_listings.h"
+#include "host/posix/signal_guard.h"
+#include "host/posix/temporary_files.h"
 
 namespace orb::platform {
 
@@ -51,12 +48,6 @@ class PosixFiles final : public FileServices {
   void PinProgramFolder(const std::string& host_directory);
 
  private:
-  // Which file a descriptor or a directory entry is: device and inode.
-  struct FileId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    auto operator<=>(const FileId&) const = default;
-  };
   struct OpenFile {
     int fd = -1;
     FileId id;
@@ -74,14 +65,6 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> Adopt(int fd);
   DosError DeleteEntry(const std::string& path, const Entry& entry);
   bool IsOpen(const FileId& id) const;
-  void RemoveStaleTemporaries(const std::string& directory);
-  // The file is no temporary of ours any more; true when it was one.
-  bool ForgetTemporary(const FileId& id);
-
-  // The signals that end a program from outside wait from the creation of a temporary file until
-  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
-  void HoldEndingSignals();
-  void ReleaseEndingSignals();
 
   DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
@@ -90,17 +73,11 @@ class PosixFiles final : public FileServices {
   // within the same clock tick as the last one leaves the folder's time as it was.
   mutable DirectoryListings listings_;
   std::map<FileHandle, OpenFile> open_files_;
-  // Files made by CreateTemporary: hidden, yet their owner may delete them by name.
-  std::set<FileId> temporaries_;
-  // Where each temporary file was made and which file it is, by the DOS name given for it.
-  struct Temporary {
-    std::string path;
-    FileId id;
-  };
-  std::map<std::string, Temporary> temporary_paths_;
-  std::mt19937_64 random_;
-  bool signals_held_ = false;
-  sigset_t mask_before_hold_{};
+  // The hidden files of saves, made by CreateTemporary.
+  TemporaryFiles temporaries_;
+  // The signals that end a program from outside wait from the creation of a temporary file until
+  // it is renamed or removed, so that a save is never cut off with its hidden file left behind.
+  EndingSignalGuard ending_signals_;
 };
 
 }  // namespace orb::platform

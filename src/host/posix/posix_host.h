@@ -1,6 +1,8 @@
 // The real host: Linux files, clock, process, terminal and command runner.
 #pragma once
 
+#include <memory>
+
 #include "host/host.h"
 #include "host/posix/posix_clock.h"
 #include "host/posix/posix_command_runner.h"
@@ -27,7 +29,7 @@ class PosixHost {
   PosixStreams streams_;
   VideoMemory video_;
   TerminalModes modes_;
-  PosixDisplay display_;
+  std::unique_ptr<PosixDisplay> display_;  // chosen once: a terminal or a transcript
   PosixKeyboard keyboard_;
   PosixCommandRunner runner_;
   PosixTimer timer_;

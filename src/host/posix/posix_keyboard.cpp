@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "host/posix/signal_guard.h"
+
 namespace orb::platform {
 
 namespace {
@@ -40,21 +42,19 @@ bool PosixKeyboard::KeyMode() {
 }
 
 int PosixKeyboard::WaitInput(int timeout_ms, bool watch) {
-  // Blocked until ppoll, so that a resize or continue just before the wait still ends it.
-  sigset_t wake;
-  sigset_t old;
-  sigemptyset(&wake);
-  sigaddset(&wake, SIGWINCH);
-  sigaddset(&wake, SIGCONT);
-  pthread_sigmask(SIG_BLOCK, &wake, &old);
   int ready = 0;
-  const bool lost = TerminalModes::TakeScreenLost();
-  if (!lost) {
-    pollfd input{fd_, POLLIN, 0};
-    timespec span{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
-    ready = ppoll(watch ? &input : nullptr, watch ? 1 : 0, timeout_ms < 0 ? nullptr : &span, &old);
+  bool lost = false;
+  {
+    // Blocked until ppoll, so that a resize or continue just before the wait still ends it.
+    const SignalBlock wake({SIGWINCH, SIGCONT});
+    lost = TerminalModes::TakeScreenLost();
+    if (!lost) {
+      pollfd input{fd_, POLLIN, 0};
+      timespec span{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+      ready = ppoll(watch ? &input : nullptr, watch ? 1 : 0, timeout_ms < 0 ? nullptr : &span,
+                    &wake.previous());
+    }
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (lost || (ready < 0 && errno == EINTR && TerminalModes::TakeScreenLost())) {
     KeyMode();
     if (redraw_) redraw_();

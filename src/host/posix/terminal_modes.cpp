@@ -8,20 +8,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "host/posix/signal_guard.h"
 
 namespace orb::platform {
 
 namespace {
 
 // The signals that end a program from outside, and SIGABRT for an exception nobody caught.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+constexpr std::size_t kEndCount = std::size(kEndingSignals) + 1;
 // A stop from outside, and the continue after any stop.
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
-constexpr std::size_t kEndCount = sizeof(kEndSignals) / sizeof(kEndSignals[0]);
-constexpr std::size_t kSignalCount = kEndCount + sizeof(kJobSignals) / sizeof(kJobSignals[0]);
+constexpr std::size_t kSignalCount = kEndCount + std::size(kJobSignals);
 
 int SignalAt(std::size_t i) {
-  return i < kEndCount ? kEndSignals[i] : kJobSignals[i - kEndCount];
+  if (i < std::size(kEndingSignals)) return kEndingSignals[i];
+  return i < kEndCount ? SIGABRT : kJobSignals[i - kEndCount];
 }
 
 // One terminal per process; a signal handler can reach only what lives here.
@@ -203,15 +206,12 @@ bool TerminalModes::EnterRaw() {
     g_terminal.raw = raw;
     g_terminal.saved_ok = 1;
   }
-  // Blocked, so that a stop or continue does not come between the decision and the change.
-  sigset_t job;
-  sigset_t old;
-  sigemptyset(&job);
-  for (const int signal_number : kJobSignals) sigaddset(&job, signal_number);
-  pthread_sigmask(SIG_BLOCK, &job, &old);
-  g_terminal.want_raw = 1;
-  SetRawInForeground();
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  {
+    // Blocked, so that a stop or continue does not come between the decision and the change.
+    const SignalBlock job({SIGTSTP, SIGCONT});
+    g_terminal.want_raw = 1;
+    SetRawInForeground();
+  }
   return g_terminal.modes_set != 0;
 }
 
