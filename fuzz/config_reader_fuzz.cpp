@@ -22,8 +22,8 @@ using orb::platform::DosError;
 using orb::platform::DosResult;
 using orb::platform::FileHandle;
 
-constexpr DosError kBadFileNumber = 52;
-constexpr DosError kFileNotFound = 53;
+using orb::BAD_FILE_NUMBER;
+using orb::FILE_NOT_FOUND;
 
 // One file held in memory; the reader may open, read and close it, and nothing else.
 class MemoryFile final : public orb::platform::FileServices {
@@ -35,13 +35,13 @@ class MemoryFile final : public orb::platform::FileServices {
   bool open() const { return open_; }
 
   DosResult<FileHandle> OpenRead(std::string_view) override {
-    if (open_) return {orb::platform::kNoHandle, kFileNotFound};
+    if (open_) return {orb::platform::kNoHandle, FILE_NOT_FOUND};
     open_ = true;
     at_ = 0;
     return {kHandle, orb::platform::kOk};
   }
   DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override {
-    if (!open_ || file != kHandle) return {0, kBadFileNumber};
+    if (!open_ || file != kHandle) return {0, BAD_FILE_NUMBER};
     std::size_t count = std::min(buffer.size(), bytes_.size() - at_);
     // 1 to 8 bytes, so that pieces end everywhere, the reader's look-ahead included.
     if (short_ && at_ < bytes_.size()) {
@@ -52,7 +52,7 @@ class MemoryFile final : public orb::platform::FileServices {
     return {count, orb::platform::kOk};
   }
   DosError Close(FileHandle file) override {
-    if (!open_ || file != kHandle) return kBadFileNumber;
+    if (!open_ || file != kHandle) return BAD_FILE_NUMBER;
     open_ = false;
     return orb::platform::kOk;
   }

@@ -8,13 +8,14 @@
 
 #include "fuzz_check.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
 
 namespace {
 
 using orb::platform::DosName;
 
-constexpr orb::platform::DosError kBadFileName = 64;
-constexpr orb::platform::DosError kPathNotFound = 76;
+using orb::BAD_FILE_NAME;
+using orb::PATH_NOT_FOUND;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -54,8 +55,8 @@ void CheckParse(std::string_view name) {
   for (const char c : rest)
     bad = bad || orb::platform::IsBadNameCharacter(static_cast<unsigned char>(c));
   if (!parsed.ok()) {
-    FUZZ_CHECK(parsed.error == kBadFileName || parsed.error == kPathNotFound);
-    FUZZ_CHECK((parsed.error == kBadFileName) == bad);
+    FUZZ_CHECK(parsed.error == BAD_FILE_NAME || parsed.error == PATH_NOT_FOUND);
+    FUZZ_CHECK((parsed.error == BAD_FILE_NAME) == bad);
     return;
   }
   FUZZ_CHECK(!bad);

@@ -3,12 +3,11 @@
 #include <array>
 #include <cstddef>
 
+#include "dos/failures.h"
+
 namespace orb::platform {
 
 namespace {
-
-constexpr DosError kBadFileName = 64;
-constexpr DosError kPathNotFound = 76;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -92,7 +91,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 DosResult<DosName> ParseDosName(std::string_view name) {
   DosResult<DosName> result;
   if (name.empty()) {
-    result.error = kBadFileName;
+    result.error = BAD_FILE_NAME;
     return result;
   }
   DosName& parsed = result.value;
@@ -103,7 +102,7 @@ DosResult<DosName> ParseDosName(std::string_view name) {
   }
   for (char c : rest) {
     if (IsBadNameCharacter(static_cast<unsigned char>(c))) {
-      result.error = kBadFileName;
+      result.error = BAD_FILE_NAME;
       return result;
     }
   }
@@ -115,7 +114,7 @@ DosResult<DosName> ParseDosName(std::string_view name) {
     std::size_t end = 0;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     if (end == 0) {  // two separators in a row: DOS finds no such path
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     parsed.components.emplace_back(rest.substr(0, end));
