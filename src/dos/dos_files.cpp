@@ -30,10 +30,6 @@ FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
   return Opened(host_.OpenRead(name), at);
 }
 
-FileHandle DosFiles::Create(std::string_view name, CodeLocation at) {
-  return Opened(host_.Create(name), at);
-}
-
 FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
   return Opened(host_.OpenAppend(name), at);
 }
