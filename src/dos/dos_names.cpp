@@ -13,10 +13,6 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 char UpperChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -48,7 +44,16 @@ std::array<char, 11> Fields(std::string_view text, bool pattern) {
   return fields;
 }
 
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 }  // namespace
+
+std::string_view DrivePrefix(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return name.substr(0, 2);
+  return {};
+}
 
 bool IsBadNameCharacter(unsigned char c) {
   if (c < 0x20) return true;
@@ -96,7 +101,7 @@ DosResult<DosName> ParseDosName(std::string_view name) {
   }
   DosName& parsed = result.value;
   std::string_view rest = name;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  if (!DrivePrefix(rest).empty()) {
     parsed.drive = UpperChar(rest[0]);
     rest.remove_prefix(2);
   }

@@ -41,7 +41,7 @@ bool DirExists(platform::FileServices& files, std::string_view name) {
   if (probe.empty()) return false;
   if (platform::HasWildcards(probe)) return false;
   if (probe == "\\") return true;
-  if (probe.size() >= 2 && probe[1] == ':' && (probe.size() == 2 || probe.substr(2) == "\\")) {
+  if (!platform::DrivePrefix(probe).empty() && (probe.size() == 2 || probe.substr(2) == "\\")) {
     return DriveExists(files, probe[0]);
   }
   const auto found = files.FindFirst(probe, platform::attr::kDirectory);
