@@ -6,23 +6,20 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using orb::platform::DosName;
+using orb::platform::DrivePrefix;
 
-constexpr orb::platform::DosError kBadFileName = 64;
-constexpr orb::platform::DosError kPathNotFound = 76;
+using orb::BAD_FILE_NAME;
+using orb::PATH_NOT_FOUND;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool HasDrive(std::string_view name) {
-  const char c = name.size() >= 2 && name[1] == ':' ? name[0] : '\0';
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The name as the parse gives it back: drive upper-cased, every separator a "\".
@@ -43,25 +40,26 @@ std::string Canonical(std::string_view name) {
   for (char& c : canonical) {
     if (c == '/') c = '\\';
   }
-  if (HasDrive(canonical)) canonical[0] = orb::platform::UpperCase(canonical.substr(0, 1))[0];
+  if (!DrivePrefix(canonical).empty())
+    canonical[0] = orb::platform::UpperCase(canonical.substr(0, 1))[0];
   return canonical;
 }
 
 void CheckParse(std::string_view name) {
   const auto parsed = orb::platform::ParseDosName(name);
-  const std::string_view rest = HasDrive(name) ? name.substr(2) : name;
+  const std::string_view rest = name.substr(DrivePrefix(name).size());
   bool bad = name.empty();
   for (const char c : rest)
     bad = bad || orb::platform::IsBadNameCharacter(static_cast<unsigned char>(c));
   if (!parsed.ok()) {
-    FUZZ_CHECK(parsed.error == kBadFileName || parsed.error == kPathNotFound);
-    FUZZ_CHECK((parsed.error == kBadFileName) == bad);
+    FUZZ_CHECK(parsed.error == BAD_FILE_NAME || parsed.error == PATH_NOT_FOUND);
+    FUZZ_CHECK((parsed.error == BAD_FILE_NAME) == bad);
     return;
   }
   FUZZ_CHECK(!bad);
   const DosName& dos = parsed.value;
   FUZZ_CHECK(!dos.drive || (*dos.drive >= 'A' && *dos.drive <= 'Z'));
-  FUZZ_CHECK(dos.drive.has_value() == HasDrive(name));
+  FUZZ_CHECK(dos.drive.has_value() == !DrivePrefix(name).empty());
   for (const std::string& component : dos.components) {
     FUZZ_CHECK(!component.empty());
     for (const char c : component) FUZZ_CHECK(!IsSeparator(c));

@@ -20,6 +20,7 @@
 #include "fuzz_check.h"
 #include "dos/dos_names.h"
 #include "dos/drive_table.h"
+#include "dos/failures.h"
 #include "host/posix/posix_files.h"
 #include "temp_folder.h"
 
@@ -29,9 +30,9 @@ namespace attr = orb::platform::attr;
 using orb::platform::DosError;
 using orb::platform::kOk;
 
-constexpr DosError kFileNotFound = 53;
-constexpr DosError kAccessError = 75;
-constexpr DosError kPathNotFound = 76;
+using orb::FILE_NOT_FOUND;
+using orb::PATH_FILE_ACCESS_ERROR;
+using orb::PATH_NOT_FOUND;
 constexpr std::uint8_t kAnyEntry = attr::kDirectory | attr::kHidden;
 
 bool StaysInside(std::string_view name) {
@@ -50,7 +51,7 @@ bool StaysInside(std::string_view name) {
 void CheckRejected(std::string_view name, DosError error, bool deletion = false) {
   const auto parsed = orb::platform::ParseDosName(name);
   if (parsed.ok()) return;
-  FUZZ_CHECK(error == (deletion && parsed.error == kPathNotFound ? kFileNotFound : parsed.error));
+  FUZZ_CHECK(error == (deletion && parsed.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : parsed.error));
 }
 
 struct Sandbox {
@@ -136,7 +137,7 @@ struct Sandbox {
           CheckRejected(name, opened.error);
           // A directory or a read-only file is never opened for writing.
           if (before != 0xFF && (before & (attr::kDirectory | attr::kReadOnly))) {
-            FUZZ_CHECK(opened.error == kAccessError);
+            FUZZ_CHECK(opened.error == PATH_FILE_ACCESS_ERROR);
           }
           if (!opened.ok()) break;
           FUZZ_CHECK(files.Write(opened.value, "written") == kOk);

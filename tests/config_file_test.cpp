@@ -254,8 +254,8 @@ Config NewPath() {
 }
 
 Config FullWidth(const Config& c) {
-  return {PadToWidth(c.NodelistPath, NODELIST_PATH_WIDTH),
-          PadToWidth(c.DestinationPath, DESTINATION_PATH_WIDTH),
+  return {PadToWidth(c.NodelistPath, PATH_SETTING_WIDTH),
+          PadToWidth(c.DestinationPath, PATH_SETTING_WIDTH),
           PadToWidth(c.NodelistName, NODELIST_NAME_WIDTH),
           PadToWidth(c.ArchiverType, ARCHIVER_TYPE_WIDTH),
           PadToWidth(c.ArchiverOptions, ARCHIVER_OPTIONS_WIDTH)};

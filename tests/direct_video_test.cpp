@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "video_bench.h"
+#include "video_fixture.h"
 
 namespace orb {
 namespace {
 
 using platform::VideoMemory;
-using testing::VideoBench;
+using testing::VideoFixture;
 
 TEST(MakeAttr, ComposesForegroundBackgroundAndBlink) {
   struct Case {
@@ -30,7 +30,7 @@ TEST(MakeAttr, ComposesForegroundBackgroundAndBlink) {
   }
 }
 
-class VideoWriteTest : public ::testing::Test, protected VideoBench {};
+class VideoWriteTest : public ::testing::Test, protected VideoFixture {};
 
 TEST_F(VideoWriteTest, EmptyTextChangesNothing) {
   VideoWrite(device, "", 3, 4, 0x1E, 0, false);
@@ -78,17 +78,17 @@ TEST_F(VideoWriteTest, FindsThePageByAdapter) {
       {VideoMemory::kMonochromePort, 1, 0},
   };
   for (const Case& c : cases) {
-    VideoBench bench;
-    bench.video.crtc_base_port = c.port;
-    VideoWrite(bench.device, "Q", 1, 1, 0x71, c.page, true);
+    VideoFixture fixture;
+    fixture.video.crtc_base_port = c.port;
+    VideoWrite(fixture.device, "Q", 1, 1, 0x71, c.page, true);
     std::vector<std::size_t> changed;
-    for (std::size_t at = 0; at < bench.before.size(); ++at) {
-      if (bench.video.bytes()[at] != bench.before[at]) changed.push_back(at);
+    for (std::size_t at = 0; at < fixture.before.size(); ++at) {
+      if (fixture.video.bytes()[at] != fixture.before[at]) changed.push_back(at);
     }
     EXPECT_EQ(changed, (std::vector<std::size_t>{c.offset, c.offset + 1}))
         << std::hex << c.port << " page " << c.page;
-    EXPECT_EQ(bench.video.bytes()[c.offset], 'Q');
-    EXPECT_EQ(bench.video.bytes()[c.offset + 1], 0x71);
+    EXPECT_EQ(fixture.video.bytes()[c.offset], 'Q');
+    EXPECT_EQ(fixture.video.bytes()[c.offset + 1], 0x71);
   }
 }
 
@@ -100,7 +100,7 @@ TEST_F(VideoWriteTest, CountsRowsAndPagesAsTheBiosSays) {
   EXPECT_EQ(video.bytes()[2048 + 2 * (40 + 2)], 'Z');
 }
 
-class VideoFillAttrTest : public ::testing::Test, protected VideoBench {};
+class VideoFillAttrTest : public ::testing::Test, protected VideoFixture {};
 
 TEST_F(VideoFillAttrTest, SetsOnlyTheAttributesOfTheRectangle) {
   struct Case {
@@ -111,21 +111,21 @@ TEST_F(VideoFillAttrTest, SetsOnlyTheAttributesOfTheRectangle) {
       {25, 80, 25, 80, 0x8C}, {1, 1, 25, 80, 0x17}, {7, 3, 7, 3, 0x08},
   };
   for (const Case& c : cases) {
-    VideoBench bench;
-    VideoFillAttr(bench.device, c.top, c.left, c.bottom, c.right, c.attribute, 0, true);
+    VideoFixture fixture;
+    VideoFillAttr(fixture.device, c.top, c.left, c.bottom, c.right, c.attribute, 0, true);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         const bool inside =
             row >= c.top && row <= c.bottom && column >= c.left && column <= c.right;
         SCOPED_TRACE(::testing::Message() << "fill " << c.top << "," << c.left << "-" << c.bottom
                                           << "," << c.right << " at " << row << "," << column);
-        EXPECT_EQ(bench.video.Char(row, column), bench.OldCharAt(row, column));
-        EXPECT_EQ(bench.video.Attr(row, column), inside ? c.attribute : VideoBench::kOldAttr);
+        EXPECT_EQ(fixture.video.Char(row, column), fixture.OldCharAt(row, column));
+        EXPECT_EQ(fixture.video.Attr(row, column), inside ? c.attribute : VideoFixture::kOldAttr);
       }
     }
     // No other page either.
-    for (std::size_t at = VideoMemory::kPageSize; at < bench.before.size(); ++at) {
-      ASSERT_EQ(bench.video.bytes()[at], bench.before[at]) << at;
+    for (std::size_t at = VideoMemory::kPageSize; at < fixture.before.size(); ++at) {
+      ASSERT_EQ(fixture.video.bytes()[at], fixture.before[at]) << at;
     }
   }
 }
@@ -142,12 +142,12 @@ TEST_F(VideoFillAttrTest, FindsThePageByAdapter) {
       {VideoMemory::kMonochromePort, 3, 1},
   };
   for (const Case& c : cases) {
-    VideoBench bench;
-    bench.video.crtc_base_port = c.port;
-    VideoFillAttr(bench.device, 1, 1, 1, 1, 0x70, c.page, true);
+    VideoFixture fixture;
+    fixture.video.crtc_base_port = c.port;
+    VideoFillAttr(fixture.device, 1, 1, 1, 1, 0x70, c.page, true);
     std::vector<std::size_t> changed;
-    for (std::size_t at = 0; at < bench.before.size(); ++at) {
-      if (bench.video.bytes()[at] != bench.before[at]) changed.push_back(at);
+    for (std::size_t at = 0; at < fixture.before.size(); ++at) {
+      if (fixture.video.bytes()[at] != fixture.before[at]) changed.push_back(at);
     }
     EXPECT_EQ(changed, std::vector<std::size_t>{c.offset})
         << std::hex << c.port << " page " << c.page;
@@ -179,17 +179,17 @@ TEST(VideoWaits, OneRetraceStartPerCellUnlessNoWait) {
       {kFill, VideoMemory::kMonochromePort, false, 0},
   };
   for (const Case& c : cases) {
-    VideoBench bench;
-    bench.video.crtc_base_port = c.port;
+    VideoFixture fixture;
+    fixture.video.crtc_base_port = c.port;
     if (c.op == kWrite) {
-      VideoWrite(bench.device, "7 cells", 5, 5, 0x1E, 0, c.no_wait);
+      VideoWrite(fixture.device, "7 cells", 5, 5, 0x1E, 0, c.no_wait);
     } else {
-      VideoFillAttr(bench.device, 2, 10, 4, 13, 0x08, 0, c.no_wait);  // 3 rows of 4
+      VideoFillAttr(fixture.device, 2, 10, 4, 13, 0x08, 0, c.no_wait);  // 3 rows of 4
     }
-    EXPECT_EQ(bench.timer.slept_microseconds, c.retraces * RETRACE_MICROSECONDS)
+    EXPECT_EQ(fixture.timer.slept_microseconds, c.retraces * RETRACE_MICROSECONDS)
         << (c.op == kWrite ? "write" : "fill") << " port " << std::hex << c.port << " no-wait "
         << c.no_wait;
-    EXPECT_EQ(bench.Flushes(), 0);
+    EXPECT_EQ(fixture.Flushes(), 0);
   }
 }
 
@@ -208,14 +208,14 @@ TEST(CursorInfo, ReportsTheActivePagesCursorAndTheCellsBottomLine) {
       {16, 0x20, 15, false, 0, 15},
   };
   for (const Case& c : cases) {
-    VideoBench bench;
-    bench.video.char_height = c.char_height;
-    bench.video.active_page = 2;
-    bench.video.cursors[2].start_line = c.start_byte;
-    bench.video.cursors[2].end_line = c.end_line;
-    bench.video.cursors[0].start_line = 0x20;  // another page's cursor does not count
-    bench.video.cursors[0].end_line = 31;
-    const CursorInfo info = GetCursorInfo(bench.device);
+    VideoFixture fixture;
+    fixture.video.char_height = c.char_height;
+    fixture.video.active_page = 2;
+    fixture.video.cursors[2].start_line = c.start_byte;
+    fixture.video.cursors[2].end_line = c.end_line;
+    fixture.video.cursors[0].start_line = 0x20;  // another page's cursor does not count
+    fixture.video.cursors[0].end_line = 31;
+    const CursorInfo info = GetCursorInfo(fixture.device);
     SCOPED_TRACE(::testing::Message() << "height " << int{c.char_height} << " start byte "
                                       << int{c.start_byte} << " end " << int{c.end_line});
     EXPECT_EQ(info.visible, c.visible);
@@ -226,17 +226,17 @@ TEST(CursorInfo, ReportsTheActivePagesCursorAndTheCellsBottomLine) {
 }
 
 TEST(VideoMode, ReportsModeColumnsAndActivePage) {
-  VideoBench bench;
-  bench.video.video_mode = 7;
-  bench.video.columns = 40;
-  bench.video.active_page = 3;
-  const VideoMode mode = GetVideoMode(bench.device);
+  VideoFixture fixture;
+  fixture.video.video_mode = 7;
+  fixture.video.columns = 40;
+  fixture.video.active_page = 3;
+  const VideoMode mode = GetVideoMode(fixture.device);
   EXPECT_EQ(mode.mode, 7);
   EXPECT_EQ(mode.columns, 40);
   EXPECT_EQ(mode.page, 3);
 }
 
-class DissolveClearTest : public ::testing::Test, protected VideoBench {
+class DissolveClearTest : public ::testing::Test, protected VideoFixture {
  protected:
   static constexpr int kAttr = 10;  // light green on black, as the setup form clears
   bool Cleared(const platform::VideoMemory& shown, int row, int column) const {
@@ -293,17 +293,17 @@ TEST(RetraceDelay, WaitsCountPlusOneGroupsOfTwentyFiveAfterShowingTheScreen) {
   };
   const Case cases[] = {{0, 0, 0}, {1, 1, 50}, {11, 1, 300}, {2, 1, 75}};
   for (const Case& c : cases) {
-    VideoBench bench;
+    VideoFixture fixture;
     std::vector<long> slept_at_flush;
-    bench.display.on_flush = [&](const platform::VideoMemory&) {
-      slept_at_flush.push_back(bench.timer.slept_microseconds);
+    fixture.display.on_flush = [&](const platform::VideoMemory&) {
+      slept_at_flush.push_back(fixture.timer.slept_microseconds);
     };
-    RetraceDelay(bench.device, c.count);
-    EXPECT_EQ(bench.Flushes(), c.flushes) << c.count;
-    EXPECT_EQ(bench.Retraces(), c.retraces) << c.count;
+    RetraceDelay(fixture.device, c.count);
+    EXPECT_EQ(fixture.Flushes(), c.flushes) << c.count;
+    EXPECT_EQ(fixture.Retraces(), c.retraces) << c.count;
     // The screen is shown before the wait, so the wait is seen.
     for (const long slept : slept_at_flush) EXPECT_EQ(slept, 0) << c.count;
-    EXPECT_EQ(bench.video.bytes(), bench.before);
+    EXPECT_EQ(fixture.video.bytes(), fixture.before);
   }
 }
 

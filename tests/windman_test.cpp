@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "video_bench.h"
+#include "video_fixture.h"
 
 namespace orb {
 namespace {
 
-using testing::VideoBench;
+using testing::VideoFixture;
 
 // The setup form's window.
 constexpr Window kSetupForm{5, 5, 21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup", 0, false};
@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << "(" << r.top << "," << r.left << ")-(" << r.bottom << "," << r.right << ")";
 }
 
-class WindManTest : public ::testing::Test, protected VideoBench {
+class WindManTest : public ::testing::Test, protected VideoFixture {
  protected:
   std::string Cells(int row, int from, int to, int page = 0) const {
     std::string text;
@@ -107,17 +107,17 @@ TEST_F(WindManTest, DrawsTheSetupFormsWindow) {
 TEST_F(WindManTest, SetupFormsWindowGrowsInNineDelayedSteps) {
   for (const bool no_wait : {true, false}) {
     SCOPED_TRACE(no_wait ? "no-wait" : "waiting");
-    VideoBench bench;
+    VideoFixture fixture;
     std::vector<long> at_flush;
-    bench.display.on_flush = [&](const platform::VideoMemory&) {
-      at_flush.push_back(bench.Retraces());
+    fixture.display.on_flush = [&](const platform::VideoMemory&) {
+      at_flush.push_back(fixture.Retraces());
     };
     Window window = kSetupForm;
     window.no_wait = no_wait;
-    WindMan(bench.device, window);
+    WindMan(fixture.device, window);
 
     ASSERT_EQ(at_flush.size(), 9u);
-    EXPECT_EQ(bench.Retraces() - at_flush.back(), 300);
+    EXPECT_EQ(fixture.Retraces() - at_flush.back(), 300);
     for (std::size_t step = 0; step < at_flush.size(); ++step) {
       const long since = step == 0 ? at_flush[0] : at_flush[step] - at_flush[step - 1];
       if (no_wait) {
@@ -182,14 +182,14 @@ TEST_F(WindManTest, ExplodeValueChoosesStepsAndDelay) {
   };
   const Case cases[] = {
       {0, 0, 49}, {-5, 0, 25 + 49}, {1, 2, 25 + 49 + 2 * 50}, {11, 2, 25 + 49 + 2 * 300}};
-  std::optional<VideoBench::Bytes> full;
+  std::optional<VideoFixture::Bytes> full;
   for (const Case& c : cases) {
-    VideoBench bench;
-    WindMan(bench.device, {10, 30, 14, 34, 2, 7, 4, c.explode, 0, 15, "", 0, false});
-    EXPECT_EQ(bench.Flushes(), c.flushes) << c.explode;
-    EXPECT_EQ(bench.Retraces(), c.retraces) << c.explode;
-    if (!full) full = bench.video.bytes();
-    EXPECT_EQ(bench.video.bytes(), *full) << c.explode;  // the same window in the end
+    VideoFixture fixture;
+    WindMan(fixture.device, {10, 30, 14, 34, 2, 7, 4, c.explode, 0, 15, "", 0, false});
+    EXPECT_EQ(fixture.Flushes(), c.flushes) << c.explode;
+    EXPECT_EQ(fixture.Retraces(), c.retraces) << c.explode;
+    if (!full) full = fixture.video.bytes();
+    EXPECT_EQ(fixture.video.bytes(), *full) << c.explode;  // the same window in the end
   }
 }
 
@@ -255,19 +255,19 @@ TEST_F(WindManTest, SetsTheTitleIntoTheTopBorder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "style " << c.style << " right " << c.right << " title " << c.title);
-    VideoBench bench;
-    WindMan(bench.device, {10, 5, 11, c.right, c.style, 7, 4, 0, 0, 15, c.title, 0, true});
+    VideoFixture fixture;
+    WindMan(fixture.device, {10, 5, 11, c.right, c.style, 7, 4, 0, 0, 15, c.title, 0, true});
     std::string top;
     for (int column = 4; column <= c.right + 1; ++column) {
-      top.push_back(static_cast<char>(bench.video.Char(9, column)));
+      top.push_back(static_cast<char>(fixture.video.Char(9, column)));
       const bool title_text = column >= 6 && column < 6 + c.title_length;
-      EXPECT_EQ(bench.video.Attr(9, column), title_text ? 0x4F : 0x47) << column;
+      EXPECT_EQ(fixture.video.Attr(9, column), title_text ? 0x4F : 0x47) << column;
     }
     EXPECT_EQ(top, c.top);
     // The lines are the width + 2 long and no longer.
     for (int row = 9; row <= 12; ++row) {
-      EXPECT_TRUE(bench.Untouched(row, 3)) << row;
-      EXPECT_TRUE(bench.Untouched(row, c.right + 2)) << row;
+      EXPECT_TRUE(fixture.Untouched(row, 3)) << row;
+      EXPECT_TRUE(fixture.Untouched(row, c.right + 2)) << row;
     }
   }
 }
@@ -290,11 +290,11 @@ TEST_F(WindManTest, DrawsEachBorderStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "style " << c.style);
-    VideoBench bench;
+    VideoFixture fixture;
     // Interior rows 10-12, columns 30-33.
-    WindMan(bench.device, {10, 30, 12, 33, c.style, 14, 1, 0, 0, 15, "", 0, true});
+    WindMan(fixture.device, {10, 30, 12, 33, c.style, 14, 1, 0, 0, 15, "", 0, true});
     const auto at = [&](int row, int column) {
-      return static_cast<char>(bench.video.Char(row, column));
+      return static_cast<char>(fixture.video.Char(row, column));
     };
     EXPECT_EQ(at(9, 29), c.chars[0]);
     for (int column = 30; column <= 33; ++column) {
@@ -311,7 +311,7 @@ TEST_F(WindManTest, DrawsEachBorderStyle) {
     EXPECT_EQ(at(13, 34), c.chars[7]);
     for (int row = 9; row <= 13; ++row) {
       for (int column = 29; column <= 34; ++column) {
-        EXPECT_EQ(bench.video.Attr(row, column), 0x1E) << row << "," << column;
+        EXPECT_EQ(fixture.video.Attr(row, column), 0x1E) << row << "," << column;
       }
     }
   }
@@ -360,22 +360,22 @@ TEST_F(WindManTest, WritesOnThePageGivenAndWaitsAsTold) {
                         {7, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "page " << c.page << " no-wait " << c.no_wait);
-    VideoBench bench;
+    VideoFixture fixture;
     Window window = kSetupForm;
     window.explode = 0;
     window.page = c.page;
     window.no_wait = c.no_wait;
-    WindMan(bench.device, window);
-    EXPECT_EQ(bench.Retraces(), c.retraces);
-    EXPECT_EQ(bench.video.Char(4, 4, c.page), 0xDA);
-    EXPECT_EQ(bench.video.Char(4, 6, c.page), 'O');
-    EXPECT_EQ(bench.video.Attr(4, 6, c.page), 30);
-    EXPECT_EQ(bench.video.Attr(23, 78, c.page), 8);
+    WindMan(fixture.device, window);
+    EXPECT_EQ(fixture.Retraces(), c.retraces);
+    EXPECT_EQ(fixture.video.Char(4, 4, c.page), 0xDA);
+    EXPECT_EQ(fixture.video.Char(4, 6, c.page), 'O');
+    EXPECT_EQ(fixture.video.Attr(4, 6, c.page), 30);
+    EXPECT_EQ(fixture.video.Attr(23, 78, c.page), 8);
     for (int page = 0; page < platform::VideoMemory::kPages; ++page) {
       if (page == c.page) continue;
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-          ASSERT_TRUE(bench.Untouched(row, column, page)) << page << ":" << row << "," << column;
+          ASSERT_TRUE(fixture.Untouched(row, column, page)) << page << ":" << row << "," << column;
         }
       }
     }

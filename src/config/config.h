@@ -15,8 +15,8 @@ struct Config {
 };
 
 // Field widths in the file and in the setup form.
-inline constexpr std::size_t NODELIST_PATH_WIDTH = 40;
-inline constexpr std::size_t DESTINATION_PATH_WIDTH = 40;
+// Both paths, the nodelist's and the destination.
+inline constexpr std::size_t PATH_SETTING_WIDTH = 40;
 inline constexpr std::size_t NODELIST_NAME_WIDTH = 8;
 inline constexpr std::size_t ARCHIVER_TYPE_WIDTH = 3;
 inline constexpr std::size_t ARCHIVER_OPTIONS_WIDTH = 30;

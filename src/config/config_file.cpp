@@ -33,4 +33,8 @@ std::string PadToWidth(std::string_view text, std::size_t width) {
   return padded;
 }
 
+bool IsAllBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace orb

@@ -21,4 +21,7 @@ bool WriteConfig(DosFiles& files, std::string_view path, const Config& config);
 // The text followed by `width` blanks, cut to `width` characters.
 std::string PadToWidth(std::string_view text, std::size_t width);
 
+// True when the text holds blanks only, or nothing.
+bool IsAllBlank(std::string_view text);
+
 }  // namespace orb

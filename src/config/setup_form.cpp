@@ -39,18 +39,14 @@ struct FieldLayout {
 };
 
 constexpr std::array<FieldLayout, 5> kFields{{
-    {12, NODELIST_PATH_WIDTH, " Path To Nodelist:", "Enter Full Path To Nodelist Files"},
-    {14, DESTINATION_PATH_WIDTH,
+    {12, PATH_SETTING_WIDTH, " Path To Nodelist:", "Enter Full Path To Nodelist Files"},
+    {14, PATH_SETTING_WIDTH,
      " Destination Path:", "Enter Destination Path For Compressed Nodelist Files"},
     {16, NODELIST_NAME_WIDTH, " Name Of Nodelist:", "Enter Name Of Nodelist Or NodeDiff"},
     {18, ARCHIVER_TYPE_WIDTH, "    Archiver Type: ", "Compression Type To Use (ZIP or ARC)"},
     {20, ARCHIVER_OPTIONS_WIDTH,
      " Archiver Options: ", "Archiver Options / Switches (May Leave Blank)"},
 }};
-
-bool AllBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
 
 // Words on lines of at most `width` characters; a longer word is cut.
 std::vector<std::string> WrapToWidth(std::string_view text, int width) {
@@ -160,7 +156,7 @@ bool Form::DirectoryRule(std::size_t field) {
     return false;
   }
   WriteBack(field, 0);
-  if (AllBlank(value)) return true;
+  if (IsAllBlank(value)) return true;
 
   const std::string_view path = WithoutTrailingBlanks(value);
   const std::string directory(path.substr(0, path.size() - 1));
@@ -184,7 +180,7 @@ bool Form::DirectoryRule(std::size_t field) {
 
 bool Form::ArchiverTypeRule() {
   std::string& value = fields_[3];
-  if (!AllBlank(value)) {
+  if (!IsAllBlank(value)) {
     const std::string type = platform::UpperCase(value);
     if (type != "ZIP" && type != "ARC") {
       console_.Beep();
@@ -275,14 +271,14 @@ void Form::Run() {
 }  // namespace
 
 bool NormalizeDirField(std::string& field) {
-  if (AllBlank(field)) return true;
+  if (IsAllBlank(field)) return true;
   const std::string_view text = WithoutTrailingBlanks(field);
   if (text.back() == '\\') {
     field = platform::UpperCase(field);
     return true;
   }
-  if (text.size() >= NODELIST_PATH_WIDTH) return false;
-  field = PadToWidth(platform::UpperCase(text) + "\\", NODELIST_PATH_WIDTH);
+  if (text.size() >= PATH_SETTING_WIDTH) return false;
+  field = PadToWidth(platform::UpperCase(text) + "\\", PATH_SETTING_WIDTH);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dos/dos_names.h"
 #include "dos/failures.h"
 
 namespace orb {
@@ -28,10 +29,6 @@ FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, CodeL
 
 FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
   return Opened(host_.OpenRead(name), at);
-}
-
-FileHandle DosFiles::Create(std::string_view name, CodeLocation at) {
-  return Opened(host_.Create(name), at);
 }
 
 FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
@@ -110,8 +107,7 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
 std::string_view DirectoryPart(std::string_view name) {
   const std::size_t separator = name.find_last_of("\\/");
   if (separator != std::string_view::npos) return name.substr(0, separator + 1);
-  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
-  return {};
+  return platform::DrivePrefix(name);
 }
 
 }  // namespace orb

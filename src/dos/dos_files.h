@@ -22,7 +22,6 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
 
   platform::FileHandle OpenRead(std::string_view name, CodeLocation at = CodeLocation::Here());
-  platform::FileHandle Create(std::string_view name, CodeLocation at = CodeLocation::Here());
   platform::FileHandle OpenAppend(std::string_view name, CodeLocation at = CodeLocation::Here());
   std::size_t Read(platform::FileHandle file, std::span<char> buffer,
                    CodeLocation at = CodeLocation::Here());

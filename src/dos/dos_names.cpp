@@ -3,19 +3,14 @@
 #include <array>
 #include <cstddef>
 
+#include "dos/failures.h"
+
 namespace orb::platform {
 
 namespace {
 
-constexpr DosError kBadFileName = 64;
-constexpr DosError kPathNotFound = 76;
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char UpperChar(char c) {
@@ -49,7 +44,16 @@ std::array<char, 11> Fields(std::string_view text, bool pattern) {
   return fields;
 }
 
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 }  // namespace
+
+std::string_view DrivePrefix(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return name.substr(0, 2);
+  return {};
+}
 
 bool IsBadNameCharacter(unsigned char c) {
   if (c < 0x20) return true;
@@ -92,18 +96,18 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 DosResult<DosName> ParseDosName(std::string_view name) {
   DosResult<DosName> result;
   if (name.empty()) {
-    result.error = kBadFileName;
+    result.error = BAD_FILE_NAME;
     return result;
   }
   DosName& parsed = result.value;
   std::string_view rest = name;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  if (!DrivePrefix(rest).empty()) {
     parsed.drive = UpperChar(rest[0]);
     rest.remove_prefix(2);
   }
   for (char c : rest) {
     if (IsBadNameCharacter(static_cast<unsigned char>(c))) {
-      result.error = kBadFileName;
+      result.error = BAD_FILE_NAME;
       return result;
     }
   }
@@ -115,7 +119,7 @@ DosResult<DosName> ParseDosName(std::string_view name) {
     std::size_t end = 0;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     if (end == 0) {  // two separators in a row: DOS finds no such path
-      result.error = kPathNotFound;
+      result.error = PATH_NOT_FOUND;
       return result;
     }
     parsed.components.emplace_back(rest.substr(0, end));

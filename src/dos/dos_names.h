@@ -17,6 +17,10 @@ struct DosName {
   bool trailing_separator = false;      // ends in "\" or "/"
 };
 
+// The drive prefix that the name starts with, a letter and ":" ("d:" of "d:\\SUB"); empty when
+// it has none.
+std::string_view DrivePrefix(std::string_view name);
+
 // Splits a DOS name; fails with 64 "Bad file name" for a name DOS rejects.
 DosResult<DosName> ParseDosName(std::string_view name);
 

@@ -1,4 +1,7 @@
 // The failure numbers that file, text and command operations raise, with their standard texts.
+// The one table of them, for every layer and every host: a failure is named here, never written
+// as a bare number. It includes nothing of the system's own, so a host may include it as well; a
+// number here is the platform::DosError that the host seam returns.
 #pragma once
 
 #include <string_view>

@@ -41,6 +41,8 @@ bool DirExists(platform::FileServices& files, std::string_view name) {
   if (probe.empty()) return false;
   if (platform::HasWildcards(probe)) return false;
   if (probe == "\\") return true;
+  // Any byte before the colon names a drive here, by its low five bits as DriveExists takes
+  // it, so this is not DrivePrefix, which wants a letter.
   if (probe.size() >= 2 && probe[1] == ':' && (probe.size() == 2 || probe.substr(2) == "\\")) {
     return DriveExists(files, probe[0]);
   }

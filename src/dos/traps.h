@@ -44,7 +44,6 @@ class TrapDispatcher {
   explicit TrapDispatcher(Handler fatal_stop);
 
   void Arm(Trap trap) { armed_ = trap; }
-  Trap armed() const { return armed_; }
   void SetHandler(Trap trap, Handler handler);
   bool handler_in_progress() const { return in_progress_; }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "dos/probes.h"
@@ -14,10 +15,6 @@
 namespace orb {
 
 namespace {
-
-bool BlankAfterLeadingBlanks(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
 
 // An archiver killed half way may leave an empty file under the archive's name (zip makes one
 // before it starts), so only a file with something in it counts as made. Asked of the host
@@ -75,7 +72,7 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   if (context.zap_nl_requested) {
     ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
   }
-  if (!BlankAfterLeadingBlanks(config.ArchiverOptions)) config.ArchiverOptions += " ";
+  if (!IsAllBlank(config.ArchiverOptions)) config.ArchiverOptions += " ";
 
   const std::string type = platform::UpperCase(config.ArchiverType);
   if (type != "ZIP" && type != "ARC") {
@@ -88,7 +85,7 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   }
   const bool zip = type == "ZIP";
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
-  if (!zip && BlankAfterLeadingBlanks(config.ArchiverOptions)) {
+  if (!zip && IsAllBlank(config.ArchiverOptions)) {
     config.ArchiverOptions = ARC_DEFAULT_OPTIONS;
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;

@@ -11,8 +11,4 @@ void SetEditorOptions(EditorOptions& store, std::string_view fill_text, bool ext
   store.no_wait_video = no_wait_video;
 }
 
-EditorOptions GetEditorOptions(const EditorOptions& store) {
-  return store;
-}
-
 }  // namespace orb

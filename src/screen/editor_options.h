@@ -27,6 +27,5 @@ struct EditorOptions {
 // The fill is the first character of `fill_text`, FIELD_FILL when it is empty.
 void SetEditorOptions(EditorOptions& store, std::string_view fill_text, bool extended_keys_end,
                       bool beep_on_refusal, bool beep_when_full, bool no_wait_video);
-EditorOptions GetEditorOptions(const EditorOptions& store);
 
 }  // namespace orb

@@ -49,7 +49,7 @@ class FieldEdit {
             std::string_view text, int length, int class_mask, int attribute)
       : device_(device),
         keyboard_(keyboard),
-        options_(GetEditorOptions(options)),
+        options_(options),
         width_(static_cast<int>(text.size())),
         text_(text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, width_)))),
         class_mask_(class_mask),

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "text/cp437.h"
 #include "host/video_memory.h"
+#include "text/cp437.h"
 
 namespace orb::platform {
 
@@ -89,8 +89,6 @@ class AnsiRenderer {
   int shown_rows() const { return std::min(rows_, ScreenImage::kRows); }
   int shown_columns() const { return std::min(columns_, ScreenImage::kColumns); }
   int terminal_rows() const { return rows_; }
-
-  ColourMode mode() const { return mode_; }
 
  private:
   struct Position {

@@ -16,8 +16,6 @@ class Console {
 
   // Foreground 0-15, 16-31 blinking; background 0-7.
   void Color(int foreground, int background);
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
   std::uint8_t attribute() const;
 
   // 1-based row and column; a position off the screen goes to the nearest cell on it.

@@ -11,7 +11,7 @@
 
 namespace orb::testing {
 
-class VideoBench {
+class VideoFixture {
  public:
   using Bytes =
       std::array<std::uint8_t, platform::VideoMemory::kPageSize * platform::VideoMemory::kPages>;
@@ -22,7 +22,7 @@ class VideoBench {
     return static_cast<std::uint8_t>('a' + (offset / 2) % 26);
   }
 
-  VideoBench() {
+  VideoFixture() {
     for (std::size_t at = 0; at < video.bytes().size(); at += 2) {
       video.bytes()[at] = OldChar(at);
       video.bytes()[at + 1] = kOldAttr;
