@@ -12,9 +12,9 @@
 #include "config/config_file.h"
 #include "config/item_reader.h"
 #include "dos/dos_files.h"
-#include "fuzz_check.h"
 #include "dos/failures.h"
 #include "dos/traps.h"
+#include "fuzz_check.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
 #include "dos/dos_names.h"
+#include "fuzz_check.h"
 
 namespace {
 

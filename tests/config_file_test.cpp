@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/item_reader.h"
-#include "fake_host.h"
 #include "dos/failures.h"
+#include "fake_host.h"
 
 namespace orb {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/banner.h"
 #include "run_fixture.h"
+#include "screen/banner.h"
 #include "screen/text_helpers.h"
 
 namespace orb {

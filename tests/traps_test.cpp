@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "fake_host.h"
 #include "dos/failures.h"
-#include "start/fatal_stop.h"
 #include "dos/report_number.h"
+#include "fake_host.h"
+#include "start/fatal_stop.h"
 
 namespace orb {
 namespace {

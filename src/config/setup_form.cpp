@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "dos/probes.h"
 #include "dos/dos_names.h"
+#include "dos/probes.h"
 #include "screen/banner.h"
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"

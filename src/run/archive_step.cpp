@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/probes.h"
-#include "dos/failures.h"
 #include "dos/dos_names.h"
-#include "screen/banner.h"
+#include "dos/failures.h"
+#include "dos/probes.h"
 #include "run/old_file_cleanup.h"
+#include "screen/banner.h"
 #include "screen/colours.h"
 
 namespace orb {

@@ -1,8 +1,8 @@
 #include "start/program_context.h"
 
+#include "start/command_tail.h"
 #include "start/fatal_stop.h"
 #include "start/recovery.h"
-#include "start/command_tail.h"
 
 namespace orb {
 

@@ -5,10 +5,10 @@
 
 #include "config/config.h"
 #include "dos/dos_files.h"
-#include "log/activity_log.h"
 #include "dos/traps.h"
-#include "text/console.h"
 #include "host/host.h"
+#include "log/activity_log.h"
+#include "text/console.h"
 
 namespace orb {
 

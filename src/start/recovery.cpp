@@ -1,9 +1,9 @@
 #include "start/recovery.h"
 
 #include "dos/failures.h"
-#include "start/fatal_stop.h"
 #include "dos/report_number.h"
 #include "screen/text_helpers.h"
+#include "start/fatal_stop.h"
 #include "start/program_context.h"
 
 namespace orb {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "text/cp437.h"
 #include "host/video_memory.h"
+#include "text/cp437.h"
 
 namespace orb::platform {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/ansi_renderer.h"
 #include "host/host.h"
 #include "host/posix/terminal_modes.h"
+#include "text/ansi_renderer.h"
 #include "text/transcript.h"
 
 namespace orb::platform {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "text/cp437.h"
 #include "dos/dos_names.h"
 #include "host/posix/errno_map.h"
 #include "host/posix/posix_process.h"
+#include "text/cp437.h"
 
 namespace orb::platform {
 
