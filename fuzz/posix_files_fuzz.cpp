@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "current_directory.h"
-#include "dos/probes.h"
-#include "fuzz_check.h"
 #include "dos/dos_names.h"
 #include "dos/drive_table.h"
 #include "dos/failures.h"
+#include "dos/probes.h"
+#include "fuzz_check.h"
 #include "host/posix/posix_files.h"
 #include "temp_folder.h"
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "dos/traps.h"
 #include "fake_host.h"
 #include "fuzz_check.h"
-#include "dos/traps.h"
 #include "screen/direct_video.h"
 #include "screen/sinput.h"
 

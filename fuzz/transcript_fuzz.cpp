@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "host/video_memory.h"
 #include "text/console.h"
 #include "text/transcript.h"
-#include "host/video_memory.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/failures.h"
 #include "fake_host.h"
 #include "faulty_files.h"
-#include "dos/failures.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "start/program_start.h"

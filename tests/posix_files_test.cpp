@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "dos/drive_table.h"
 #include "dos/probes.h"
 #include "forked.h"
-#include "dos/drive_table.h"
 #include "host/posix/directory_listings.h"
 #include "program_files.h"
 #include "temp_folder.h"

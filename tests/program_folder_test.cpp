@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "orb_folder.h"
 #include "dos/dos_names.h"
 #include "host/posix/posix_files.h"
 #include "host/posix/posix_process.h"
+#include "orb_folder.h"
 #include "spawned.h"
 #include "temp_folder.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "run/archive_step.h"
-#include "screen/banner.h"
 #include "run_fixture.h"
+#include "screen/banner.h"
 
 namespace orb {
 namespace {

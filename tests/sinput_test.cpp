@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "dos/traps.h"
+#include "fake_host.h"
 #include "screen/char_class.h"
 
 namespace orb {

@@ -1,6 +1,10 @@
-// A real folder for one test: made under the system's temp directory, removed with everything in
-// it when the test ends.
+// A real folder for one test, removed with everything in it when the test ends. It is made under
+// TMPDIR when that is set, else in memory under /dev/shm when that may be written and run from,
+// else under the system's temp directory.
 #pragma once
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +17,22 @@
 
 namespace orb::testing {
 
+// Where the tests' temporary folders go.
+inline std::filesystem::path TempBase() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0') return std::filesystem::temp_directory_path();
+  struct statvfs memory {};
+  if (access("/dev/shm", W_OK | X_OK) == 0 && statvfs("/dev/shm", &memory) == 0 &&
+      (memory.f_flag & ST_NOEXEC) == 0 && (memory.f_flag & ST_RDONLY) == 0) {
+    return "/dev/shm";
+  }
+  return std::filesystem::temp_directory_path();
+}
+
 class TempFolder {
  public:
   TempFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "orb-test-XXXXXX").string();
+    std::string name = (TempBase() / "orb-test-XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + name);
     path_ = name;
   }

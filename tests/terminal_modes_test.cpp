@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host_channels.h"
 #include "host/posix/posix_keyboard.h"
+#include "host_channels.h"
 
 namespace orb::platform {
 namespace {

@@ -56,7 +56,7 @@ std::string ReadPlain(ItemSource& source) {
   return value;
 }
 
-std::string Trim(std::string value) {
+std::string Trim(const std::string& value) {
   const std::size_t first = value.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   const std::size_t last = value.find_last_not_of(' ');

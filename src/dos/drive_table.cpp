@@ -32,13 +32,13 @@ DriveTable DriveTable::FromEnvironment(
 
 void DriveTable::Map(char letter, std::string host_directory) {
   const int drive = DriveIndex(letter);
-  if (drive >= 0) directories_[drive] = std::move(host_directory);
+  if (drive >= 0) directories_[static_cast<std::size_t>(drive)] = std::move(host_directory);
 }
 
 const std::optional<std::string>& DriveTable::HostDirectory(int drive) const {
   static const std::optional<std::string> kNone;
   if (drive < 0 || drive >= static_cast<int>(directories_.size())) return kNone;
-  return directories_[drive];
+  return directories_[static_cast<std::size_t>(drive)];
 }
 
 bool DriveTable::Select(int drive) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "dos/traps.h"
-#include "text/console.h"
 #include "host/host.h"
+#include "text/console.h"
 
 namespace orb {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dos/probes.h"
-#include "dos/failures.h"
 #include "dos/dos_names.h"
+#include "dos/failures.h"
+#include "dos/probes.h"
 #include "run/nodelist_locator.h"
 
 namespace orb {

@@ -2,8 +2,8 @@
 // operator walking away would: nothing more is done.
 #pragma once
 
-#include "text/console.h"
 #include "host/host.h"
+#include "text/console.h"
 
 namespace orb {
 

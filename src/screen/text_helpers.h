@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "text/console.h"
 #include "host/host.h"
+#include "text/console.h"
 
 namespace orb {
 

@@ -51,7 +51,7 @@ class KeyDecoder {
   };
 
   Step DecodeEscape(Time now) const;
-  Step DecodeSequence(std::size_t introducer_length, Time now) const;
+  Step DecodeSequence(std::size_t start, Time now) const;
   Step DecodeUtf8(Time now) const;
   // True when byte `index` is the last one held and, by `now` or the end of input, nothing more
   // can join it.

@@ -21,15 +21,15 @@
 
 #include "config/config_file.h"
 #include "dos/dos_files.h"
-#include "dos/failures.h"
-#include "dos/traps.h"
-#include "text/cp437.h"
 #include "dos/dos_names.h"
 #include "dos/drive_table.h"
+#include "dos/failures.h"
+#include "dos/traps.h"
 #include "host/posix/posix_files.h"
 #include "host/posix/posix_process.h"
 #include "host/posix/program_search.h"
 #include "run/archive_step.h"
+#include "text/cp437.h"
 
 extern char** environ;
 

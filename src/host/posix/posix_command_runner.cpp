@@ -106,7 +106,7 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
 
 }  // namespace
 
-PosixCommandRunner::PosixCommandRunner(FileServices& files, std::string search_path)
+PosixCommandRunner::PosixCommandRunner(FileServices& files, const std::string& search_path)
     : files_(files), search_directories_(SearchDirectories(search_path)) {}
 
 std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
@@ -144,6 +144,7 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   for (std::size_t i = 1; i < words.size(); ++i) words[i] = HostArgument(words[i]);
   // Everything the child needs is ready before the fork: after it, only async-signal-safe calls.
   std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   // A program file that the system cannot execute itself (a script without "#!") is run by the

@@ -16,7 +16,7 @@ class PosixCommandRunner final : public CommandRunner {
  public:
   // `search_path` is the value of PATH: directories separated by ":", an empty one meaning the
   // current directory.
-  PosixCommandRunner(FileServices& files, std::string search_path);
+  PosixCommandRunner(FileServices& files, const std::string& search_path);
 
   DosError Run(std::string_view command_line,
                const std::function<void(std::string_view)>& output) override;

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "host/host.h"
-#include "text/key_decoder.h"
 #include "host/posix/terminal_modes.h"
+#include "text/key_decoder.h"
 
 namespace orb::platform {
 

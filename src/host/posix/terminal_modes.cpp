@@ -165,7 +165,7 @@ TerminalModes::TerminalModes(int input_fd, int output_fd) {
     sigemptyset(&action.sa_mask);
     if (i < kEndCount) {
       action.sa_handler = OnEndSignal;
-      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     } else {
       action.sa_handler = signal_number == SIGTSTP ? OnStop : OnContinue;
       action.sa_flags = SA_RESTART;
