@@ -155,7 +155,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     }
     resolved.directory = *directory;
   } else if (resolved.name.rooted) {
-    resolved.directory = "/";
+    resolved.directory.assign(1, '/');  // GCC 12 at -O2 takes "/" for an overlong copy
   }
   std::size_t first = 0;  // the first component still to be looked up
   if (resolved.directory == "/" && !pinned_components_.empty() &&
