@@ -104,10 +104,4 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   return true;
 }
 
-std::string_view DirectoryPart(std::string_view name) {
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return name.substr(0, separator + 1);
-  return platform::DrivePrefix(name);
-}
-
 }  // namespace orb

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "dos/traps.h"
 #include "host/host.h"
 
@@ -59,7 +60,6 @@ class DosFiles {
   std::set<platform::FileHandle> open_;
 };
 
-// The directory part of a DOS name, up to and including its last "\", "/" or drive colon.
-std::string_view DirectoryPart(std::string_view name);
+using platform::DirectoryPart;
 
 }  // namespace orb

@@ -44,15 +44,21 @@ std::array<char, 11> Fields(std::string_view text, bool pattern) {
   return fields;
 }
 
+}  // namespace
+
 bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
-
 std::string_view DrivePrefix(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return name.substr(0, 2);
   return {};
+}
+
+std::string_view DirectoryPart(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return name.substr(0, separator + 1);
+  return DrivePrefix(name);
 }
 
 bool IsBadNameCharacter(unsigned char c) {

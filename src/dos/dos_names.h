@@ -21,6 +21,9 @@ struct DosName {
 // it has none.
 std::string_view DrivePrefix(std::string_view name);
 
+// The directory part of a DOS name, up to and including its last "\", "/" or drive colon.
+std::string_view DirectoryPart(std::string_view name);
+
 // Splits a DOS name; fails with 64 "Bad file name" for a name DOS rejects.
 DosResult<DosName> ParseDosName(std::string_view name);
 
@@ -32,6 +35,8 @@ bool HasWildcards(std::string_view name);
 // a-z to A-Z; every other byte stays.
 std::string UpperCase(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// A-Z or a-z: the letters that case folding touches.
+bool IsAsciiLetter(char c);
 
 // True when `name` is a valid 8.3 name: 1-8 characters, optionally "." and 1-3 more.
 bool IsValid83Name(std::string_view name);

@@ -96,6 +96,17 @@ std::string_view Listing::NameAt(std::uint32_t slot) const {
   return std::string_view(names_.c_str() + (slot - 1));
 }
 
+std::vector<std::string_view> Listing::FindAll(std::string_view name) const {
+  std::vector<std::string_view> found;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::string_view candidate = NameAt(slots_[slot]);
+    if (EqualsIgnoringCase(candidate, name)) found.push_back(candidate);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::optional<std::string_view> Listing::Find(std::string_view name) const {
   std::optional<std::string_view> first;
   const std::size_t mask = slots_.size() - 1;
@@ -115,10 +126,6 @@ namespace {
 
 // A name with more letters than this has too many spellings to try one by one.
 constexpr std::size_t kMostLettersTried = 12;
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // The first in byte order of the existing names that equal `name` ignoring case, found by trying
 // its spellings. Counting up with a set bit for a lower-case letter, first letter highest, goes

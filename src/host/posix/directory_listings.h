@@ -35,6 +35,8 @@ class Listing {
   // The exact name when the folder holds it, else the first in byte order of the names that
   // equal it ignoring case.
   std::optional<std::string_view> Find(std::string_view name) const;
+  // Every name that equals `name` ignoring case, in byte order.
+  std::vector<std::string_view> FindAll(std::string_view name) const;
   std::size_t Bytes() const { return names_.size() + slots_.size() * sizeof(slots_[0]); }
 
  private:

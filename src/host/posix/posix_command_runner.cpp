@@ -32,9 +32,7 @@ bool IsBlank(char c) {
 }
 
 bool HasDrivePrefix(std::string_view word) {
-  if (word.size() < 2 || word[1] != ':') return false;
-  const char letter = word[0];
-  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return !DrivePrefix(word).empty();
 }
 
 class Descriptor {

@@ -1,25 +1,15 @@
 #include "host/posix/program_search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "dos/dos_names.h"
+#include "host/posix/directory_listings.h"
+#include "host/posix/host_folders.h"
 
 namespace orb::platform {
-
-namespace {
-
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-}  // namespace
 
 std::vector<std::string> SearchDirectories(std::string_view search_path) {
   std::vector<std::string> directories;
@@ -43,15 +33,10 @@ bool IsExecutableFile(const std::string& path) {
 std::optional<std::string> FindInDirectory(const std::string& directory, std::string_view name) {
   const std::string exact = Join(directory, name);
   if (IsExecutableFile(exact)) return exact;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* entry = readdir(stream)) {
-    if (EqualsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  closedir(stream);
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
+  // The folder's listing, as the file services read folders; the exact name was tried.
+  const std::optional<Listing> listing = Listing::Read(directory);
+  if (!listing) return std::nullopt;
+  for (const std::string_view match : listing->FindAll(name)) {
     if (IsExecutableFile(Join(directory, match))) return Join(directory, match);
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
+#include "dos/dos_names.h"
 
 namespace orb::platform {
 
@@ -38,14 +39,6 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
   }
   if (owner <= 0) return std::nullopt;
   return owner;
-}
-
-// The folder part of a DOS name, separator or drive included ("D:\\SUB\\", "D:", "").
-std::string_view DosDirectoryPart(std::string_view dos_name) {
-  const std::size_t separator = dos_name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return dos_name.substr(0, separator + 1);
-  if (dos_name.size() >= 2 && dos_name[1] == ':') return dos_name.substr(0, 2);
-  return {};
 }
 
 }  // namespace
@@ -101,7 +94,7 @@ void TemporaryFiles::TakeOverModeAndOwner(int fd, const std::string& replaced) {
 }
 
 std::string TemporaryFiles::DosName(std::string_view dos_target, std::string_view leaf) {
-  std::string dos_name(DosDirectoryPart(dos_target));
+  std::string dos_name(DirectoryPart(dos_target));
   dos_name += leaf;
   return dos_name;
 }
