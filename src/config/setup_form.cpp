@@ -120,7 +120,8 @@ void Form::Start() {
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = std::string(kFields[i].width, ' ');
   if (FileExists(context_.host.files, context_.config_path)) {
     context_.traps.Arm(Trap::Configuration);
-    const Config read = ReadConfig(context_.files, context_.config_path, context_.config_file);
+    platform::FileHandle config_file = platform::kNoHandle;
+    const Config read = ReadConfig(context_.files, context_.config_path, config_file);
     const std::array<const std::string*, 5> values{&read.NodelistPath, &read.DestinationPath,
                                                    &read.NodelistName, &read.ArchiverType,
                                                    &read.ArchiverOptions};

@@ -18,21 +18,22 @@ void DosFiles::Fail(platform::DosError error, CodeLocation at) {
   traps_.Raise(error, at);
 }
 
-FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, CodeLocation at) {
+FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, std::string_view name,
+                            CodeLocation at) {
   if (!opened.ok()) {
     Fail(opened.error, at);
     return kNoHandle;
   }
-  open_.insert(opened.value);
+  open_[opened.value] = std::string(name);
   return opened.value;
 }
 
 FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
-  return Opened(host_.OpenRead(name), at);
+  return Opened(host_.OpenRead(name), name, at);
 }
 
 FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
-  return Opened(host_.OpenAppend(name), at);
+  return Opened(host_.OpenAppend(name), name, at);
 }
 
 std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation at) {
@@ -61,8 +62,19 @@ void DosFiles::Close(FileHandle file, CodeLocation at) {
 }
 
 void DosFiles::CloseAll() {
-  for (const FileHandle file : open_) host_.Close(file);
+  for (const auto& [file, name] : open_) host_.Close(file);
   open_.clear();
+}
+
+void DosFiles::CloseOpenedAs(std::string_view name) {
+  for (auto file = open_.begin(); file != open_.end();) {
+    if (file->second == name) {
+      host_.Close(file->first);
+      file = open_.erase(file);
+    } else {
+      ++file;
+    }
+  }
 }
 
 bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {

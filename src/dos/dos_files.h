@@ -1,7 +1,7 @@
 // The system's file operations: host file services whose failures go to the armed trap.
 #pragma once
 
-#include <set>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +31,8 @@ class DosFiles {
   // Closing a handle that is not open does nothing, so a file may be closed twice.
   void Close(platform::FileHandle file, CodeLocation at = CodeLocation::Here());
   void CloseAll();
+  // Closes every file opened under this name, as it was given; the outcome is not looked at.
+  void CloseOpenedAs(std::string_view name);
   bool Delete(std::string_view pattern, CodeLocation at = CodeLocation::Here());
   bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
   // The ordinary files that match a wildcard name; none when the trap resumes.
@@ -51,13 +53,13 @@ class DosFiles {
   void Fail(platform::DosError error, CodeLocation at);
   // Registers a handle that opened, or raises the failure.
   platform::FileHandle Opened(const platform::DosResult<platform::FileHandle>& opened,
-                              CodeLocation at);
+                              std::string_view name, CodeLocation at);
   // True for success, else raises the failure.
   bool Checked(platform::DosError error, CodeLocation at);
 
   platform::FileServices& host_;
   TrapDispatcher& traps_;
-  std::set<platform::FileHandle> open_;
+  std::map<platform::FileHandle, std::string> open_;  // each with the name it was opened by
 };
 
 using platform::DirectoryPart;

@@ -27,8 +27,6 @@ struct ProgramContext {
   std::string config_path;
   bool zap_old_requested = false;
   bool zap_nl_requested = false;
-  // The configuration file while the reader has it open.
-  platform::FileHandle config_file = platform::kNoHandle;
 };
 
 }  // namespace orb

@@ -16,8 +16,8 @@ constexpr int kReference = 0;
 }  // namespace
 
 void InvalidConfigRecovery(ProgramContext& context, const Failure&) {
-  context.files.Close(context.config_file);
-  context.config_file = platform::kNoHandle;
+  // The reader may have left the file open; while it is, it could not be deleted.
+  context.files.CloseOpenedAs(context.config_path);
   platform::Console& console = context.console;
   console.Beep();
   console.Color(12, 0);

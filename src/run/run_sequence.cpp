@@ -120,7 +120,8 @@ void RunSequence(ProgramContext& context) {
   // From here on a failure means a broken configuration file.
   context.traps.Arm(Trap::Configuration);
   // The run works on its own copy of the settings; the file is never changed.
-  Config config = ReadConfig(context.files, context.config_path, context.config_file);
+  platform::FileHandle config_file = platform::kNoHandle;
+  Config config = ReadConfig(context.files, context.config_path, config_file);
   if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(context, config);
 
   console.Color(colour::YELLOW, 0);
