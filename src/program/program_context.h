@@ -25,8 +25,6 @@ struct ProgramContext {
   std::string command_tail;       // upper-cased, leading blanks removed
   std::string program_directory;  // up to and including the last "\", or empty
   std::string config_path;
-  bool zap_old_requested = false;
-  bool zap_nl_requested = false;
 };
 
 }  // namespace orb

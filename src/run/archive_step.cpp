@@ -69,7 +69,7 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
     batch_dropped = true;
     context.files.Delete(HANDOFF_BATCH_NAME);
   };
-  if (context.zap_nl_requested) {
+  if (run.zap_nl_requested) {
     ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
   }
   if (!IsAllBlank(config.ArchiverOptions)) config.ArchiverOptions += " ";
@@ -94,7 +94,7 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   if (run.already_compressed) return;
 
   std::vector<std::string> old_archives;
-  if (context.zap_old_requested) {
+  if (run.zap_old_requested) {
     old_archives = ZapOld(context, config.DestinationPath + config.NodelistName,
                           zip ? ArchiverKind::Zip : ArchiverKind::Arc, archive_file_name);
   }

@@ -111,8 +111,9 @@ void RunSequence(ProgramContext& context) {
   if (FindOption("?", tail)) ShowUsage(context);
   if (FindOption("-HELP", tail)) ShowOptionHelp(context);
   if (FindOption("-LOG", tail)) context.log.LogOpen(context.program_directory, tail);
-  context.zap_old_requested = FindOption("-ZAPOLD", tail);
-  context.zap_nl_requested = FindOption("-ZAPNL", tail);
+  RunState run;
+  run.zap_old_requested = FindOption("-ZAPOLD", tail);
+  run.zap_nl_requested = FindOption("-ZAPNL", tail);
   if (FindOption("-LOG", tail)) console.Print("Log File Active");
   if (FindOption("-WHATSTOCOME", tail)) ShowPlannedFeatures(context);
   if (FindOption("-CONFIG:", tail)) ApplyConfigOption(context);
@@ -142,7 +143,6 @@ void RunSequence(ProgramContext& context) {
       context, config.DestinationPath, "Path To Store Compressed NodeList Does Not Exist!",
       " Path To Store Compressed NodeList Does Not Exist! - ");
 
-  RunState run;
   if (!nodelist_missing && !destination_missing && LocateNodelist(context, config, run)) {
     ArchiveNodelist(context, config, run);
   }
