@@ -204,13 +204,15 @@ TEST_F(KeysOnTerminal, ARunInTheBackgroundArchivesAndLeavesTheTerminalAlone) {
 TEST_F(KeysOnTerminal, AFormInTheBackgroundWaitsForTheForeground) {
   Start(
       "set -m\n$ORB -Setup &\nwhile [ ! -e go ]; do sleep 0.05; done\n"
-      "stty -a >stty.background\nfg >/dev/null\n");
+      "stty -a >stty.partial\nmv stty.partial stty.background\nfg >/dev/null\n");
   ASSERT_TRUE(tmux->WaitFor("Enter Full Path To Nodelist Files")) << tmux->Dump();
   folder.root.Put("go", "");
   ASSERT_TRUE(Eventually([&] { return fs::exists(folder.root.path() / "stty.background"); }));
   EXPECT_EQ(folder.File("stty.background"), folder.File("stty.before"));
   EXPECT_FALSE(fs::exists(folder.root.path() / "status"));
   ASSERT_TRUE(tmux->WaitFor("Enter Full Path To Nodelist Files")) << tmux->Dump();
+  // Back in the foreground, the form takes raw keys again before it reads the next one.
+  ASSERT_TRUE(tmux->WaitForRawKeys()) << tmux->Dump();
   tmux->Keys("Escape");
   ASSERT_TRUE(Ended()) << tmux->Dump();
   EXPECT_EQ(folder.File("status"), "0\n");

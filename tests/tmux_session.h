@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +109,22 @@ class TmuxSession {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       if (TerminalSize(tty) == std::pair{columns, rows} && !ResizePending(shell)) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Waits until the pane's terminal gives raw keys (no canonical lines, no echo): the program in
+  // it reads keys now, so a key sent is not held in a line or flushed by the change of modes.
+  bool WaitForRawKeys(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const std::string tty = Line(Capture(tmux_ + " display-message -p -t t '#{pane_tty}'"));
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      termios modes{};
+      const bool raw =
+          fd >= 0 && tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
+      if (fd >= 0) close(fd);
+      if (raw) return true;
       if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
