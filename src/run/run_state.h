@@ -9,8 +9,8 @@ namespace orb {
 struct RunState {
   bool zap_old_requested = false;  // -ZapOld
   bool zap_nl_requested = false;   // -ZapNL
-  std::int32_t day_number = 0;  // 0 at the end: no nodelist found, or no search made
-  std::string day_text;         // three digits
+  std::int32_t day_number = 0;     // 0 at the end: no nodelist found, or no search made
+  std::string day_text;            // three digits
   std::string nodelist_file_name;
   bool already_compressed = false;
 };
