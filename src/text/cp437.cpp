@@ -79,31 +79,17 @@ struct Decoded {
 Decoded DecodeUtf8(std::string_view text, std::size_t at) {
   const auto lead = static_cast<std::uint8_t>(text[at]);
   if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07u;
-  } else {
-    return {};
-  }
+  const std::optional<Utf8Lead> sequence = ReadUtf8Lead(lead);
+  if (!sequence) return {};
+  const std::size_t length = sequence->length;
+  char32_t code_point = sequence->bits;
   if (text.size() - at < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
     const auto byte = static_cast<std::uint8_t>(text[at + i]);
     if ((byte & 0xC0) != 0x80) return {};
     code_point = (code_point << 6) | (byte & 0x3Fu);
   }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code_point < kShortest[length] || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return {};
-  }
+  if (!IsValidUtf8CodePoint(code_point, length)) return {};
   return {code_point, length};
 }
 
@@ -161,6 +147,19 @@ void AppendUtf8(std::string& out, char32_t code_point) {
     put(0x80 | ((c >> 6) & 0x3F));
     put(0x80 | (c & 0x3F));
   }
+}
+
+std::optional<Utf8Lead> ReadUtf8Lead(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return Utf8Lead{2, lead & 0x1Fu};
+  if (lead >= 0xE0 && lead <= 0xEF) return Utf8Lead{3, lead & 0x0Fu};
+  if (lead >= 0xF0 && lead <= 0xF4) return Utf8Lead{4, lead & 0x07u};
+  return std::nullopt;
+}
+
+bool IsValidUtf8CodePoint(char32_t code_point, std::size_t length) {
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  return length >= 2 && length <= 4 && code_point >= kShortest[length] && code_point <= 0x10FFFF &&
+         (code_point < 0xD800 || code_point > 0xDFFF);
 }
 
 char AsciiStandIn(std::uint8_t byte) {

@@ -1,6 +1,7 @@
 // Code page 437, the character set of the text screen, and its way to and from Unicode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,17 @@ char32_t ToUnicode(std::uint8_t byte);
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
+
+// What the lead byte of a UTF-8 sequence of two to four bytes says: the sequence's length and
+// the code point's bits it carries. Nothing for ASCII, a continuation byte or no UTF-8 at all.
+struct Utf8Lead {
+  std::size_t length = 0;
+  char32_t bits = 0;
+};
+std::optional<Utf8Lead> ReadUtf8Lead(std::uint8_t lead);
+// True for a code point that a sequence of `length` bytes may carry: in its shortest form, at
+// most U+10FFFF, no surrogate.
+bool IsValidUtf8CodePoint(char32_t code_point, std::size_t length);
 
 // The UTF-8 form of what a cell holding `byte` shows.
 std::string ToUtf8(std::uint8_t byte);

@@ -378,20 +378,11 @@ KeyDecoder::Step KeyDecoder::DecodeSequence(std::size_t start, Time now) const {
 
 KeyDecoder::Step KeyDecoder::DecodeUtf8(Time now) const {
   const std::uint8_t lead = pending_[0].byte;
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-  } else {
-    return Step{Outcome::kDropped, 1};  // a stray continuation byte or no UTF-8 at all
-  }
+  const std::optional<cp437::Utf8Lead> sequence = cp437::ReadUtf8Lead(lead);
+  // A stray continuation byte or no UTF-8 at all.
+  if (!sequence) return Step{Outcome::kDropped, 1};
+  const std::size_t length = sequence->length;
+  char32_t code_point = sequence->bits;
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= pending_.size()) {
       return GivenUp(i - 1, now) ? Step{Outcome::kDropped, i} : Step{Outcome::kUndecided};
@@ -400,10 +391,8 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(Time now) const {
     if (GapBefore(i) || (byte & 0xC0) != 0x80) return Step{Outcome::kDropped, i};
     code_point = (code_point << 6) | (byte & 0x3F);
   }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = code_point >= kShortest[length] && code_point <= 0x10FFFF &&
-                     (code_point < 0xD800 || code_point > 0xDFFF);
-  const auto byte = valid ? cp437::FromUnicode(code_point) : std::nullopt;
+  const auto byte = cp437::IsValidUtf8CodePoint(code_point, length) ? cp437::FromUnicode(code_point)
+                                                                    : std::nullopt;
   // Symbols of the codes below 0x80 would arrive as control keys; they are not typed text.
   if (!byte || *byte < 0x80) return Step{Outcome::kDropped, length};
   return Step{Outcome::kKey, length, Key{*byte, 0}};

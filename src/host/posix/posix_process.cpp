@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/posix/program_search.h"
 #include "text/cp437.h"
 
 namespace orb::platform {
@@ -45,12 +46,6 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
-}
-
 std::string Absolute(const std::string& path, const std::string& start_directory) {
   const std::filesystem::path whole = path.starts_with('/')
                                           ? std::filesystem::path(path)
@@ -58,18 +53,14 @@ std::string Absolute(const std::string& path, const std::string& start_directory
   return whole.lexically_normal().string();
 }
 
+// As the shell found it: the exact name, in the first directory that holds it executable.
 std::optional<std::string> FoundOnPath(const std::string& name, const std::string& start_directory,
                                        const std::string& search_path) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = search_path.find(':', start);
-    const std::string directory = search_path.substr(start, colon - start);
-    const std::string candidate =
-        Absolute((directory.empty() ? "." : directory) + "/" + name, start_directory);
+  for (const std::string& directory : SearchDirectories(search_path)) {
+    const std::string candidate = Absolute(directory + "/" + name, start_directory);
     if (IsExecutableFile(candidate)) return candidate;
-    if (colon == std::string::npos) return std::nullopt;
-    start = colon + 1;
   }
+  return std::nullopt;
 }
 
 }  // namespace
