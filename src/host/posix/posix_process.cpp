@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/posix/host_folders.h"
 #include "host/posix/program_search.h"
 #include "text/cp437.h"
 
@@ -57,7 +58,7 @@ std::string Absolute(const std::string& path, const std::string& start_directory
 std::optional<std::string> FoundOnPath(const std::string& name, const std::string& start_directory,
                                        const std::string& search_path) {
   for (const std::string& directory : SearchDirectories(search_path)) {
-    const std::string candidate = Absolute(directory + "/" + name, start_directory);
+    const std::string candidate = Absolute(Join(directory, name), start_directory);
     if (IsExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;
