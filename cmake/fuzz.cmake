@@ -11,7 +11,7 @@ endif()
 
 set(ORB_FUZZ_CHECKS -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
-add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_POSIX_SOURCES})
+add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_HOST_SOURCES})
 target_include_directories(orb_core_fuzz PUBLIC src)
 target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                                              ${ORB_FUZZ_CHECKS})
