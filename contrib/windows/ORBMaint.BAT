@@ -1,0 +1,36 @@
+@Echo Off
+Rem ORBMaint.BAT: a sample hand-off batch. ZUZIROD.UDO calls it with two names:
+Rem   ORBMaint.BAT NODELIST.123 NODELIST.Z23
+Rem the nodelist and the new archive, without their folders. Set the three folders below to
+Rem those of your ORB.CFG and of your file area.
+Set NLDIR=D:\NODELIST
+Set ARCDIR=D:\ARCHIVE
+Set FILEAREA=D:\FILES\NODELIST
+
+If "%2"=="" GoTo Usage
+If Not Exist %ARCDIR%\%2 GoTo NoArchive
+
+Rem The archive goes into the file area under a temporary name first, then takes its own
+Rem name, so the file area never shows half a file.
+Copy /B %ARCDIR%\%2 %FILEAREA%\ORBMAINT.TMP >NUL
+If ErrorLevel 1 GoTo CopyFailed
+If Exist %FILEAREA%\%2 Del %FILEAREA%\%2
+Ren %FILEAREA%\ORBMAINT.TMP %2
+
+Echo The new nodelist %1 is in the file area as %2.> %FILEAREA%\ANNOUNCE.TXT
+Echo ORBMaint: %2 copied to %FILEAREA%
+GoTo End
+
+:Usage
+Echo Usage: ORBMaint.BAT nodelist archive
+GoTo End
+
+:NoArchive
+Echo ORBMaint: %ARCDIR%\%2 is not there
+GoTo End
+
+:CopyFailed
+Echo ORBMaint: %2 could not be copied to %FILEAREA%
+If Exist %FILEAREA%\ORBMAINT.TMP Del %FILEAREA%\ORBMAINT.TMP
+
+:End
