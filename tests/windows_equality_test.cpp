@@ -1,0 +1,262 @@
+// The Windows program, cross-built and run under wine, against this build's program: the same
+// nodelist run leaves the same log, hand-off batch, archive contents and folders, and the same
+// setup session the same screens and ORB.CFG. scripts/windows-test runs these with the Windows
+// build folder in ORB_WINDOWS_BUILD and its own wine prefix in WINEPREFIX, whose drive D: the
+// tests point at their folder (dosdevices/d:); without those, or without wine, they are skipped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faked_date.h"
+#include "program_files.h"
+#include "temp_folder.h"
+#include "tmux_session.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+// The time every run of these tests sees: day 123.
+const std::string kWhen = "1995-05-03 06:30:00";
+
+class WindowsEquality : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (windows_build.empty())
+      GTEST_SKIP() << "ORB_WINDOWS_BUILD is not set (scripts/windows-test sets it)";
+    if (prefix.empty()) GTEST_SKIP() << "WINEPREFIX is not set (scripts/windows-test sets it)";
+    if (std::system("command -v wine >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "wine is not installed";
+    if (!testing::FakeDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
+    // With the Windows build named, a missing program is a fault, not a reason to skip.
+    for (const char* program : {"orb.exe", "pkzip.exe"}) {
+      ASSERT_TRUE(fs::exists(fs::path(windows_build) / program))
+          << program << " in " << windows_build;
+    }
+    for (testing::TempFolder* root : {&linux_root, &windows_root}) {
+      root->PutDirectory("PROG");
+      root->PutDirectory("NL");
+    }
+    fs::copy_file(ORB_BINARY, linux_root.path() / "PROG" / "orb");
+    for (const char* program : {"orb.exe", "pkzip.exe"}) {
+      fs::copy_file(fs::path(windows_build) / program, windows_root.path() / "PROG" / program);
+    }
+    drive_d = fs::path(prefix) / "dosdevices" / "d:";
+    fs::remove(drive_d);
+    fs::create_directory_symlink(windows_root.path(), drive_d);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!drive_d.empty()) fs::remove(drive_d, ignored);
+  }
+
+  // Puts the same file into both folders.
+  void PutBoth(const std::string& relative, const std::string& bytes = "x") const {
+    linux_root.Put(relative, bytes);
+    windows_root.Put(relative, bytes);
+  }
+
+  // The command line that starts the Linux program in its folder at kWhen.
+  std::string LinuxCommand(const std::string& arguments) const {
+    return "cd " + Quoted(linux_root.Host()) +
+           " && export ORB_DRIVE_D=" + Quoted(linux_root.Host()) +
+           " PATH=" + Quoted(std::string(ORB_BUILD_DIR) + ":/usr/bin:/bin") + " TZ=UTC && " +
+           testing::FakeDate(kWhen) + "./PROG/orb " + arguments;
+  }
+  // The same for the Windows program, started from D:\ as D:\PROG\orb.exe. libfaketime reaches
+  // wine's clock too; with NO_FAKE_STAT wine sees the prefix's real file times, or it would
+  // take every start for a changed prefix and update it.
+  // In a terminal the time limit stays in the terminal's foreground group, which alone may
+  // read keys.
+  std::string WindowsCommand(const std::string& arguments, bool in_terminal = false) const {
+    return "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all && " +
+           testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout " +
+           (in_terminal ? "--foreground " : "") + "60 wine 'D:\\PROG\\orb.exe' " + arguments;
+  }
+
+  const std::string windows_build = Variable("ORB_WINDOWS_BUILD");
+  const std::string prefix = Variable("WINEPREFIX");
+  fs::path drive_d;
+  testing::TempFolder linux_root;
+  testing::TempFolder windows_root;
+};
+
+// What unzip says of an archive: its names, then each file's bytes.
+std::map<std::string, std::string> ArchiveContents(const std::string& archive) {
+  std::map<std::string, std::string> contents;
+  const std::string names = testing::Capture("unzip -Z1 " + Quoted(archive));
+  std::size_t start = 0;
+  for (std::size_t end; (end = names.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string name = names.substr(start, end - start);
+    contents[name] = testing::Capture("unzip -p " + Quoted(archive) + " " + Quoted(name));
+  }
+  return contents;
+}
+
+// Every name under the folder but the programs, with the bytes of the plain files.
+std::map<std::string, std::string> FilesBesideThePrograms(const testing::TempFolder& root,
+                                                          const std::string& archive) {
+  std::map<std::string, std::string> files = root.Snapshot();
+  for (const char* program : {"PROG/orb", "PROG/orb.exe", "PROG/pkzip.exe"}) files.erase(program);
+  files.erase(archive);  // compared by its contents, as its times and packing may differ
+  return files;
+}
+
+TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
+  const std::string settings = testing::SettingsFile();
+  PutBoth("PROG/ORB.CFG", settings);
+  PutBoth("ARC/NODELIST.Z16");
+  PutBoth("ARC/NODELIST.Z09");
+  PutBoth("ARC/NODELIST.A16");
+  const std::string nodelist = testing::Capture(
+      "sh " + Quoted(std::string(ORB_SOURCE_DIR) + "/scripts/make-nodelist") + " 1995 123 300");
+  ASSERT_GT(nodelist.size(), 10000u);
+  PutBoth("NL/NODELIST.123", nodelist);
+  PutBoth("NL/NODELIST.116", "an older list\r\n");
+  PutBoth("NL/NODELIST.109", "an older list\r\n");
+  PutBoth("NL/NODELIST.360", "last year's list\r\n");
+
+  const std::string arguments = "-Log -ZapNL -ZapOld </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(std::system(LinuxCommand(arguments).c_str()), 0);
+  ASSERT_EQ(std::system(WindowsCommand(arguments).c_str()), 0);
+
+  const std::string archive = "ARC/NODELIST.Z23";
+  ASSERT_TRUE(fs::exists(linux_root.path() / archive));
+  ASSERT_TRUE(fs::exists(windows_root.path() / archive)) << "no archive from the Windows run";
+  const auto archived = ArchiveContents(windows_root.Host(archive));
+  EXPECT_EQ(archived, ArchiveContents(linux_root.Host(archive)));
+  EXPECT_EQ(archived.size(), 1u);
+  EXPECT_EQ(testing::Capture("unzip -tqq " + Quoted(windows_root.Host(archive)) + " && echo OK"),
+            "OK\n");
+  // The log, the hand-off batch, the settings and what the cleanups left, byte for byte.
+  const auto windows_files = FilesBesideThePrograms(windows_root, archive);
+  EXPECT_EQ(windows_files, FilesBesideThePrograms(linux_root, archive));
+  ASSERT_TRUE(windows_files.contains("PROG/ORB.LOG"));
+  EXPECT_NE(
+      windows_files.at("PROG/ORB.LOG").find("06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.116\r\n"),
+      std::string::npos)
+      << windows_files.at("PROG/ORB.LOG");
+  ASSERT_TRUE(windows_files.contains("ZUZIROD.UDO"));
+  EXPECT_NE(windows_files.at("ZUZIROD.UDO").find("ORBMaint.BAT  NODELIST.123 NODELIST.Z23\r\n"),
+            std::string::npos);
+}
+
+// One scripted setup session: the screens at each step (characters and colours, as tmux keeps
+// them) and the cursor.
+struct Session {
+  std::vector<std::string> screens;
+  std::vector<std::pair<int, int>> cursors;
+};
+
+// The screen once it has held still for a moment after showing `text`, or what it shows when
+// that does not come within the time.
+std::string SettledScreen(testing::TmuxSession& tmux, const std::string& text) {
+  if (!tmux.WaitFor(text, std::chrono::seconds(20))) return tmux.Styled();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string screen = tmux.Styled();
+  int still = 0;
+  while (still < 4 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string now = tmux.Styled();
+    still = now == screen ? still + 1 : 0;
+    screen = now;
+  }
+  return screen;
+}
+
+// Waits until no row holds `text` (or the time is up).
+void WaitUntilGone(testing::TmuxSession& tmux, const std::string& text) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto shown = [&] {
+    for (const auto& row : tmux.Rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  while (shown() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// The screen once it equals `expected`, or as it is when that does not come within the time.
+std::string ScreenLike(testing::TmuxSession& tmux, const std::string& expected) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string screen = tmux.Styled();
+  while (screen != expected && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    screen = tmux.Styled();
+  }
+  return screen;
+}
+
+// The form edited as an operator does: a field given, a missing folder made, an invalid type
+// refused, then Esc saves and the options list follows. Each step waits for the screen that
+// `expected` holds (the Linux session's), or for its text when there is none yet.
+Session SetupSession(const std::string& command, const Session* expected) {
+  testing::TmuxSession tmux(command);
+  Session session;
+  const auto step = [&](const std::string& text) {
+    const std::size_t index = session.screens.size();
+    session.screens.push_back(expected == nullptr ? SettledScreen(tmux, text)
+                                                  : ScreenLike(tmux, expected->screens[index]));
+    session.cursors.push_back(tmux.Cursor());
+  };
+  step("Enter Full Path To Nodelist Files");
+  tmux.Keys("d:\\nl", true);
+  tmux.Keys("Enter");
+  step("Enter Destination Path For Compressed Nodelist Files");
+  tmux.Keys("d:\\arc", true);
+  tmux.Keys("Enter");
+  step("Invalid Destination Path! Create it? (Y/N)");
+  tmux.Keys("y", true);
+  tmux.Keys("Enter");
+  step("Enter Name Of Nodelist Or NodeDiff");
+  tmux.Keys("nodelist", true);
+  tmux.Keys("Enter");
+  step("Compression Type To Use (ZIP or ARC)");
+  // The message of an invalid type stands for a while: the step is the edit that follows it.
+  tmux.Keys("abc", true);
+  tmux.Keys("Enter");
+  tmux.WaitFor("!Invalid Compression Type! - Use (ZIP or ARC)", std::chrono::seconds(20));
+  WaitUntilGone(tmux, "!Invalid Compression Type!");
+  step("Compression Type To Use (ZIP or ARC)");
+  tmux.Keys("zip", true);
+  tmux.Keys("Escape");
+  step("Options May Be In Any Order On The Command Line");
+  return session;
+}
+
+TEST_F(WindowsEquality, ASetupSessionShowsTheSameScreensAndSavesTheSameFile) {
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const Session on_linux = SetupSession(LinuxCommand("-Setup"), nullptr);
+  const Session on_windows = SetupSession(WindowsCommand("-Setup", true), &on_linux);
+  ASSERT_EQ(on_windows.screens.size(), on_linux.screens.size());
+  for (std::size_t index = 0; index < on_linux.screens.size(); ++index) {
+    EXPECT_EQ(on_windows.screens[index], on_linux.screens[index]) << "screen " << index;
+    EXPECT_EQ(on_windows.cursors[index], on_linux.cursors[index]) << "cursor " << index;
+  }
+  EXPECT_NE(on_linux.screens.back().find("Options May Be In Any Order"), std::string::npos);
+  const std::string saved = linux_root.Read("PROG/ORB.CFG");
+  EXPECT_TRUE(testing::IsSettingsFile(saved)) << saved;
+  EXPECT_EQ(windows_root.Read("PROG/ORB.CFG"), saved);
+  EXPECT_TRUE(fs::is_directory(windows_root.path() / "ARC"));
+}
+
+}  // namespace
+}  // namespace orb
