@@ -19,31 +19,6 @@ struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-enum class Named {
-  kUp,
-  kDown,
-  kRight,
-  kLeft,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
-  kInsert,
-  kDelete,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-};
-
 constexpr std::array<ScanCodes, 22> kScanCodes = {{
     {72, 72, 141, 152},    // Up
     {80, 80, 145, 160},    // Down
@@ -69,19 +44,15 @@ constexpr std::array<ScanCodes, 22> kScanCodes = {{
     {134, 136, 138, 140},  // F12
 }};
 
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
-Modifiers FromParameter(int parameter) {
+KeyModifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+  return KeyModifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
 
-Key Extended(Named name, Modifiers modifiers) {
+}  // namespace
+
+Key ExtendedKeyCode(ExtendedKey name, KeyModifiers modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(name)];
   std::uint8_t scan = codes.plain;
   if (modifiers.ctrl) {
@@ -94,91 +65,93 @@ Key Extended(Named name, Modifiers modifiers) {
   return Key{0, scan};
 }
 
+namespace {
+
 // "\e[n~" and the rxvt forms with "^", "@" and "$": the key by its number. The Linux console
 // sends Shift-F1 to Shift-F8 as 25-34.
-std::optional<std::pair<Named, bool>> TildeKey(int number) {
+std::optional<std::pair<ExtendedKey, bool>> TildeKey(int number) {
   switch (number) {
     case 1:
     case 7:
-      return std::pair{Named::kHome, false};
+      return std::pair{ExtendedKey::kHome, false};
     case 2:
-      return std::pair{Named::kInsert, false};
+      return std::pair{ExtendedKey::kInsert, false};
     case 3:
-      return std::pair{Named::kDelete, false};
+      return std::pair{ExtendedKey::kDelete, false};
     case 4:
     case 8:
-      return std::pair{Named::kEnd, false};
+      return std::pair{ExtendedKey::kEnd, false};
     case 5:
-      return std::pair{Named::kPageUp, false};
+      return std::pair{ExtendedKey::kPageUp, false};
     case 6:
-      return std::pair{Named::kPageDown, false};
+      return std::pair{ExtendedKey::kPageDown, false};
     case 11:
-      return std::pair{Named::kF1, false};
+      return std::pair{ExtendedKey::kF1, false};
     case 12:
-      return std::pair{Named::kF2, false};
+      return std::pair{ExtendedKey::kF2, false};
     case 13:
-      return std::pair{Named::kF3, false};
+      return std::pair{ExtendedKey::kF3, false};
     case 14:
-      return std::pair{Named::kF4, false};
+      return std::pair{ExtendedKey::kF4, false};
     case 15:
-      return std::pair{Named::kF5, false};
+      return std::pair{ExtendedKey::kF5, false};
     case 17:
-      return std::pair{Named::kF6, false};
+      return std::pair{ExtendedKey::kF6, false};
     case 18:
-      return std::pair{Named::kF7, false};
+      return std::pair{ExtendedKey::kF7, false};
     case 19:
-      return std::pair{Named::kF8, false};
+      return std::pair{ExtendedKey::kF8, false};
     case 20:
-      return std::pair{Named::kF9, false};
+      return std::pair{ExtendedKey::kF9, false};
     case 21:
-      return std::pair{Named::kF10, false};
+      return std::pair{ExtendedKey::kF10, false};
     case 23:
-      return std::pair{Named::kF11, false};
+      return std::pair{ExtendedKey::kF11, false};
     case 24:
-      return std::pair{Named::kF12, false};
+      return std::pair{ExtendedKey::kF12, false};
     case 25:
-      return std::pair{Named::kF1, true};
+      return std::pair{ExtendedKey::kF1, true};
     case 26:
-      return std::pair{Named::kF2, true};
+      return std::pair{ExtendedKey::kF2, true};
     case 28:
-      return std::pair{Named::kF3, true};
+      return std::pair{ExtendedKey::kF3, true};
     case 29:
-      return std::pair{Named::kF4, true};
+      return std::pair{ExtendedKey::kF4, true};
     case 31:
-      return std::pair{Named::kF5, true};
+      return std::pair{ExtendedKey::kF5, true};
     case 32:
-      return std::pair{Named::kF6, true};
+      return std::pair{ExtendedKey::kF6, true};
     case 33:
-      return std::pair{Named::kF7, true};
+      return std::pair{ExtendedKey::kF7, true};
     case 34:
-      return std::pair{Named::kF8, true};
+      return std::pair{ExtendedKey::kF8, true};
     default:
       return std::nullopt;
   }
 }
 
-std::optional<Named> LetterKey(char final_byte) {
+std::optional<ExtendedKey> LetterKey(char final_byte) {
   switch (final_byte) {
     case 'A':
-      return Named::kUp;
+      return ExtendedKey::kUp;
     case 'B':
-      return Named::kDown;
+      return ExtendedKey::kDown;
     case 'C':
-      return Named::kRight;
+      return ExtendedKey::kRight;
     case 'D':
-      return Named::kLeft;
+      return ExtendedKey::kLeft;
     case 'H':
-      return Named::kHome;
+      return ExtendedKey::kHome;
     case 'F':
-      return Named::kEnd;
+      return ExtendedKey::kEnd;
     case 'P':
-      return Named::kF1;
+      return ExtendedKey::kF1;
     case 'Q':
-      return Named::kF2;
+      return ExtendedKey::kF2;
     case 'R':
-      return Named::kF3;
+      return ExtendedKey::kF3;
     case 'S':
-      return Named::kF4;
+      return ExtendedKey::kF4;
     default:
       return std::nullopt;
   }
@@ -216,8 +189,9 @@ std::optional<std::vector<int>> Numbers(const std::string& parameters) {
 std::optional<Key> Interpret(const Sequence& sequence) {
   if (sequence.linux_function) {
     if (sequence.final_byte < 'A' || sequence.final_byte > 'E') return std::nullopt;
-    return Extended(static_cast<Named>(static_cast<int>(Named::kF1) + (sequence.final_byte - 'A')),
-                    Modifiers{});
+    return ExtendedKeyCode(
+        static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::kF1) + (sequence.final_byte - 'A')),
+        KeyModifiers{});
   }
   const auto numbers = Numbers(sequence.parameters);
   if (!numbers || !sequence.intermediates.empty()) return std::nullopt;
@@ -228,24 +202,26 @@ std::optional<Key> Interpret(const Sequence& sequence) {
     if (numbers->empty()) return std::nullopt;
     const auto key = TildeKey((*numbers)[0]);
     if (!key) return std::nullopt;
-    Modifiers modifiers = FromParameter(numbers->size() > 1 ? (*numbers)[1] : 1);
+    KeyModifiers modifiers = FromParameter(numbers->size() > 1 ? (*numbers)[1] : 1);
     modifiers.shift = modifiers.shift || key->second || final_byte == '@' || final_byte == '$';
     modifiers.ctrl = modifiers.ctrl || final_byte == '^' || final_byte == '@';
-    return Extended(key->first, modifiers);
+    return ExtendedKeyCode(key->first, modifiers);
   }
 
   // "\e[1;5D", and the older "\e[5D" and "\eO5D" with the modifier alone.
   const int modifier = numbers->empty() ? 1 : numbers->back();
   if (numbers->size() > 2) return std::nullopt;
-  if (const auto named = LetterKey(final_byte)) return Extended(*named, FromParameter(modifier));
+  if (const auto named = LetterKey(final_byte))
+    return ExtendedKeyCode(*named, FromParameter(modifier));
   if (sequence.csi && final_byte == 'Z') return Key{0, 15};  // Shift-Tab
   if (!numbers->empty()) return std::nullopt;
   // rxvt: "\eOa" to "\eOd" are the arrows with Ctrl, "\e[a" to "\e[d" with Shift.
   if (final_byte >= 'a' && final_byte <= 'd') {
-    constexpr Named kArrows[] = {Named::kUp, Named::kDown, Named::kRight, Named::kLeft};
-    const Modifiers modifiers =
-        sequence.csi ? Modifiers{true, false, false} : Modifiers{false, false, true};
-    return Extended(kArrows[final_byte - 'a'], modifiers);
+    constexpr ExtendedKey kArrows[] = {ExtendedKey::kUp, ExtendedKey::kDown, ExtendedKey::kRight,
+                                       ExtendedKey::kLeft};
+    const KeyModifiers modifiers =
+        sequence.csi ? KeyModifiers{true, false, false} : KeyModifiers{false, false, true};
+    return ExtendedKeyCode(kArrows[final_byte - 'a'], modifiers);
   }
   if (!sequence.csi && final_byte == 'M') return Key{13, 0};  // Enter on the keypad
   return std::nullopt;
@@ -274,6 +250,8 @@ constexpr std::array<AltKey, 50> kAltKeys = {{
     {'\t', '\t', 165},                                         // Tab
 }};
 
+}  // namespace
+
 std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   for (const AltKey& key : kAltKeys) {
     if (byte == static_cast<std::uint8_t>(key.plain) ||
@@ -283,6 +261,8 @@ std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 Key Plain(std::uint8_t byte) {
   switch (byte) {

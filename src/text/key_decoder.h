@@ -15,6 +15,46 @@
 
 namespace orb::platform {
 
+// The keys that type no character: DOS reads them as code 0 and a BIOS scan code.
+enum class ExtendedKey {
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+};
+
+struct KeyModifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// An extended key as the BIOS of an enhanced keyboard gives it, held with `modifiers`: Ctrl wins
+// over Alt, Alt over Shift, and Shift leaves the cursor keys as they are.
+Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers);
+
+// The Alt scan code of the key that types `byte`, unshifted or shifted (US layout): what the BIOS
+// gives, with code 0, for that key held down with Alt. Nothing for a byte no such key types.
+std::optional<std::uint8_t> AltScanCode(std::uint8_t byte);
+
 class KeyDecoder {
  public:
   // Any clock that only moves forward; the decoder looks at differences alone.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+// Standard input and output: the console, or redirected to a file, a pipe or a device.
+class Win32Streams final : public StandardStreams {
+ public:
+  bool InputRedirected() override;
+  bool OutputRedirected() override;
+  // The console window's columns and rows, as its screen buffer says.
+  std::optional<std::pair<int, int>> TerminalSize() override;
+};
+
+// True when `handle` is a console (input or screen buffer), not a file, a pipe or NUL.
+bool IsConsole(void* handle);
+
+}  // namespace orb::platform
