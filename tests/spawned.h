@@ -133,6 +133,13 @@ class Spawned {
   long peak_kilobytes_ = 0;
 };
 
+// A word for the shell, taken as it is.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // How a command that was waited for ended: its exit code (nothing when it did not end within
 // the time, or a signal ended it) and what it wrote.
 struct CommandResult {

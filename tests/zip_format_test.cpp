@@ -1,0 +1,140 @@
+// The ZIP format in memory: the method chosen for a file, entries read back as they were
+// written, and damaged archives refused. The archives' acceptance by unzip is in
+// windows_archivers_test.cpp.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "windows/zip_format.h"
+
+namespace orb::archivers {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Inflate(const std::string& deflated, std::size_t size) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+  std::string out(size, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  stream.avail_in = static_cast<uInt>(deflated.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return out;
+}
+
+std::string Noise(std::size_t size) {
+  std::mt19937 random(5);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+const DosStamp kStamp{.date = 0x5D96, .time = 0xB42F};
+
+TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
+  std::string text;
+  for (int line = 0; line < 500; ++line) text += ",1" + std::to_string(line) + ",Node,Zurich\r\n";
+  const struct {
+    std::string content;
+    int level;
+    std::uint16_t method;
+    std::uint16_t flags;  // the level's two bits
+  } cases[] = {
+      {text, 9, kZipDeflated, 0x0002}, {text, 6, kZipDeflated, 0}, {text, 3, kZipDeflated, 0},
+      {text, 1, kZipDeflated, 0x0006}, {text, 0, kZipStored, 0},   {"", 9, kZipStored, 0},
+      {Noise(4096), 9, kZipStored, 0},  // deflating would make it larger
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.content.size()) +
+                 " bytes");
+    const ZipEntry entry = MakeZipEntry("NODELIST.123", c.content, kStamp, c.level);
+    EXPECT_EQ(entry.method, c.method);
+    EXPECT_EQ(entry.flags, c.flags);
+    EXPECT_EQ(entry.size, c.content.size());
+    EXPECT_EQ(entry.crc, crc32(0, reinterpret_cast<const Bytef*>(c.content.data()),
+                               static_cast<uInt>(c.content.size())));
+    EXPECT_EQ(entry.version_needed, c.method == kZipDeflated ? 20 : 10);
+    if (c.method == kZipDeflated) {
+      EXPECT_LT(entry.data.size(), c.content.size());
+      EXPECT_EQ(Inflate(entry.data, c.content.size()), c.content);
+    } else {
+      EXPECT_EQ(entry.data, c.content);
+    }
+  }
+}
+
+TEST(ZipFormat, WrittenEntriesReadBackAsTheyWere) {
+  std::vector<ZipEntry> entries = {
+      MakeZipEntry("NODELIST.123", std::string(5000, 'n'), kStamp, 9),
+      MakeZipEntry("EMPTY.TXT", "", {.date = 0x0021, .time = 0}, 6),
+      MakeZipEntry("NOISE.BIN", Noise(300), kStamp, 6),
+  };
+  entries[1].external_attributes = 0x21;  // read-only and archive, kept as they are
+  std::string error;
+  const auto bytes = WriteZip(entries, error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_EQ(bytes->substr(0, 4), "PK\x03\x04");
+  const auto read = ReadZip(*bytes, error);
+  ASSERT_TRUE(read) << error;
+  ASSERT_EQ(read->size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].name);
+    const ZipEntry& got = (*read)[i];
+    EXPECT_EQ(got.name, entries[i].name);
+    EXPECT_EQ(got.version_made_by, entries[i].version_made_by);
+    EXPECT_EQ(got.version_needed, entries[i].version_needed);
+    EXPECT_EQ(got.flags, entries[i].flags);
+    EXPECT_EQ(got.method, entries[i].method);
+    EXPECT_EQ(got.stamp, entries[i].stamp);
+    EXPECT_EQ(got.crc, entries[i].crc);
+    EXPECT_EQ(got.size, entries[i].size);
+    EXPECT_EQ(got.external_attributes, entries[i].external_attributes);
+    EXPECT_EQ(got.data, entries[i].data);
+  }
+  EXPECT_EQ(WriteZip(*read, error), bytes);
+  // A comment after the end record is allowed, and the entries are found all the same.
+  std::string commented = *bytes;
+  commented[commented.size() - 2] = 7;
+  EXPECT_EQ(ReadZip(commented + "comment", error)->size(), entries.size()) << error;
+}
+
+TEST(ZipFormat, DamagedArchivesAreRefused) {
+  std::string error;
+  const std::string good = *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, 6)}, error);
+  const std::size_t end = good.size() - 22;
+  std::string split = good;
+  split[end + 4] = 1;  // this is disk 1
+  std::string beyond = good;
+  beyond[end + 16] = static_cast<char>(0xF0);  // the directory's offset past its end
+  std::string bad_local = good;
+  bad_local[0] = 'X';
+  std::string zip64 = good;
+  for (std::size_t i = 0; i < 4; ++i) zip64[end + 16 + i] = static_cast<char>(0xFF);
+  const struct {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"", "is too short for a ZIP archive"},
+      {"\x1A\x02 an arc file with enough bytes"s,
+       "is no ZIP archive (no end of central directory)"},
+      {good.substr(0, good.size() - 1), "is no ZIP archive (no end of central directory)"},
+      {split, "is one part of a split ZIP archive"},
+      {beyond, "has a damaged central directory"},
+      {bad_local, "has a damaged entry A.TXT"},
+      {zip64, "is a ZIP64 archive"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ReadZip(c.bytes, error)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(error, c.error) << testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace orb::archivers

@@ -1,0 +1,257 @@
+#include "windows/zip_format.h"
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <utility>
+
+#include "windows/little_endian.h"
+
+namespace orb::archivers {
+
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034B50;
+constexpr std::uint32_t kCentralSignature = 0x02014B50;
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kCentralHeaderSize = 46;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kLongestComment = 0xFFFF;
+// Written by MS-DOS (host 0), to version 2.0 of the format; stored entries need 1.0.
+constexpr std::uint16_t kMadeByDos20 = 20;
+constexpr std::uint16_t kNeedsDeflate = 20;
+constexpr std::uint16_t kNeedsStore = 10;
+// The entry's size and CRC follow its data instead of standing in its local header.
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
+// An encrypted entry's check byte depends on that flag, so such an entry keeps it.
+constexpr std::uint16_t kFlagEncrypted = 0x0001;
+// The DOS archive attribute: the file was changed since its last backup, as a new file is.
+constexpr std::uint32_t kDosArchiveAttribute = 0x20;
+constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+
+// The two flag bits that tell how hard the deflater worked, as unzip -v shows them.
+std::uint16_t DeflateFlags(int level) {
+  if (level >= 8) return 0x0002;  // maximum
+  if (level == 2) return 0x0004;  // fast
+  if (level == 1) return 0x0006;  // super fast
+  return 0;
+}
+
+std::uint32_t Crc32(std::string_view content) {
+  return static_cast<std::uint32_t>(
+      crc32_z(0, reinterpret_cast<const Bytef*>(content.data()), content.size()));
+}
+
+// Raw deflate (no zlib header), as ZIP stores it; nothing when zlib fails.
+std::optional<std::string> Deflate(std::string_view content, int level) {
+  z_stream stream{};
+  // A window of 2^15 bytes and memory level 8: what Info-ZIP's zip uses.
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return std::nullopt;
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+void PutStamp(std::string& out, DosStamp stamp) {
+  PutLittle16(out, stamp.time);
+  PutLittle16(out, stamp.date);
+}
+
+// The fields that the local header and the central directory share, from "version needed" to
+// the name's length; the extra field is left empty.
+void PutCommonFields(std::string& out, const ZipEntry& entry) {
+  PutLittle16(out, entry.version_needed);
+  PutLittle16(out, entry.flags);
+  PutLittle16(out, entry.method);
+  PutStamp(out, entry.stamp);
+  PutLittle32(out, entry.crc);
+  PutLittle32(out, static_cast<std::uint32_t>(entry.data.size()));
+  PutLittle32(out, entry.size);
+  PutLittle16(out, static_cast<std::uint16_t>(entry.name.size()));
+  PutLittle16(out, 0);
+}
+
+}  // namespace
+
+ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp, int level) {
+  ZipEntry entry;
+  entry.name = std::move(name);
+  entry.version_made_by = kMadeByDos20;
+  entry.stamp = stamp;
+  entry.crc = Crc32(content);
+  entry.size = static_cast<std::uint32_t>(content.size());
+  entry.external_attributes = kDosArchiveAttribute;
+  std::optional<std::string> deflated;
+  if (level > 0 && !content.empty()) deflated = Deflate(content, level);
+  if (deflated && deflated->size() < content.size()) {
+    entry.version_needed = kNeedsDeflate;
+    entry.flags = DeflateFlags(level);
+    entry.method = kZipDeflated;
+    entry.data = std::move(*deflated);
+  } else {
+    entry.version_needed = kNeedsStore;
+    entry.method = kZipStored;
+    entry.data = std::string(content);
+  }
+  return entry;
+}
+
+std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error) {
+  if (bytes.size() < kEndRecordSize) {
+    error = "is too short for a ZIP archive";
+    return std::nullopt;
+  }
+  // The end record is the last thing in the archive but for its comment.
+  std::optional<std::size_t> end;
+  const std::size_t lowest = bytes.size() > kEndRecordSize + kLongestComment
+                                 ? bytes.size() - kEndRecordSize - kLongestComment
+                                 : 0;
+  for (std::size_t at = bytes.size() - kEndRecordSize + 1; at-- > lowest;) {
+    if (GetLittle32(bytes, at) == kEndSignature &&
+        at + kEndRecordSize + GetLittle16(bytes, at + 20) == bytes.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (!end) {
+    error = "is no ZIP archive (no end of central directory)";
+    return std::nullopt;
+  }
+  const std::uint16_t this_disk = GetLittle16(bytes, *end + 4);
+  const std::uint16_t directory_disk = GetLittle16(bytes, *end + 6);
+  const std::uint16_t count = GetLittle16(bytes, *end + 10);
+  const std::uint32_t directory_size = GetLittle32(bytes, *end + 12);
+  const std::uint32_t directory_offset = GetLittle32(bytes, *end + 16);
+  if (this_disk != 0 || directory_disk != 0 || GetLittle16(bytes, *end + 8) != count) {
+    error = "is one part of a split ZIP archive";
+    return std::nullopt;
+  }
+  if (directory_offset == kZip64Marker || count == 0xFFFF) {
+    error = "is a ZIP64 archive";
+    return std::nullopt;
+  }
+  if (std::uint64_t{directory_offset} + directory_size > *end) {
+    error = "has a damaged central directory";
+    return std::nullopt;
+  }
+
+  std::vector<ZipEntry> entries;
+  std::size_t at = directory_offset;
+  for (std::uint16_t index = 0; index < count; ++index) {
+    if (at + kCentralHeaderSize > *end || GetLittle32(bytes, at) != kCentralSignature) {
+      error = "has a damaged central directory";
+      return std::nullopt;
+    }
+    ZipEntry entry;
+    entry.version_made_by = GetLittle16(bytes, at + 4);
+    entry.version_needed = GetLittle16(bytes, at + 6);
+    // The data descriptor is not copied: size and CRC go into the local header instead.
+    entry.flags = GetLittle16(bytes, at + 8);
+    if ((entry.flags & kFlagEncrypted) == 0) {
+      entry.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
+    }
+    entry.method = GetLittle16(bytes, at + 10);
+    entry.stamp = {.date = GetLittle16(bytes, at + 14), .time = GetLittle16(bytes, at + 12)};
+    entry.crc = GetLittle32(bytes, at + 16);
+    const std::uint32_t compressed_size = GetLittle32(bytes, at + 20);
+    entry.size = GetLittle32(bytes, at + 24);
+    const std::size_t name_length = GetLittle16(bytes, at + 28);
+    const std::size_t extra_length = GetLittle16(bytes, at + 30);
+    const std::size_t comment_length = GetLittle16(bytes, at + 32);
+    entry.internal_attributes = GetLittle16(bytes, at + 36);
+    entry.external_attributes = GetLittle32(bytes, at + 38);
+    const std::uint32_t local_offset = GetLittle32(bytes, at + 42);
+    const std::size_t next = at + kCentralHeaderSize + name_length + extra_length + comment_length;
+    if (next > *end) {
+      error = "has a damaged central directory";
+      return std::nullopt;
+    }
+    entry.name = std::string(bytes.substr(at + kCentralHeaderSize, name_length));
+    if (compressed_size == kZip64Marker || entry.size == kZip64Marker ||
+        local_offset == kZip64Marker) {
+      error = "is a ZIP64 archive";
+      return std::nullopt;
+    }
+    if (std::uint64_t{local_offset} + kLocalHeaderSize > directory_offset ||
+        GetLittle32(bytes, local_offset) != kLocalSignature) {
+      error = "has a damaged entry " + entry.name;
+      return std::nullopt;
+    }
+    const std::uint64_t data_start = std::uint64_t{local_offset} + kLocalHeaderSize +
+                                     GetLittle16(bytes, local_offset + 26) +
+                                     GetLittle16(bytes, local_offset + 28);
+    if (data_start + compressed_size > directory_offset) {
+      error = "has a damaged entry " + entry.name;
+      return std::nullopt;
+    }
+    entry.data = std::string(bytes.substr(static_cast<std::size_t>(data_start), compressed_size));
+    entries.push_back(std::move(entry));
+    at = next;
+  }
+  return entries;
+}
+
+std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::string& error) {
+  if (entries.size() >= 0xFFFF) {
+    error = "would hold more entries than a ZIP archive without ZIP64 can";
+    return std::nullopt;
+  }
+  std::string out;
+  std::string directory;
+  for (const ZipEntry& entry : entries) {
+    if (out.size() >= kZip64Marker || entry.data.size() > kZipLargestFile ||
+        entry.name.size() > 0xFFFF) {
+      error = "would be too large for a ZIP archive without ZIP64";
+      return std::nullopt;
+    }
+    const auto offset = static_cast<std::uint32_t>(out.size());
+    PutLittle32(out, kLocalSignature);
+    PutCommonFields(out, entry);
+    out += entry.name;
+    out += entry.data;
+    if ((entry.flags & kFlagDataDescriptor) != 0) {
+      PutLittle32(out, kDescriptorSignature);
+      PutLittle32(out, entry.crc);
+      PutLittle32(out, static_cast<std::uint32_t>(entry.data.size()));
+      PutLittle32(out, entry.size);
+    }
+
+    PutLittle32(directory, kCentralSignature);
+    PutLittle16(directory, entry.version_made_by);
+    PutCommonFields(directory, entry);
+    PutLittle16(directory, 0);  // comment length
+    PutLittle16(directory, 0);  // disk number
+    PutLittle16(directory, entry.internal_attributes);
+    PutLittle32(directory, entry.external_attributes);
+    PutLittle32(directory, offset);
+    directory += entry.name;
+  }
+  if (out.size() + directory.size() >= kZip64Marker) {
+    error = "would be too large for a ZIP archive without ZIP64";
+    return std::nullopt;
+  }
+  const auto directory_offset = static_cast<std::uint32_t>(out.size());
+  out += directory;
+  PutLittle32(out, kEndSignature);
+  PutLittle16(out, 0);  // this disk
+  PutLittle16(out, 0);  // the disk where the directory starts
+  PutLittle16(out, static_cast<std::uint16_t>(entries.size()));
+  PutLittle16(out, static_cast<std::uint16_t>(entries.size()));
+  PutLittle32(out, static_cast<std::uint32_t>(directory.size()));
+  PutLittle32(out, directory_offset);
+  PutLittle16(out, 0);  // comment length
+  return out;
+}
+
+}  // namespace orb::archivers
