@@ -10,7 +10,6 @@ target_link_libraries(orb PRIVATE orb_core)
 target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-
 # The stand-in archivers, pkzip.exe and pkpak.exe.
 include(${CMAKE_SOURCE_DIR}/tools/windows/archivers.cmake)
 

@@ -79,15 +79,16 @@ class WindowsEquality : public ::testing::Test {
            " PATH=" + Quoted(std::string(ORB_BUILD_DIR) + ":/usr/bin:/bin") + " TZ=UTC && " +
            testing::FakeDate(kWhen) + "./PROG/orb " + arguments;
   }
-  // The same for the Windows program, started from D:\ as D:\PROG\orb.exe. libfaketime reaches
-  // wine's clock too; with NO_FAKE_STAT wine sees the prefix's real file times, or it would
-  // take every start for a changed prefix and update it.
-  // In a terminal the time limit stays in the terminal's foreground group, which alone may
-  // read keys.
+  // The same for the Windows program, started from D:\ as D:\PROG\orb.exe, with D:\PROG (and
+  // its pkzip.exe) first on PATH. libfaketime reaches wine's clock too; with NO_FAKE_STAT wine
+  // sees the prefix's real file times, or it would take every start for a changed prefix and
+  // update it. In a terminal the time limit stays in the terminal's foreground group, which
+  // alone may read keys.
   std::string WindowsCommand(const std::string& arguments, bool in_terminal = false) const {
-    return "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all && " +
-           testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout " +
-           (in_terminal ? "--foreground " : "") + "60 wine 'D:\\PROG\\orb.exe' " + arguments;
+    return "cd " + Quoted(windows_root.Host()) +
+           " && export TZ=UTC WINEDEBUG=-all WINEPATH='D:\\PROG' && " + testing::FakeDate(kWhen) +
+           "NO_FAKE_STAT=1 timeout " + (in_terminal ? "--foreground " : "") +
+           "60 wine 'D:\\PROG\\orb.exe' " + arguments;
   }
 
   const std::string windows_build = Variable("ORB_WINDOWS_BUILD");
