@@ -29,7 +29,7 @@ constexpr Target kTargets[] = {
     {"Start", "orb_usage", "trivial", 3.0},
 };
 
-constexpr double kPeakAtMost = 8 << 20;
+constexpr long kPeakAtMost = 8L << 20;  // bytes, as the peaks are counted
 
 const char* Verdict(bool met) {
   return met ? "met" : "NOT MET";
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : Peaks()) {
     std::printf("  %-11s %6.2f", name.c_str(), static_cast<double>(bytes) / (1 << 20));
     if (name == "orb") {
-      std::printf("   target < %.0f   %s", kPeakAtMost / (1 << 20), Verdict(bytes < kPeakAtMost));
+      std::printf("   target < %ld   %s", kPeakAtMost >> 20, Verdict(bytes < kPeakAtMost));
     }
     std::printf("\n");
   }

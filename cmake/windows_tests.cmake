@@ -75,6 +75,7 @@ enable_testing()
 include(GoogleTest)
 add_executable(orb_windows_tests ${ORB_WINDOWS_TEST_SOURCES})
 target_include_directories(orb_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(orb_windows_tests PRIVATE ${ORB_CONVERSION_WARNINGS})
 target_link_libraries(orb_windows_tests PRIVATE orb_core orb_archivers gtest gtest_main)
 set_target_properties(orb_windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # Each test is its own wine process, started by ctest; the list is read once the program is
