@@ -1,0 +1,126 @@
+// The Windows command runner: the program word found as the command interpreter found it, a
+// batch file run through cmd.exe, the child's output through one pipe, and the DOS limits.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cctype>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/win32/win32_command_runner.h"
+#include "host/win32/win32_files.h"
+#include "host/win32/win32_text.h"
+#include "win32_folder.h"
+
+namespace orb::platform {
+namespace {
+
+struct Site {
+  testing::Win32Folder folder;
+  Win32Files files;
+
+  // A runner whose PATH is the folders given, below the site.
+  Win32CommandRunner Runner(std::initializer_list<const char*> path) {
+    std::wstring search;
+    for (const char* directory : path) {
+      if (!search.empty()) search += L';';
+      search += (folder.path() / directory).wstring();
+    }
+    return Win32CommandRunner(files, search);
+  }
+
+  // The path below the site, in capitals: how Windows spells what it found may differ in case.
+  std::string Leaf(const std::wstring& path) const {
+    std::string leaf = DosFromWide(path.substr(folder.path().wstring().size() + 1), '?');
+    for (char& c : leaf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return leaf;
+  }
+};
+
+std::string Output(Win32CommandRunner& runner, std::string_view line, DosError* error = nullptr) {
+  std::string output;
+  const DosError result = runner.Run(line, [&output](std::string_view part) { output += part; });
+  if (error != nullptr) *error = result;
+  return output;
+}
+
+// A bare word is tried as .COM, .EXE, .BAT, .CMD in each folder in turn: the current one first,
+// then PATH's.
+TEST(Win32CommandRunner, FindsTheProgramWordAsTheCommandInterpreterDid) {
+  Site site;
+  for (const char* file : {"ONE\\TOOL.CMD", "ONE\\TOOL.BAT", "TWO\\TOOL.EXE", "TWO\\OTHER.BAT",
+                           "ONE\\DATA.TXT", "TWO\\NOEXT"}) {
+    site.folder.Put(file);
+  }
+  site.folder.PutDirectory("ONE\\FOLDER.BAT");
+  Win32CommandRunner runner = site.Runner({"ONE", "TWO"});
+  const struct {
+    const char* word;
+    const char* found;  // below the site; "" for none
+  } cases[] = {
+      {"TOOL", "ONE\\TOOL.BAT"},
+      {"tool", "ONE\\TOOL.BAT"},
+      {"TOOL.EXE", "TWO\\TOOL.EXE"},
+      {"OTHER", "TWO\\OTHER.BAT"},
+      {"DATA.TXT", "ONE\\DATA.TXT"},
+      {"DATA", ""},
+      {"NOEXT", ""},
+      {"FOLDER", ""},
+      {"MISSING", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::optional<std::wstring> found = runner.FindProgram(c.word);
+    if (std::string_view(c.found).empty()) {
+      EXPECT_FALSE(found.has_value()) << DosFromWide(found.value_or(L""), '?');
+    } else {
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(site.Leaf(*found), c.found);
+    }
+  }
+  // A word with a folder is looked for there alone.
+  const std::optional<std::wstring> named = runner.FindProgram(site.folder.Dos() + "TWO\\TOOL");
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(site.Leaf(*named), "TWO\\TOOL.EXE");
+  EXPECT_FALSE(runner.FindProgram(site.folder.Dos() + "NOSUCH\\TOOL").has_value());
+}
+
+TEST(Win32CommandRunner, RunsABatchFileWithItsTailAndPassesItsOutput) {
+  Site site;
+  site.folder.Put("BIN\\SHOW.BAT", "@echo off\r\necho first %1 %2\r\necho second>&2\r\n");
+  Win32CommandRunner runner = site.Runner({"BIN"});
+  DosError error = -1;
+  const std::string output = Output(runner, "SHOW  one two", &error);
+  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(output, "first one two\r\nsecond\r\n");
+}
+
+// The child reads NUL: a program that waits for input ends at once.
+TEST(Win32CommandRunner, TheChildsInputIsEmpty) {
+  Site site;
+  site.folder.Put("ASK.BAT", "@echo off\r\nset /p ANSWER=\r\necho [%ANSWER%]\r\n");
+  Win32CommandRunner runner = site.Runner({});
+  EXPECT_EQ(Output(runner, site.folder.Dos() + "ASK.BAT"), "[]\r\n");
+}
+
+TEST(Win32CommandRunner, AMissingProgramIsReportedAndALongLineRefused) {
+  Site site;
+  site.folder.Put("BIN\\SHOW.BAT", "@echo ran\r\n");
+  Win32CommandRunner runner = site.Runner({"BIN"});
+  DosError error = -1;
+  EXPECT_EQ(Output(runner, "NOSUCH ARGUMENT", &error), "Bad command or file name\r\n");
+  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(Output(runner, "   ", &error), "");
+  EXPECT_EQ(error, kOk);
+  // 124 characters are the most a command line holds.
+  const std::string longest = "SHOW " + std::string(119, 'x');
+  EXPECT_EQ(Output(runner, longest, &error), "ran\r\n");
+  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(Output(runner, longest + "x", &error), "");
+  EXPECT_EQ(error, 5);
+}
+
+}  // namespace
+}  // namespace orb::platform

@@ -1,0 +1,249 @@
+// The Windows host's file services: DOS names on Windows paths, wildcards by the DOS 8.3 rule,
+// the attribute byte, saves through a hidden file, handles.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host/win32/win32_files.h"
+#include "win32_folder.h"
+
+namespace orb::platform {
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+struct Disk {
+  testing::Win32Folder folder;
+  Win32Files files;
+  std::string Name(const std::string& below) const { return folder.Dos() + below; }
+};
+
+TEST(Win32FilesData, ReadsBackEveryByteWrittenAndAppendsAfterTheLast) {
+  Disk disk;
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  const DosResult<FileHandle> made = disk.files.Create(disk.Name("DATA.BIN"));
+  ASSERT_TRUE(made.ok()) << made.error;
+  EXPECT_EQ(disk.files.Write(made.value, bytes), kOk);
+  EXPECT_EQ(disk.files.Commit(made.value), kOk);
+  EXPECT_EQ(disk.files.Close(made.value), kOk);
+
+  const DosResult<FileHandle> log = disk.files.OpenAppend(disk.Name("data.bin"));
+  ASSERT_TRUE(log.ok()) << log.error;
+  // Another writer between two of ours: appending stays after the last byte.
+  disk.folder.Put("DATA.BIN", bytes + "other");
+  EXPECT_EQ(disk.files.Write(log.value, "\r\n"), kOk);
+  EXPECT_EQ(disk.files.Close(log.value), kOk);
+  EXPECT_EQ(disk.folder.Read("DATA.BIN"), bytes + "other\r\n");
+
+  const DosResult<FileHandle> read = disk.files.OpenRead(disk.Name("Data.Bin"));
+  ASSERT_TRUE(read.ok()) << read.error;
+  std::array<char, 1000> buffer{};
+  const DosResult<std::size_t> got = disk.files.Read(read.value, buffer);
+  ASSERT_TRUE(got.ok()) << got.error;
+  EXPECT_EQ(std::string(buffer.data(), got.value), bytes + "other\r\n");
+  EXPECT_EQ(disk.files.Read(read.value, buffer).value, 0U);
+  EXPECT_EQ(disk.files.Close(read.value), kOk);
+
+  // Create truncates, and keeps the name's case as the directory has it.
+  const DosResult<FileHandle> again = disk.files.Create(disk.Name("DATA.BIN"));
+  ASSERT_TRUE(again.ok()) << again.error;
+  EXPECT_EQ(disk.files.Close(again.value), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"DATA.BIN", ""}}));
+}
+
+TEST(Win32FilesHandles, OnlyOpenHandlesWork) {
+  Disk disk;
+  disk.folder.Put("a.txt", "a");
+  const DosResult<FileHandle> a = disk.files.OpenRead(disk.Name("A.TXT"));
+  const DosResult<FileHandle> b = disk.files.Create(disk.Name("B.TXT"));
+  ASSERT_TRUE(a.ok() && b.ok()) << a.error << " " << b.error;
+  EXPECT_NE(a.value, b.value);
+  EXPECT_GE(a.value, 5);  // DOS's own devices have 0-4
+  EXPECT_EQ(disk.files.Close(a.value), kOk);
+  std::array<char, 4> buffer{};
+  for (FileHandle handle : {a.value, kNoHandle, 0, 1, 2, b.value + 1}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(disk.files.Read(handle, buffer).error, 52);
+    EXPECT_EQ(disk.files.Write(handle, "x"), 52);
+    EXPECT_EQ(disk.files.Commit(handle), 52);
+    EXPECT_EQ(disk.files.Close(handle), 52);
+  }
+  EXPECT_EQ(disk.files.Write(b.value, "b"), kOk);
+  EXPECT_EQ(disk.files.Close(b.value), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"B.TXT", "b"}, {"a.txt", "a"}}));
+}
+
+// Windows' own "*.Z*" would take the long names too; DOS's rule takes 8.3 names only.
+TEST(Win32FilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
+  Disk disk;
+  for (const char* file : {"NODELIST.Z23", "NODELIST.ZIP", "nodelist.z", "NODELIST.A23", "NODELIST",
+                           "NODELIST.ZIPX", "LONGNODELIST.Z01", "sub/NODELIST.Z01", "HID.Z01"}) {
+    disk.folder.Put(file, file);
+  }
+  SetFileAttributesW((disk.folder.path() / "HID.Z01").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  disk.folder.PutDirectory("NODELIST.ZZZ");
+  EXPECT_EQ(disk.files.Delete(disk.Name("NODELIST.Z*")), kOk);
+  const Snapshot left = {{"NODELIST.A23", "NODELIST.A23"},
+                         {"NODELIST", "NODELIST"},
+                         {"NODELIST.ZIPX", "NODELIST.ZIPX"},
+                         {"LONGNODELIST.Z01", "LONGNODELIST.Z01"},
+                         {"HID.Z01", "HID.Z01"},
+                         {"sub", "<dir>"},
+                         {"sub/NODELIST.Z01", "sub/NODELIST.Z01"},
+                         {"NODELIST.ZZZ", "<dir>"}};
+  EXPECT_EQ(disk.folder.Snapshot(), left);
+  EXPECT_EQ(disk.files.Delete(disk.Name("NODELIST.Z*")), 53);
+  EXPECT_EQ(disk.files.Delete(disk.Name("*.Z??")), 53);  // the hidden one stays
+  EXPECT_EQ(disk.folder.Snapshot(), left);
+  EXPECT_EQ(disk.files.Delete(disk.Name("SUB\\*.*")), kOk);
+  EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
+}
+
+// Made in reverse order; byte order puts "C.TXT" before "a2.txt".
+TEST(Win32FilesDelete, AReadOnlyFileStopsTheDeletionInByteOrder) {
+  Disk disk;
+  for (const char* file : {"a2.txt", "C.TXT", "B.TXT", "A.TXT"}) disk.folder.Put(file, file);
+  disk.folder.MakeReadOnly("B.TXT");
+  EXPECT_EQ(disk.files.Delete(disk.Name("B.TXT")), 75);
+  EXPECT_EQ(disk.files.Delete(disk.Name("*.TXT")), 75);
+  EXPECT_EQ(disk.folder.Snapshot(),
+            (Snapshot{{"B.TXT", "B.TXT"}, {"C.TXT", "C.TXT"}, {"a2.txt", "a2.txt"}}));
+}
+
+TEST(Win32FilesFindFiles, OrdinaryFilesInByteOrderWithTheirAttributeByte) {
+  Disk disk;
+  for (const char* file : {"b.txt", "A.TXT", "C.TXT", "HID.TXT", "LONGNAME1.TXT"}) {
+    disk.folder.Put(file);
+  }
+  disk.folder.PutDirectory("D.TXT");
+  disk.folder.MakeReadOnly("C.TXT");
+  SetFileAttributesW((disk.folder.path() / "HID.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const DosResult<std::vector<FoundFile>> found = disk.files.FindFiles(disk.Name("*.TXT"));
+  ASSERT_TRUE(found.ok()) << found.error;
+  std::vector<std::pair<std::string, bool>> names;
+  for (const FoundFile& file : found.value) {
+    names.emplace_back(file.name, (file.attributes & attr::kReadOnly) != 0);
+  }
+  EXPECT_EQ(names, (std::vector<std::pair<std::string, bool>>{
+                       {"A.TXT", false}, {"C.TXT", true}, {"b.txt", false}}));
+  EXPECT_EQ(disk.files.FindFiles(disk.Name("NOSUCH\\*.*")).error, kOk);
+  EXPECT_TRUE(disk.files.FindFiles(disk.Name("NOSUCH\\*.*")).value.empty());
+
+  using namespace attr;
+  struct Case {
+    const char* pattern;
+    std::uint8_t attributes;
+    DosError error;
+    std::uint8_t found;
+  };
+  const Case cases[] = {
+      {"D.TXT", kDirectory, kOk, kDirectory},
+      {"D.TXT", 0, 53, 0},
+      {"C.TXT", 0, kOk, kArchive | kReadOnly},
+      {"HID.TXT", 0, 53, 0},
+      {"HID.TXT", kHidden, kOk, kArchive | kHidden},
+      {"?.TXT", 0, kOk, kArchive},
+      {"D*.*", 0, 53, 0},
+      {"D*.*", kDirectory, kOk, kDirectory},
+      {"NODIR\\*.*", kDirectory, 76, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const DosResult<std::uint8_t> first = disk.files.FindFirst(disk.Name(c.pattern), c.attributes);
+    EXPECT_EQ(first.error, c.error);
+    if (first.ok()) {
+      EXPECT_EQ(first.value & ~kArchive, c.found & ~kArchive);
+    }
+  }
+}
+
+TEST(Win32FilesTemporary, ASaveGoesThroughAHiddenFileRenamedIntoPlace) {
+  Disk disk;
+  disk.folder.Put("ORB.CFG", "old");
+  std::string first_name, second_name;
+  const DosResult<FileHandle> first = disk.files.CreateTemporary(disk.Name("ORB.CFG"), first_name);
+  const DosResult<FileHandle> second =
+      disk.files.CreateTemporary(disk.Name("ORB.CFG"), second_name);
+  ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
+  EXPECT_NE(first_name, second_name);
+  for (const std::string& name : {first_name, second_name}) {
+    ASSERT_EQ(name.rfind(disk.folder.Dos(), 0), 0U) << name;
+    const std::string leaf = name.substr(disk.folder.Dos().size());
+    const DWORD attributes = GetFileAttributesW((disk.folder.path() / leaf).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << leaf;
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0U) << leaf;
+    // Hidden, so no search for ordinary files sees it.
+    EXPECT_EQ(disk.files.FindFiles(disk.Name("*.*")).value.size(), 1U);
+  }
+  EXPECT_EQ(disk.files.Write(first.value, "saved"), kOk);
+  EXPECT_EQ(disk.files.Commit(first.value), kOk);
+  EXPECT_EQ(disk.files.Close(first.value), kOk);
+  EXPECT_EQ(disk.files.Close(second.value), kOk);
+  EXPECT_EQ(disk.files.Rename(first_name, disk.Name("ORB.CFG")), kOk);
+  EXPECT_EQ(disk.files.RemoveTemporary(second_name), kOk);
+  EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "saved"}}));
+  const DWORD attributes = GetFileAttributesW((disk.folder.path() / "ORB.CFG").c_str());
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0U) << "the saved file is an ordinary one";
+}
+
+TEST(Win32FilesRename, ReplacesAnOrdinaryTargetOnly) {
+  struct Case {
+    const char* from;
+    const char* to;
+    DosError error;
+    Snapshot after;  // empty: nothing changed
+  };
+  const Case cases[] = {
+      {"A.TXT", "B.TXT", kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
+      {"a.txt",
+       "SUB\\Moved.Txt",
+       kOk,
+       {{"B.TXT", "old"}, {"ro.txt", "ro"}, {"sub", "<dir>"}, {"sub/Moved.Txt", "new"}}},
+      {"A.TXT", "RO.TXT", 75, {}},
+      {"A.TXT", "SUB", 75, {}},
+      {"NONE.TXT", "C.TXT", 53, {}},
+      {"A.TXT", "NODIR\\C.TXT", 76, {}},
+      {"A.TXT", "C*.TXT", 64, {}},
+      {"A*.TXT", "C.TXT", 53, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    Disk disk;
+    disk.folder.Put("A.TXT", "new");
+    disk.folder.Put("B.TXT", "old");
+    disk.folder.Put("ro.txt", "ro");
+    disk.folder.MakeReadOnly("ro.txt");
+    disk.folder.PutDirectory("sub");
+    const Snapshot before = disk.folder.Snapshot();
+    EXPECT_EQ(disk.files.Rename(disk.Name(c.from), disk.Name(c.to)), c.error);
+    EXPECT_EQ(disk.folder.Snapshot(), c.after.empty() ? before : c.after);
+  }
+}
+
+TEST(Win32FilesDrives, DrivesAreWindowsDrives) {
+  Win32Files files;
+  const int current = files.CurrentDrive();
+  ASSERT_GE(current, 0);
+  ASSERT_LT(current, 26);
+  const DWORD drives = GetLogicalDrives();
+  EXPECT_NE(drives & (1U << current), 0U);
+  // A letter that no drive has leaves the current drive selected, and its names are not found.
+  int missing = 25;
+  while (missing >= 0 && (drives & (1U << missing)) != 0) --missing;
+  ASSERT_GE(missing, 0) << "every drive letter is taken";
+  files.SelectDrive(missing);
+  EXPECT_EQ(files.CurrentDrive(), current);
+  const std::string name = std::string(1, static_cast<char>('A' + missing)) + ":\\A.TXT";
+  EXPECT_EQ(files.OpenRead(name).error, 76);
+  // A name on a drive that is there is its Windows path; its last part may not exist yet.
+  const testing::Win32Folder folder;
+  EXPECT_EQ(files.HostPath(folder.Dos() + "NEW.CFG").value, (folder.path() / "NEW.CFG").string());
+}
+
+}  // namespace
+}  // namespace orb::platform
