@@ -230,11 +230,14 @@ TEST(Win32FilesDrives, DrivesAreWindowsDrives) {
   const int current = files.CurrentDrive();
   ASSERT_GE(current, 0);
   ASSERT_LT(current, 26);
-  const DWORD drives = GetLogicalDrives();
-  EXPECT_NE(drives & (1U << current), 0U);
+  const auto has_root = [](int drive) {
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
+  };
+  EXPECT_TRUE(has_root(current));
   // A letter that no drive has leaves the current drive selected, and its names are not found.
   int missing = 25;
-  while (missing >= 0 && (drives & (1U << missing)) != 0) --missing;
+  while (missing >= 0 && has_root(missing)) --missing;
   ASSERT_GE(missing, 0) << "every drive letter is taken";
   files.SelectDrive(missing);
   EXPECT_EQ(files.CurrentDrive(), current);

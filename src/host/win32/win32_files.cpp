@@ -33,6 +33,15 @@ bool IsDirectory(const std::wstring& directory) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Whether drive `drive` (0 = A) has a root: asked of the root itself, not of GetLogicalDrives,
+// whose list is the mount manager's and may lag behind a drive mapped since it started.
+bool DriveExists(int drive) {
+  if (drive < 0 || drive >= 26) return false;
+  const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
+  const UINT type = GetDriveTypeW(root);
+  return type != DRIVE_NO_ROOT_DIR && type != DRIVE_UNKNOWN;
+}
+
 std::optional<Win32FileId> IdOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
@@ -180,7 +189,7 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   int drive = current_drive_;
   if (resolved.name.drive) {
     drive = *resolved.name.drive - 'A';
-    if ((GetLogicalDrives() & (1u << drive)) == 0) {
+    if (!DriveExists(drive)) {
       result.error = PATH_NOT_FOUND;
       return result;
     }
@@ -534,7 +543,7 @@ int Win32Files::CurrentDrive() {
 }
 
 void Win32Files::SelectDrive(int drive) {
-  if (drive >= 0 && drive < 26 && (GetLogicalDrives() & (1u << drive)) != 0) {
+  if (DriveExists(drive)) {
     current_drive_ = drive;
   }
 }
