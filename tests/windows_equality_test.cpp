@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,23 +159,114 @@ TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
             std::string::npos);
 }
 
-// One scripted setup session: the screens at each step (characters and colours, as tmux keeps
-// them) and the cursor.
+// One scripted setup session: the screens at each step (characters and colours of the cells, as
+// tmux keeps them) and the cursor.
 struct Session {
   std::vector<std::string> screens;
   std::vector<std::pair<int, int>> cursors;
 };
 
+// The cells of a screen as tmux captured it with its colours (capture-pane -e): a row a line,
+// each run of cells of one colour pair after "{foreground;background}". The capture names only
+// what changes from cell to cell, so its text differs with the order a terminal was drawn in;
+// these cells do not. Wine's console draws a black background as the terminal's default one,
+// the Linux program names black: both are black here. Blanks on black at a row's end are
+// dropped, as tmux drops those it never saw written. The time at which tmux saw the program end
+// is no part of the screen.
+std::string Cells(const std::string& styled) {
+  std::string foreground = "39";
+  std::string background = "40";
+  std::string cells;
+  std::string row;
+  std::string row_colours;  // the colours of the row's last cell written
+  std::size_t kept = 0;     // the row's length up to its last cell that is no blank on black
+  const auto end_row = [&] {
+    cells += row.substr(0, kept) + "\n";
+    row.clear();
+    row_colours.clear();
+    kept = 0;
+  };
+  for (std::size_t i = 0; i < styled.size();) {
+    if (styled[i] == '\x1B' && i + 1 < styled.size() && styled[i + 1] == '[') {
+      const std::size_t end = styled.find('m', i);
+      if (end == std::string::npos) break;
+      std::string parameters = styled.substr(i + 2, end - i - 2);
+      i = end + 1;
+      std::size_t start = 0;
+      while (start <= parameters.size()) {
+        std::size_t next = parameters.find(';', start);
+        if (next == std::string::npos) next = parameters.size();
+        const std::string number = parameters.substr(start, next - start);
+        const int value = number.empty() ? 0 : std::stoi(number);
+        if (value == 0) {
+          foreground = "39";
+          background = "40";
+        } else if ((value >= 30 && value <= 39) || (value >= 90 && value <= 97)) {
+          foreground = number;
+        } else if (value == 49) {
+          background = "40";
+        } else if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) {
+          background = number;
+        } else {
+          foreground += "+" + number;  // an attribute the program never sets: shown, kept
+        }
+        start = next + 1;
+      }
+      continue;
+    }
+    if (styled[i] == '\n') {
+      end_row();
+      ++i;
+      continue;
+    }
+    const std::string colours = "{" + foreground + ";" + background + "}";
+    if (colours != row_colours) {
+      row += colours;
+      row_colours = colours;
+    }
+    row += styled[i];
+    if (styled[i] != ' ' || background != "40") kept = row.size();
+    ++i;
+  }
+  if (!row.empty()) end_row();
+  static const std::regex kDeadPane("Pane is dead \\(status ([0-9]+), [^)]*\\)");
+  return std::regex_replace(cells, kDeadPane, "Pane is dead (status $1)");
+}
+
+// Two captures of the same cells read the same, however their colours were named; other cells
+// or colours never do.
+TEST(WindowsEqualityCells, AreTheCellsWhateverTheCaptureSaysTwice) {
+  const std::string drawn =
+      "\x1B[35m\x1B[40mAB  \n\x1B[30m\x1B[44m| |\x1B[40m  \nPane is dead (status 0, Tue Dec 22 "
+      "23:11:07 2026)\n";
+  EXPECT_EQ(Cells(drawn), "{35;40}AB\n{30;44}| |\n{30;40}Pane is dead (status 0)\n");
+  for (const std::string& same :
+       {std::string("\x1B[35mAB\n\x1B[30;44m| |\x1B[49m\nPane is dead (status 0, Wed Dec 23 "
+                    "00:01:02 2026)\n"),
+        std::string("\x1B[35m\x1B[49mAB\x1B[40m  \n\x1B[0m\x1B[30m\x1B[44m| |\x1B[0m\x1B[30m\nPane "
+                    "is dead (status 0, x)\n")}) {
+    EXPECT_EQ(Cells(same), Cells(drawn)) << same;
+  }
+  for (const std::string& other :
+       {std::string("\x1B[35mAb  \n\x1B[30m\x1B[44m| |\n"),
+        std::string("\x1B[95mAB  \n\x1B[30m\x1B[44m| |\n"),
+        std::string("\x1B[35mAB  \n\x1B[30m\x1B[44m| | \n"),
+        std::string("\x1B[35mA\x1B[44mB  \n\x1B[30m\x1B[44m| |\n"),
+        std::string("\x1B[35mAB  \n\x1B[30m\x1B[44m| |\nPane is dead (status 1, x)\n")}) {
+    EXPECT_NE(Cells(other), Cells(drawn)) << other;
+  }
+}
+
 // The screen once it has held still for a moment after showing `text`, or what it shows when
 // that does not come within the time.
 std::string SettledScreen(testing::TmuxSession& tmux, const std::string& text) {
-  if (!tmux.WaitFor(text, std::chrono::seconds(20))) return tmux.Styled();
+  if (!tmux.WaitFor(text, std::chrono::seconds(20))) return Cells(tmux.Styled());
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::string screen = tmux.Styled();
+  std::string screen = Cells(tmux.Styled());
   int still = 0;
   while (still < 4 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string now = tmux.Styled();
+    const std::string now = Cells(tmux.Styled());
     still = now == screen ? still + 1 : 0;
     screen = now;
   }
@@ -198,10 +290,10 @@ void WaitUntilGone(testing::TmuxSession& tmux, const std::string& text) {
 // The screen once it equals `expected`, or as it is when that does not come within the time.
 std::string ScreenLike(testing::TmuxSession& tmux, const std::string& expected) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string screen = tmux.Styled();
+  std::string screen = Cells(tmux.Styled());
   while (screen != expected && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    screen = tmux.Styled();
+    screen = Cells(tmux.Styled());
   }
   return screen;
 }
