@@ -52,8 +52,8 @@ KeyModifiers FromParameter(int parameter) {
 
 }  // namespace
 
-Key ExtendedKeyCode(ExtendedKey name, KeyModifiers modifiers) {
-  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(name)];
+Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers) {
+  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
   std::uint8_t scan = codes.plain;
   if (modifiers.ctrl) {
     scan = codes.ctrl;
