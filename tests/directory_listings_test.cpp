@@ -179,5 +179,106 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
   }
 }
 
+// Names taken out and put back many times over, past the growth of the index: the listing
+// answers as a fresh read of the same folder would.
+TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {
+  TempFolder folder;
+  for (int i = 0; i < 20; ++i) folder.Put("n" + std::to_string(i) + ".x");
+  std::optional<Listing> listing = Listing::Read(folder.Host());
+  ASSERT_TRUE(listing);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = (i % 3 == 0 ? "N" : "n") + std::to_string(i) + ".x";
+      if ((i + round) % 4 == 0) {
+        std::filesystem::remove(folder.path() / name);
+        listing->Remove(name);
+      } else {
+        folder.Put(name);
+        ASSERT_TRUE(listing->Add(name));
+        ASSERT_TRUE(listing->Add(name));  // once only, however often it is told
+      }
+    }
+    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    ASSERT_TRUE(fresh);
+    for (int i = 0; i < 210; ++i) {
+      const std::string asked = "N" + std::to_string(i) + ".X";
+      SCOPED_TRACE(asked);
+      EXPECT_EQ(listing->FindAll(asked), fresh->FindAll(asked));
+      EXPECT_EQ(listing->Find(asked), fresh->Find(asked));
+    }
+  }
+}
+
+// Our own deletions, creations and renames in a folder: the listing follows each of them, and
+// the folder is read once however recent its changes.
+TEST(DirectoryListings, FollowsOurOwnChangesWithoutReadingAgain) {
+  TempFolder folder;
+  for (const char* name : {"nodelist.101", "nodelist.102", "other"}) folder.Put(name);
+  Settle(folder);
+  DirectoryListings listings;
+  DirectoryStamp stamp = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.100"));
+  const auto change = [&](auto act, std::string_view removed, std::string_view added) {
+    act();
+    const DirectoryStamp after = StampOf(folder);
+    listings.Changed(stamp, after, removed, added);
+    stamp = after;
+  };
+  change([&] { std::filesystem::remove(folder.path() / "nodelist.101"); }, "nodelist.101", "");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
+  change([&] { folder.Put("NodeList.100"); }, "", "NodeList.100");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.100"), "NodeList.100");
+  change([&] { std::filesystem::rename(folder.path() / "other", folder.path() / "Nodelist.103"); },
+         "other", "Nodelist.103");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.103"), "Nodelist.103");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "OTHER"));
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.102"), "nodelist.102");
+  EXPECT_EQ(listings.reads(), 1u);
+
+  // Dropped and read again just after our own change: still kept, the change being ours.
+  listings.Forget();
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.103"), "Nodelist.103");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.104"));
+  EXPECT_EQ(listings.reads(), 2u);
+}
+
+// Another program's changes are never taken for ours: the listing is dropped when the folder had
+// changed before our own change, and an exact name that arrives or goes in the same tick as our
+// change (the stamp unchanged) is still seen as the host has it.
+TEST(DirectoryListings, ChangesOfOthersAreSeenAroundOurOwn) {
+  TempFolder folder;
+  for (const char* name : {"nodelist.101", "nodelist.105"}) folder.Put(name);
+  Settle(folder);
+  DirectoryListings listings;
+  const DirectoryStamp read = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), read, "NODELIST.100"));
+
+  std::filesystem::remove(folder.path() / "nodelist.101");
+  const DirectoryStamp ours = StampOf(folder);
+  listings.Changed(read, ours, "nodelist.101", "");
+  // As if in the same tick as ours: told with the stamp of ours.
+  folder.Put("NODELIST.100");
+  EXPECT_EQ(listings.Find(folder.Host(), ours, "NODELIST.100"), "NODELIST.100");
+  EXPECT_EQ(listings.reads(), 1u);
+  std::filesystem::remove(folder.path() / "nodelist.105");
+  EXPECT_FALSE(listings.Find(folder.Host(), ours, "nodelist.105"));
+  EXPECT_EQ(listings.reads(), 2u);
+
+  // Another program changed the folder after it was read and before our own change: the
+  // listing is not edited but dropped.
+  Settle(folder);
+  const DirectoryStamp settled = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), settled, "NODELIST.103"));
+  EXPECT_EQ(listings.reads(), 3u);
+  folder.Put("nodelist.103");  // theirs, untold
+  const DirectoryStamp before = StampOf(folder);
+  folder.Put("nodelist.104");  // ours
+  const DirectoryStamp after = StampOf(folder);
+  listings.Changed(before, after, "", "nodelist.104");
+  EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.103"), "nodelist.103");
+  EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.104"), "nodelist.104");
+  EXPECT_EQ(listings.reads(), 4u);
+}
+
 }  // namespace
 }  // namespace orb::platform

@@ -40,6 +40,16 @@ bool IsOwnLink(std::string_view name) {
   return name == "." || name == "..";
 }
 
+// A slot whose name was taken out; no offset in a listing gets this far.
+constexpr std::uint32_t kRemoved = std::numeric_limits<std::uint32_t>::max();
+
+// At most half full, so that a miss ends after a few slots.
+std::size_t SlotsFor(std::size_t names) {
+  std::size_t size = 8;
+  while (size < names * 2) size *= 2;
+  return size;
+}
+
 }  // namespace
 
 DirectoryStamp DirectoryStamp::Of(const struct stat& status) {
@@ -70,7 +80,7 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
     }
     const std::string_view name = entry->d_name;
     if (IsOwnLink(name)) continue;
-    if (listing.names_.size() + name.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (listing.names_.size() + name.size() + 1 >= kRemoved) {
       too_large = true;
       break;
     }
@@ -80,15 +90,8 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
   }
   closedir(stream);
   if (too_large || failed) return std::nullopt;
-  // At most half full, so that a miss ends after a few slots.
-  std::size_t size = 8;
-  while (size < offsets.size() * 2) size *= 2;
-  listing.slots_.assign(size, 0);
-  for (const std::uint32_t offset : offsets) {
-    std::size_t slot = FoldedHash(listing.NameAt(offset + 1)) & (size - 1);
-    while (listing.slots_[slot] != 0) slot = (slot + 1) & (size - 1);
-    listing.slots_[slot] = offset + 1;
-  }
+  listing.slots_.assign(SlotsFor(offsets.size()), 0);
+  for (const std::uint32_t offset : offsets) listing.Index(offset);
   return listing;
 }
 
@@ -96,10 +99,53 @@ std::string_view Listing::NameAt(std::uint32_t slot) const {
   return std::string_view(names_.c_str() + (slot - 1));
 }
 
+void Listing::Index(std::uint32_t offset) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = FoldedHash(NameAt(offset + 1)) & mask;
+  while (slots_[slot] != 0 && slots_[slot] != kRemoved) slot = (slot + 1) & mask;
+  if (slots_[slot] == 0) ++used_;
+  slots_[slot] = offset + 1;
+}
+
+void Listing::Rebuild(std::size_t size) {
+  std::vector<std::uint32_t> offsets;
+  for (const std::uint32_t slot : slots_) {
+    if (slot != 0 && slot != kRemoved) offsets.push_back(slot - 1);
+  }
+  slots_.assign(size, 0);
+  used_ = 0;
+  for (const std::uint32_t offset : offsets) Index(offset);
+}
+
+bool Listing::Add(std::string_view name) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot] != kRemoved && NameAt(slots_[slot]) == name) return true;
+  }
+  if (names_.size() + name.size() + 1 >= kRemoved) return false;
+  const auto offset = static_cast<std::uint32_t>(names_.size());
+  names_.append(name);
+  names_.push_back('\0');
+  if ((used_ + 1) * 2 > slots_.size()) Rebuild(SlotsFor(used_ + 1));
+  Index(offset);
+  return true;
+}
+
+void Listing::Remove(std::string_view name) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot] != kRemoved && NameAt(slots_[slot]) == name) {
+      slots_[slot] = kRemoved;
+      return;
+    }
+  }
+}
+
 std::vector<std::string_view> Listing::FindAll(std::string_view name) const {
   std::vector<std::string_view> found;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot] == kRemoved) continue;
     const std::string_view candidate = NameAt(slots_[slot]);
     if (EqualsIgnoringCase(candidate, name)) found.push_back(candidate);
   }
@@ -111,6 +157,7 @@ std::optional<std::string_view> Listing::Find(std::string_view name) const {
   std::optional<std::string_view> first;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot] == kRemoved) continue;
     const std::string_view candidate = NameAt(slots_[slot]);
     if (!EqualsIgnoringCase(candidate, name)) continue;
     if (candidate == name) return candidate;
@@ -150,6 +197,15 @@ std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::
   return std::nullopt;
 }
 
+// Whether `directory` holds an entry of exactly that name, a dangling link too.
+bool Exists(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
 }  // namespace
 
 std::optional<std::string> DirectoryListings::Find(const std::string& directory,
@@ -160,20 +216,26 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
     const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
       return entry.directory == directory && entry.stamp == stamp;
     });
-    // The folder is as it was when read, so the listing answers for the exact name too.
     if (kept != kept_.end()) {
       std::rotate(kept_.begin(), kept, kept + 1);
-      const std::optional<std::string_view> found = kept_.front().listing.Find(name);
-      if (!found) return std::nullopt;
-      return std::string(*found);
+      const Kept& entry = kept_.front();
+      // A settled folder is as it was when read, so the listing answers for the exact name
+      // too. Otherwise the exact name is asked of the host first; a listing that still holds
+      // it when the host does not is out of date.
+      if (entry.settled || !Exists(directory, name)) {
+        const std::optional<std::string_view> found = entry.listing.Find(name);
+        if (!found) return std::nullopt;
+        if (entry.settled || *found != name) return std::string(*found);
+      } else {
+        return std::string(name);
+      }
     }
   }
 
+  if (Exists(directory, name)) return std::string(name);
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return std::string(name);
 
   // A folder too large to keep is not read again for every name: its spellings are tried.
   const bool oversized =
@@ -193,19 +255,45 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   if (const std::optional<std::string_view> name_found = listing->Find(name)) {
     found = std::string(*name_found);
   }
-  // Kept only when the folder had been still for longer than a tick before it was read: any
-  // later change then gets a time of its own.
+  // Trusted alone only when the folder had been still for longer than a tick before it was
+  // read: any later change then gets a time of its own. One changed last by ourselves is kept
+  // too, but asked for exact names.
   const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
+  const bool ours =
+      std::find(own_changes_.begin(), own_changes_.end(), stamp) != own_changes_.end();
   if (listing->Bytes() > max_bytes_ && !oversized) {
     if (oversized_.size() >= directories_) oversized_.erase(oversized_.begin());
     oversized_.push_back(directory);
   }
-  if (settled && listing->Bytes() <= max_bytes_ && directories_ > 0) {
+  if ((settled || ours) && listing->Bytes() <= max_bytes_ && directories_ > 0) {
     std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
     if (kept_.size() >= directories_) kept_.pop_back();
-    kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing)});
+    kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing), settled});
   }
   return found;
+}
+
+void DirectoryListings::Changed(const DirectoryStamp& before, const DirectoryStamp& after,
+                                std::string_view removed, std::string_view added) {
+  if (before == after) return;
+  std::erase_if(own_changes_, [&](const DirectoryStamp& own) {
+    return own.device == after.device && own.inode == after.inode;
+  });
+  if (!own_changes_.empty() && own_changes_.size() >= directories_) {
+    own_changes_.erase(own_changes_.begin());
+  }
+  own_changes_.push_back(after);
+  // The same folder may be kept under more than one path: each of them follows.
+  std::erase_if(kept_, [&](Kept& entry) {
+    if (entry.stamp.device != after.device || entry.stamp.inode != after.inode) return false;
+    if (!(entry.stamp == before)) return true;
+    if (!removed.empty()) entry.listing.Remove(removed);
+    if (!added.empty() && !entry.listing.Add(added)) return true;
+    if (entry.listing.Bytes() > max_bytes_) return true;
+    entry.stamp = after;
+    entry.settled = false;
+    return false;
+  });
 }
 
 }  // namespace orb::platform

@@ -37,14 +37,22 @@ class Listing {
   std::optional<std::string_view> Find(std::string_view name) const;
   // Every name that equals `name` ignoring case, in byte order.
   std::vector<std::string_view> FindAll(std::string_view name) const;
+  // Follow a change made to the folder: the exact name is added or taken out. False when the
+  // listing would grow past what its index can hold.
+  bool Add(std::string_view name);
+  void Remove(std::string_view name);
   std::size_t Bytes() const { return names_.size() + slots_.size() * sizeof(slots_[0]); }
 
  private:
   std::string_view NameAt(std::uint32_t slot) const;
-  std::string names_;  // every name, each followed by a NUL
-  // Open addressing by the hash of the name ignoring case; 0 is an empty slot, else 1 plus the
-  // offset of the name in names_.
+  // Puts the name at `offset` in names_ into the first free slot of its run.
+  void Index(std::uint32_t offset);
+  void Rebuild(std::size_t size);
+  std::string names_;  // every name, each followed by a NUL; a removed one stays unindexed
+  // Open addressing by the hash of the name ignoring case; 0 is an empty slot, kRemoved a slot
+  // whose name was taken out (it keeps the run going), else 1 plus the offset in names_.
   std::vector<std::uint32_t> slots_;
+  std::size_t used_ = 0;  // slots not empty, removed ones included
 };
 
 class DirectoryListings {
@@ -57,7 +65,12 @@ class DirectoryListings {
   // from a stat of the folder made for this lookup, so a file that arrived since is seen.
   std::optional<std::string> Find(const std::string& directory, const DirectoryStamp& stamp,
                                   std::string_view name);
-  // Drops every listing; for changes this process makes itself.
+  // This process changed a folder that stood at `before` and now stands at `after`: `removed`
+  // went and `added` came ("" for none). Its listings follow the change when nothing else
+  // changed the folder before it, and are dropped when something did.
+  void Changed(const DirectoryStamp& before, const DirectoryStamp& after, std::string_view removed,
+               std::string_view added);
+  // Drops every listing; for a change of our own whose folder's stamp before it is not known.
   void Forget() { kept_.clear(); }
   // How many times a folder was read: the lookups that could not reuse a listing.
   std::size_t reads() const { return reads_; }
@@ -67,10 +80,17 @@ class DirectoryListings {
     std::string directory;
     DirectoryStamp stamp;
     Listing listing;
+    // Read while the folder had been still for longer than a tick, so that any later change
+    // has a stamp of its own. A listing that followed our own change is not: another change in
+    // the same tick would leave the stamp as it is, so a name it lacks is tried on the host.
+    bool settled = true;
   };
   std::size_t directories_;
   std::size_t max_bytes_;
   std::vector<Kept> kept_;  // the most recently used first
+  // Each folder's stamp just after our own last change in it: a folder that still stands there
+  // changed last by our hand, however recently.
+  std::vector<DirectoryStamp> own_changes_;
   // Folders found too large to keep; their names are looked up by trying their spellings.
   std::vector<std::string> oversized_;
   std::size_t reads_ = 0;

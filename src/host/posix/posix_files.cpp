@@ -68,6 +68,18 @@ bool StatDirectory(const std::string& path, struct stat& status) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The stamp of a folder now; one that cannot be taken matches no listing.
+DirectoryStamp StampOf(const std::string& directory) {
+  struct stat status {};
+  if (stat(HostDirectoryName(directory), &status) != 0) return {};
+  return DirectoryStamp::Of(status);
+}
+
+// The last part of a host path.
+std::string LeafOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 // Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
 void SyncDirectory(const std::string& directory) {
   const int fd = OpenRetrying(HostDirectoryName(directory), O_RDONLY | O_DIRECTORY);
@@ -125,6 +137,7 @@ struct PosixFiles::Resolved {
   std::string directory;       // host directory that holds the last component; "" is current
   std::string leaf;            // host name of the last component, found or as given; "" for none
   std::optional<Entry> entry;  // the last component's entry, when it exists
+  DirectoryStamp stamp;        // of `directory`, when the last component was looked up
 
   std::string Path() const {
     if (leaf.empty()) return directory.empty() ? std::string(".") : directory;
@@ -226,8 +239,8 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     return result;
   }
   const std::string last = cp437::TextToUtf8(components.back());
-  const std::optional<std::string> found =
-      listings_.Find(resolved.directory, DirectoryStamp::Of(status), last);
+  resolved.stamp = DirectoryStamp::Of(status);
+  const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last);
   resolved.leaf = found.value_or(last);
   if (found) resolved.entry = Entry::Of(resolved.Path());
   return result;
@@ -250,7 +263,6 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
 DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
   // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
   const int fd = OpenRetrying(path, flags | O_NONBLOCK);
-  if ((flags & O_CREAT) != 0) listings_.Forget();
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
@@ -301,7 +313,13 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   if (entry && (entry->directory || entry->read_only || entry->special)) {
     return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
-  return Open(resolved.value.Path(), flags | O_CREAT);
+  const DosResult<FileHandle> opened = Open(resolved.value.Path(), flags | O_CREAT);
+  if (!entry || entry->regular) {
+    Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
+  } else {
+    listings_.Forget();  // a dangling link: the file was made where it leads
+  }
+  return opened;
 }
 
 DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
@@ -322,6 +340,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   const std::string directory =
       replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
   if (TemporaryFiles::RemoveStale(directory)) listings_.Forget();
+  const DirectoryStamp before = StampOf(directory);
   ending_signals_.Hold();
   std::string path;
   std::string leaf;
@@ -333,9 +352,10 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
     return {kNoHandle, DosErrorFromErrno(error_number, true)};
   }
-  listings_.Forget();
+  Follow(directory, before, "", leaf);
   DosResult<FileHandle> opened = Adopt(fd);
   if (!opened.ok()) {
+    listings_.Forget();
     unlink(path.c_str());
     ending_signals_.Release();
     return opened;
@@ -399,13 +419,26 @@ DosError PosixFiles::Close(FileHandle file) {
   return kOk;
 }
 
-DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
+DosError PosixFiles::DeleteEntry(const std::string& directory, const std::string& name,
+                                 const Entry& entry, DirectoryStamp& stamp) {
   if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
   if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
-  listings_.Forget();
+  if (unlink(Join(directory, name).c_str()) != 0) return DosErrorFromErrno(errno);
+  stamp = Follow(directory, stamp, name, "");
   if (temporaries_.Forget(entry.id)) ending_signals_.Release();
   return kOk;
+}
+
+DirectoryStamp PosixFiles::Follow(const std::string& directory, const DirectoryStamp& before,
+                                  std::string_view removed, std::string_view added) {
+  struct stat status {};
+  if (stat(HostDirectoryName(directory), &status) != 0) {
+    listings_.Forget();
+    return {};
+  }
+  const DirectoryStamp after = DirectoryStamp::Of(status);
+  listings_.Changed(before, after, removed, added);
+  return after;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
@@ -420,19 +453,22 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
       return FILE_NOT_FOUND;
     }
-    return DeleteEntry(target.Path(), *target.entry);
+    DirectoryStamp stamp = target.stamp;
+    return DeleteEntry(target.directory, target.leaf, *target.entry, stamp);
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
+  DirectoryStamp stamp = target.stamp;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
-    const std::string path = Join(target.directory, name);
-    const std::optional<Entry> entry = Entry::Of(path);
+    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
     if (!entry || !entry->regular) continue;
     matched = true;
     // DOS stops at the first file it may not delete; the ones before it are gone already.
-    if (const DosError error = DeleteEntry(path, *entry); error != kOk) return error;
+    if (const DosError error = DeleteEntry(target.directory, name, *entry, stamp); error != kOk) {
+      return error;
+    }
   }
   return matched ? kOk : FILE_NOT_FOUND;
 }
@@ -440,15 +476,21 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
   std::string source_path;
+  std::string source_directory;
+  DirectoryStamp source_stamp;
   FileId source_id;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(from)) {
     source_path = temporary->path;
+    source_directory = ParentOf(source_path);
+    source_stamp = StampOf(source_directory);
     source_id = temporary->id;
   } else {
     const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
     if (!source.value.entry) return FILE_NOT_FOUND;
     source_path = source.value.Path();
+    source_directory = source.value.directory;
+    source_stamp = source.value.stamp;
     source_id = source.value.entry->id;
   }
   const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
@@ -459,12 +501,20 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   }
   // Through a symbolic link the file it names is replaced; the link stays.
   const std::string target_path = FinalPath(target.value.Path());
+  const bool through_link = target_path != target.value.Path();
+  const std::string target_directory =
+      through_link ? ParentOf(target_path) : target.value.directory;
+  const DirectoryStamp target_stamp = through_link ? StampOf(target_directory) : target.value.stamp;
   if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
-  listings_.Forget();
+  if (source_stamp.device == target_stamp.device && source_stamp.inode == target_stamp.inode) {
+    Follow(target_directory, target_stamp, LeafOf(source_path), LeafOf(target_path));
+  } else {
+    Follow(source_directory, source_stamp, LeafOf(source_path), "");
+    Follow(target_directory, target_stamp, "", LeafOf(target_path));
+  }
   // Under its new name the file is an ordinary one.
   const bool was_temporary = temporaries_.Forget(source_id);
-  SyncDirectory(target_path == target.value.Path() ? target.value.directory
-                                                   : ParentOf(target_path));
+  SyncDirectory(target_directory);
   if (was_temporary) ending_signals_.Release();
   return kOk;
 }
@@ -474,7 +524,7 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
   if (!resolved.ok()) return resolved.error;
   if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
-  listings_.Forget();
+  Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
   return kOk;
 }
 
@@ -579,7 +629,8 @@ DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
     const std::string path = temporary->path;
     const FileId id = temporary->id;
     const std::optional<Entry> entry = Entry::Of(path);
-    if (entry && entry->id == id) error = DeleteEntry(path, *entry);
+    DirectoryStamp stamp = StampOf(ParentOf(path));
+    if (entry && entry->id == id) error = DeleteEntry(ParentOf(path), LeafOf(path), *entry, stamp);
   } else {
     error = Delete(dos_name);
   }

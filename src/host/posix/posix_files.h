@@ -63,14 +63,19 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
   DosResult<FileHandle> Open(const std::string& path, int flags);
   DosResult<FileHandle> Adopt(int fd);
-  DosError DeleteEntry(const std::string& path, const Entry& entry);
+  // Deletes `name` in `directory`, whose stamp before is `stamp`; `stamp` is then the one after.
+  DosError DeleteEntry(const std::string& directory, const std::string& name, const Entry& entry,
+                       DirectoryStamp& stamp);
+  // After a change of our own in `directory`, which stood at `before`: the listings follow it.
+  // The folder's stamp after the change.
+  DirectoryStamp Follow(const std::string& directory, const DirectoryStamp& before,
+                        std::string_view removed, std::string_view added);
   bool IsOpen(const FileId& id) const;
 
   DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
   std::vector<std::string> pinned_components_;  // its parts, from the host root
-  // Folders read for case-insensitive lookups; our own changes drop them, since a change made
-  // within the same clock tick as the last one leaves the folder's time as it was.
+  // Folders read for case-insensitive lookups; our own changes edit them.
   mutable DirectoryListings listings_;
   std::map<FileHandle, OpenFile> open_files_;
   // The hidden files of saves, made by CreateTemporary.
