@@ -1,11 +1,15 @@
 // Runs every benchmark, then sets each figure against what it is compared with, as ratios
 // against the targets.
 #include <benchmark/benchmark.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "temp_folder.h"
 #include "turns.h"
 
 namespace {
@@ -25,11 +29,36 @@ constexpr Target kTargets[] = {
     {"Search", "lower_cold", "exact_cold", 2.0},
     {"Search", "exact_warm", "stat", 3.0},
     {"Search", "exact_cold", "stat", 3.0},
+    {"Miss10000", "miss", "first_try", 1.5},
+    {"Miss100000", "miss", "first_try", 1.5},
+    {"ZapNL10000", "zap", "no_zap", 1.5},
+    {"ZapNL100000", "zap", "no_zap", 1.5},
     {"Run", "orb", "zip", 1.05},
-    {"Start", "orb_usage", "trivial", 3.0},
+    {"Start", "orb_usage", "trivial", 1.5},
 };
 
-constexpr double kPeakAtMost = 8 << 20;
+constexpr double kPeakAtMost = 4 << 20;
+
+// The machine the figures were taken on: they mean little without it.
+void PrintMachine() {
+  std::printf("\nMachine: %ld processors, load average", sysconf(_SC_NPROCESSORS_ONLN));
+  if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+    double one = 0;
+    double five = 0;
+    if (std::fscanf(load, "%lf %lf", &one, &five) == 2) std::printf(" %.2f %.2f", one, five);
+    std::fclose(load);
+  }
+  struct statfs system {};
+  const std::string base = orb::testing::TempBase().string();
+  const char* kind = "another";
+  if (statfs(base.c_str(), &system) == 0) {
+    if (system.f_type == EXT4_SUPER_MAGIC) kind = "ext4";
+    if (system.f_type == TMPFS_MAGIC) kind = "tmpfs";
+    if (system.f_type == XFS_SUPER_MAGIC) kind = "xfs";
+    if (system.f_type == BTRFS_SUPER_MAGIC) kind = "btrfs";
+  }
+  std::printf(", folders under %s (%s; TMPDIR chooses)\n", base.c_str(), kind);
+}
 
 const char* Verdict(bool met) {
   return met ? "met" : "NOT MET";
@@ -47,7 +76,7 @@ int main(int argc, char** argv) {
   std::printf("\nMedians, milliseconds:\n");
   for (const auto& [benchmark, turns] : Results()) {
     for (const std::string& name : turns.names()) {
-      std::printf("  %-6s %-11s %9.3f   (%zu turns)\n", benchmark.c_str(), name.c_str(),
+      std::printf("  %-11s %-11s %9.3f   (%zu turns)\n", benchmark.c_str(), name.c_str(),
                   turns.Median(name) * 1e3, turns.rounds());
     }
   }
@@ -56,18 +85,21 @@ int main(int argc, char** argv) {
     const auto turns = Results().find(target.benchmark);
     if (turns == Results().end()) continue;
     const double ratio = turns->second.MedianRatio(target.measured, target.against);
-    std::printf("  %-6s %-11s / %-11s %6.2f   target <= %.2f   %s\n", target.benchmark,
+    std::printf("  %-11s %-11s / %-11s %6.2f   target <= %.2f   %s\n", target.benchmark,
                 target.measured, target.against, ratio, target.at_most,
                 Verdict(ratio <= target.at_most));
   }
   // wait4 gives the largest of the child and of the children it waited for.
   std::printf("\nPeak memory (max RSS of the child and its children), MiB:\n");
   for (const auto& [name, bytes] : Peaks()) {
-    std::printf("  %-11s %6.2f", name.c_str(), static_cast<double>(bytes) / (1 << 20));
-    if (name == "orb") {
-      std::printf("   target < %.0f   %s", kPeakAtMost / (1 << 20), Verdict(bytes < kPeakAtMost));
+    std::printf("  %-22s %6.2f", name.c_str(), static_cast<double>(bytes) / (1 << 20));
+    if (name.ends_with(" zip") || name.ends_with(" trivial")) {
+      std::printf("\n");
+      continue;
     }
-    std::printf("\n");
+    // A whole run's figure is that of zip, its child, when zip peaks higher.
+    std::printf("   target < %.0f   %s\n", kPeakAtMost / (1 << 20), Verdict(bytes < kPeakAtMost));
   }
+  PrintMachine();
   return 0;
 }
