@@ -37,7 +37,7 @@ constexpr Target kTargets[] = {
     {"Start", "orb_usage", "trivial", 1.5},
 };
 
-constexpr double kPeakAtMost = 4 << 20;
+constexpr long kPeakAtMost = 4L << 20;  // bytes, as the peaks are counted
 
 // The machine the figures were taken on: they mean little without it.
 void PrintMachine() {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
       continue;
     }
     // A whole run's figure is that of zip, its child, when zip peaks higher.
-    std::printf("   target < %.0f   %s\n", kPeakAtMost / (1 << 20), Verdict(bytes < kPeakAtMost));
+    std::printf("   target < %ld   %s\n", kPeakAtMost >> 20, Verdict(bytes < kPeakAtMost));
   }
   PrintMachine();
   return 0;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "program/program_context.h"
 #include "run/nodelist_locator.h"
+#include "text/console.h"
 #include "turns.h"
 
 namespace orb::bench {
@@ -76,7 +76,7 @@ class NodelistFolder {
   testing::TempFolder folder_;
 };
 
-// The locator on real files, with the rest of the host faked as the tests fake it.
+// The locator on real files, with the clock and the screen faked as the tests fake them.
 class SearchHost {
  public:
   explicit SearchHost(const NodelistFolder& folder) : files_(testing::DriveDAt(folder.Host())) {
@@ -86,24 +86,17 @@ class SearchHost {
   }
   // True when the search found nothing, as it must here.
   bool MissSearch() {
-    context_.console.Locate(1, 1);
+    console_.Locate(1, 1);
     RunState run;
-    return !LocateNodelist(context_, config_, run) && run.day_number == 0;
+    return !LocateNodelist(console_, clock_, files_, config_, run) && run.day_number == 0;
   }
 
  private:
   platform::PosixFiles files_;
   testing::FakeClock clock_;
-  testing::FakeProcess process_;
-  testing::FakeStreams streams_;
   platform::VideoMemory video_;
   testing::FakeDisplay display_;
-  testing::FakeKeyboard keyboard_;
-  testing::FakeRunner runner_;
-  testing::FakeTimer timer_;
-  platform::Host host_{files_,   clock_,    process_, streams_, video_,
-                       display_, keyboard_, runner_,  timer_};
-  ProgramContext context_{host_};
+  platform::Console console_{video_, display_};
   Config config_;
 };
 

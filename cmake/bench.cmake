@@ -13,6 +13,8 @@ add_executable(orb_bench bench/main.cpp bench/turns.cpp bench/search_bench.cpp
                          bench/program_bench.cpp)
 # The search runs on the tests' fake host, with real files.
 target_include_directories(orb_bench PRIVATE bench tests)
+target_compile_options(orb_trivial PRIVATE ${ORB_CONVERSION_WARNINGS})
+target_compile_options(orb_bench PRIVATE ${ORB_CONVERSION_WARNINGS})
 target_link_libraries(orb_bench PRIVATE orb_core benchmark::benchmark)
 target_compile_definitions(orb_bench PRIVATE ORB_BINARY="$<TARGET_FILE:orb>"
                                              ORB_TRIVIAL="$<TARGET_FILE:orb_trivial>"

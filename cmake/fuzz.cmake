@@ -14,7 +14,7 @@ set(ORB_FUZZ_CHECKS -fno-omit-frame-pointer -fno-sanitize-recover=all)
 add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_HOST_SOURCES})
 target_include_directories(orb_core_fuzz PUBLIC src)
 target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
-                                             ${ORB_FUZZ_CHECKS})
+                                             ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
 
 add_custom_target(orb_fuzz)
 file(GLOB ORB_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
@@ -25,7 +25,7 @@ foreach(source IN LISTS ORB_FUZZ_SOURCES)
   # The fuzz targets share the tests' fake host and temporary folders.
   target_include_directories(fuzz_${name} PRIVATE fuzz tests)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined
-                                              ${ORB_FUZZ_CHECKS})
+                                              ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_${name} PRIVATE orb_core_fuzz)
   set_target_properties(fuzz_${name} PROPERTIES OUTPUT_NAME ${name}

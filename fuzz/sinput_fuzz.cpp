@@ -93,16 +93,18 @@ class CheckingKeyboard final : public orb::platform::Keyboard {
                           before_.begin()));
     FUZZ_CHECK(std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end(),
                           before_.begin() + static_cast<std::ptrdiff_t>(end)));
-    for (int page = 0; page < VideoMemory::kPages; ++page) {
-      if (page == field_.page) continue;
+    for (std::size_t page = 0; page < cursors_.size(); ++page) {
+      if (page == FieldPage()) continue;
       FUZZ_CHECK(video_.cursors[page].row == cursors_[page].row);
       FUZZ_CHECK(video_.cursors[page].column == cursors_[page].column);
     }
   }
 
-  const VideoMemory::Cursor& StartCursor() const { return cursors_[field_.page]; }
+  const VideoMemory::Cursor& StartCursor() const { return cursors_[FieldPage()]; }
 
  private:
+  std::size_t FieldPage() const { return static_cast<std::size_t>(field_.page); }
+
   void CheckScreen() const {
     CheckUntouchedOutside();
     // The text, then the fill up to the width: the fill is a control code, which is never typed.
@@ -110,7 +112,7 @@ class CheckingKeyboard final : public orb::platform::Keyboard {
     const std::size_t length = std::min(cells.find(static_cast<char>(field_.fill)), cells.size());
     FUZZ_CHECK(cells.find_first_not_of(static_cast<char>(field_.fill), length) ==
                std::string::npos);
-    const VideoMemory::Cursor& cursor = video_.cursors[field_.page];
+    const VideoMemory::Cursor& cursor = video_.cursors[FieldPage()];
     FUZZ_CHECK(cursor.row == field_.row);
     const int x = cursor.column - field_.column + 1;
     FUZZ_CHECK(x >= 1 && x <= field_.width + 1);
@@ -156,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (field.monochrome) video.crtc_base_port = VideoMemory::kMonochromePort;
   video.active_page = static_cast<std::uint8_t>(field.page);
   for (int page = 0; page < VideoMemory::kPages; ++page) {
-    video.cursors[page] = {page, page + 1, 6, 7};
+    video.cursors[static_cast<std::size_t>(page)] = {page, page + 1, 6, 7};
   }
-  VideoMemory::Cursor& cursor = video.cursors[field.page];
+  VideoMemory::Cursor& cursor = video.cursors[static_cast<std::size_t>(field.page)];
   cursor.row = field.row;
   cursor.column = field.column;
   cursor.start_line =

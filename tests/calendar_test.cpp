@@ -27,14 +27,17 @@ TEST(DayCount, CountsDaysFromFirstJanuary1899) {
 // Only the low four bits of the month count. The clock never gives the others: month 0 counts
 // no days before it, like January, and 13-15 a whole year, leap day included.
 TEST(DayCount, AMonthOutsideTheYearCountsNoneOrAllOfIt) {
-  for (const std::int16_t year : {1899, 1995, 1996, 2000, 2100}) {
-    for (const std::int16_t day : {1, 17, 31}) {
+  constexpr std::int16_t kYears[] = {1899, 1995, 1996, 2000, 2100};
+  constexpr std::int16_t kDays[] = {1, 17, 31};
+  constexpr std::int16_t kMonthsPastDecember[] = {13, 14, 15};
+  for (const std::int16_t year : kYears) {
+    for (const std::int16_t day : kDays) {
       SCOPED_TRACE(::testing::Message() << "day " << day << " of " << year);
       const std::int32_t january = DayCount(1, day, year);
       const std::int32_t next_january = DayCount(1, day, static_cast<std::int16_t>(year + 1));
       EXPECT_EQ(DayCount(0, day, year), january);
       EXPECT_EQ(DayCount(12, day, year), january + 334 + IsLeapYear(year));
-      for (const std::int16_t month : {13, 14, 15}) {
+      for (const std::int16_t month : kMonthsPastDecember) {
         EXPECT_EQ(DayCount(month, day, year), next_january) << month;
       }
       EXPECT_EQ(DayCount(0x1D, day, year), next_january);  // 13 in the low bits

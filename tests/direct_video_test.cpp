@@ -44,7 +44,7 @@ TEST_F(VideoWriteTest, LongTextGoesOnInTheNextRow) {
   VideoWrite(device, text, 1, 1, 0x1E, 0, true);
   for (int i = 0; i < 85; ++i) {
     const int row = 1 + i / 80, column = 1 + i % 80;
-    EXPECT_EQ(video.Char(row, column), static_cast<std::uint8_t>(text[i])) << i;
+    EXPECT_EQ(video.Char(row, column), 'A' + i % 26) << i;
     EXPECT_EQ(video.Attr(row, column), 0x1E) << i;
   }
   for (int column = 6; column <= 80; ++column) EXPECT_TRUE(Untouched(2, column)) << column;
@@ -264,7 +264,7 @@ TEST_F(DissolveClearTest, BlanksOnePositionOfEveryGroupOfEightPerPass) {
 
   ASSERT_EQ(cleared_per_frame.size(), 8u);
   std::set<int> expected;
-  for (int pass = 0; pass < 8; ++pass) {
+  for (std::size_t pass = 0; pass < 8; ++pass) {
     expected.insert(order[pass]);
     EXPECT_EQ(cleared_per_frame[pass], expected) << "after pass " << pass + 1;
   }

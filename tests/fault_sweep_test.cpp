@@ -127,9 +127,7 @@ class FaultSweep : public ::testing::TestWithParam<Fault> {
       World world(prepare);
       world.faulty.FailAt(call, error, sticky);
       const std::optional<int> status = world.Start(command_line);
-      const std::string failed = world.faulty.trace().size() >= static_cast<std::size_t>(call)
-                                     ? world.faulty.trace()[call - 1]
-                                     : std::string("(never reached)");
+      const std::string failed = world.faulty.CallMade(call);
       SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
       EXPECT_EQ(status, std::optional<int>(0)) << "an exception left the program";
       EXPECT_FALSE(world.fake.display.events.empty());

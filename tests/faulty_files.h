@@ -33,6 +33,11 @@ class FaultyFiles final : public platform::FileServices {
   const std::vector<std::string>& temporary_bytes() const { return temporary_bytes_; }
   // One entry per call: what was asked, and "-> n" for a call that was made to fail.
   const std::vector<std::string>& trace() const { return trace_; }
+  // The entry of call `call` (counted from 1), or "(never reached)".
+  std::string CallMade(int call) const {
+    if (call < 1 || call > calls()) return "(never reached)";
+    return trace_[static_cast<std::size_t>(call) - 1];
+  }
   std::string Trace() const {
     std::string text;
     for (std::size_t i = 0; i < trace_.size(); ++i) {

@@ -285,7 +285,7 @@ TEST(KeyDecoder, KeysDoNotDependOnWhenTheyAreTaken) {
     for (std::size_t i = 0; i < input.size(); ++i) {
       decoder.Feed(input[i].bytes, Ms(input[i].at_ms));
       const int next = i + 1 < input.size() ? input[i + 1].at_ms : input[i].at_ms + 1000;
-      const int moment = input[i].at_ms + static_cast<int>(random() % (next - input[i].at_ms + 1));
+      const int moment = std::uniform_int_distribution<int>(input[i].at_ms, next)(random);
       for (const int now : {input[i].at_ms, moment}) {
         for (const Key& key : Drain(decoder, now)) on_the_way.push_back(key);
       }

@@ -64,7 +64,7 @@ std::string DateText(int year, int day) {
          std::to_string(static_cast<unsigned>(ymd.day())) + ", " + std::to_string(year);
 }
 
-std::string Digits(int value, int width) {
+std::string Digits(int value, std::size_t width) {
   std::string text = std::to_string(value);
   return std::string(width - text.size(), '0') + text;
 }

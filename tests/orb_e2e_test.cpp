@@ -117,8 +117,9 @@ TEST_F(Operator, ACleanZipRunWithLog) {
                              "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"};
   const Texts after = AfterBanner(outcome);
   ASSERT_GE(after.size(), expected_start.size()) << outcome.output;
-  EXPECT_EQ(Texts(after.begin(), after.begin() + expected_start.size()), expected_start)
-      << outcome.output;
+  Texts first_lines = after;
+  first_lines.resize(expected_start.size());
+  EXPECT_EQ(first_lines, expected_start) << outcome.output;
   EXPECT_EQ(ZipNames("ARC/NODELIST.Z23"), "NODELIST.123\n");
   EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
   EXPECT_EQ(Log(),

@@ -168,7 +168,7 @@ TEST_F(Terminal, ThePageSitsWholeAtTheTopLeftOfALargerTerminal) {
     ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
     const std::vector<std::string> shown = tmux.Rows();
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
+    for (std::size_t row = 0; row < shown.size(); ++row) {
       // Characters, not bytes: the frame's are three bytes of UTF-8 each.
       const auto characters = std::count_if(shown[row].begin(), shown[row].end(),
                                             [](char c) { return (c & 0xC0) != 0x80; });

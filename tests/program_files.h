@@ -15,6 +15,9 @@ inline std::string PaddedLine(std::string text, std::size_t width) {
   return text + "\r\n";
 }
 
+// The widths of the five settings in file order.
+inline constexpr std::size_t kSettingWidths[] = {40, 40, 8, 3, 30};
+
 // The five settings in file order, each padded to its width.
 inline std::string SettingsFileOf(const std::string& nodelist, const std::string& destination,
                                   const std::string& name, const std::string& type,
@@ -32,7 +35,7 @@ inline std::string SettingsFile(const std::string& nodelist = "D:\\NL\\",
 // Five fields at their widths, each ended by CR LF: what the setup form writes.
 inline bool IsSettingsFile(const std::string& bytes) {
   std::size_t at = 0;
-  for (const std::size_t width : {40, 40, 8, 3, 30}) {
+  for (const std::size_t width : kSettingWidths) {
     at += width;
     if (bytes.size() < at + 2 || bytes.compare(at, 2, "\r\n") != 0) return false;
     at += 2;

@@ -18,20 +18,21 @@ class Start : public ::testing::Test {
   }
   StartChoice Choose(const std::string& command_line) {
     fake.process.command_line = command_line;
-    context = std::make_unique<ProgramContext>(fake.host);
-    return ProgramStart(*context);
+    start = ReadStartValues(fake.process);
+    platform::Console console(fake.video, fake.display);
+    return ProgramStart(console, fake.files, start);
   }
 
   testing::FakeHost fake;
-  std::unique_ptr<ProgramContext> context;
+  StartValues start;
 };
 
 TEST_F(Start, TheConfigurationLivesInTheProgramDirectory) {
   WriteConfigFile("tools/ORB.CFG");
   EXPECT_EQ(Choose("-log"), StartChoice::NodelistRun);
-  EXPECT_EQ(context->program_directory, "D:\\TOOLS\\");
-  EXPECT_EQ(context->config_path, "D:\\TOOLS\\ORB.CFG");
-  EXPECT_EQ(context->command_tail, "-LOG");
+  EXPECT_EQ(start.program_directory, "D:\\TOOLS\\");
+  EXPECT_EQ(start.config_path, "D:\\TOOLS\\ORB.CFG");
+  EXPECT_EQ(start.command_tail, "-LOG");
 }
 
 TEST_F(Start, WithoutTheDefaultFileOrWithSetupTheFormIsChosen) {
@@ -49,11 +50,11 @@ TEST_F(Start, WithoutTheDefaultFileOrWithSetupTheFormIsChosen) {
 TEST_F(Start, APathWithoutBackslashGivesAnEmptyProgramDirectory) {
   fake.process.program_path = "ORB";
   Choose("");
-  EXPECT_EQ(context->program_directory, "");
-  EXPECT_EQ(context->config_path, "ORB.CFG");
+  EXPECT_EQ(start.program_directory, "");
+  EXPECT_EQ(start.config_path, "ORB.CFG");
   fake.process.program_path.reset();
   Choose("");
-  EXPECT_EQ(context->config_path, "ORB.CFG");
+  EXPECT_EQ(start.config_path, "ORB.CFG");
 }
 
 }  // namespace

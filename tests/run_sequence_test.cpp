@@ -209,6 +209,18 @@ TEST_F(NodelistRun, AnUnreadableConfigurationOffersTheSetupForm) {
   EXPECT_EQ(testing::RowText(fake.video, 4).substr(3, 19), "\xDA[ORB Config Setup]") << Dump();
 }
 
+TEST_F(NodelistRun, TheSetupFormAfterTheRecoveryWritesTheFileThatFailed) {
+  WriteSettings();
+  const std::string default_file = fake.folder.Read("PROG/ORB.CFG");
+  fake.folder.Put("PROG/NET2.CFG", "D:\\NL\\\r\n");
+  fake.keyboard.Type("y");
+  fake.keyboard.keys.push_back(platform::Key{27, 0});  // Esc saves the blank form
+  Start("-Config:net2");
+  EXPECT_TRUE(Shows("D:\\PROG\\NET2.CFG")) << Dump();
+  EXPECT_EQ(fake.folder.Read("PROG/NET2.CFG"), testing::SettingsFileOf("", "", "", "", ""));
+  EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), default_file);
+}
+
 TEST_F(NodelistRun, AnEmptyPathIsABrokenConfiguration) {
   WriteSettings("", "D:\\ARC\\");
   fake.keyboard.Type("n");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ struct Editor {
     return SInput(device, keyboard, options, field, length, mask, 0, EDIT_ATTR);
   }
 
-  const VideoMemory::Cursor& LastCursor(int page = 0) const {
+  const VideoMemory::Cursor& LastCursor(std::size_t page = 0) const {
     return keyboard.waits.back().screen.cursors[page];
   }
   // The cursor's position in the field at the last wait.
@@ -479,7 +480,12 @@ TEST(SInputScreen, NothingIsDrawnOutsideTheField) {
   for (std::size_t i = 0; i < e.video.bytes().size(); ++i) {
     e.video.bytes()[i] = static_cast<std::uint8_t>(i * 7 + 3);
   }
-  for (int page = 1; page < VideoMemory::kPages; ++page) e.video.cursors[page] = {page, page, 1, 2};
+  // Every other page's cursor on a place of its own.
+  int place = 0;
+  for (VideoMemory::Cursor& cursor : std::span(e.video.cursors).subspan(1)) {
+    ++place;
+    cursor = {place, place, 1, 2};
+  }
   const VideoMemory before = e.video;
   constexpr int kWidth = 6;
   const auto field_cell = [](std::size_t offset) {
@@ -492,9 +498,9 @@ TEST(SInputScreen, NothingIsDrawnOutsideTheField) {
         ASSERT_EQ(screen.bytes()[i], before.bytes()[i]) << when << " at " << i;
       }
     }
-    for (int page = 1; page < VideoMemory::kPages; ++page) {
-      EXPECT_EQ(screen.cursors[page].row, page) << when;
-      EXPECT_EQ(screen.cursors[page].start_line, 1) << when;
+    for (std::size_t page = 1; page < screen.cursors.size(); ++page) {
+      EXPECT_EQ(screen.cursors[page].row, before.cursors[page].row) << when;
+      EXPECT_EQ(screen.cursors[page].start_line, before.cursors[page].start_line) << when;
     }
   };
   e.Run("ABCDEF", 6,

@@ -10,6 +10,7 @@
 #include "dos/dos_names.h"
 #include "dos/probes.h"
 #include "program/help_screens.h"
+#include "program/recovery.h"
 #include "screen/banner.h"
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"
@@ -80,11 +81,15 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 class Form {
  public:
-  explicit Form(ProgramContext& context)
-      : context_(context),
-        console_(context.console),
-        keyboard_(context.host.keyboard),
-        device_{context.host.video, context.host.display, context.host.timer} {}
+  Form(platform::Host& host, platform::Console& console, TrapDispatcher& traps, DosFiles& files,
+       std::string_view config_path)
+      : host_(host),
+        console_(console),
+        traps_(traps),
+        files_(files),
+        config_path_(config_path),
+        keyboard_(host.keyboard),
+        device_{host.video, host.display, host.timer} {}
 
   [[noreturn]] void Run();
 
@@ -107,8 +112,11 @@ class Form {
   }
   [[noreturn]] void Save();
 
-  ProgramContext& context_;
+  platform::Host& host_;
   platform::Console& console_;
+  TrapDispatcher& traps_;
+  DosFiles& files_;
+  std::string config_path_;
   platform::Keyboard& keyboard_;
   VideoDevice device_;
   EditorOptions options_;
@@ -118,10 +126,10 @@ class Form {
 void Form::Start() {
   SetEditorOptions(options_, "", true, false, true, true);
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = std::string(kFields[i].width, ' ');
-  if (FileExists(context_.host.files, context_.config_path)) {
-    context_.traps.Arm(Trap::Configuration);
+  if (FileExists(host_.files, config_path_)) {
+    ArmConfigurationRecovery(traps_, console_, keyboard_, files_, config_path_);
     platform::FileHandle config_file = platform::kNoHandle;
-    const Config read = ReadConfig(context_.files, context_.config_path, config_file);
+    const Config read = ReadConfig(files_, config_path_, config_file);
     const std::array<const std::string*, 5> values{&read.NodelistPath, &read.DestinationPath,
                                                    &read.NodelistName, &read.ArchiverType,
                                                    &read.ArchiverOptions};
@@ -161,21 +169,21 @@ bool Form::DirectoryRule(std::size_t field) {
 
   const std::string_view path = WithoutTrailingBlanks(value);
   const std::string directory(path.substr(0, path.size() - 1));
-  if (DirExists(context_.host.files, directory)) return true;
+  if (DirExists(host_.files, directory)) return true;
   console_.Beep();
   ClearStatusLine(console_);
   StatusMessage(field == 0 ? "Invalid Nodelist Path! Create it? (Y/N)"
                            : "Invalid Destination Path! Create it? (Y/N)");
   if (!AskYesNo(console_, keyboard_)) return true;
 
-  context_.traps.SetHandler(Trap::DirectoryCreation, [this](const Failure&) {
+  traps_.SetHandler(Trap::DirectoryCreation, [this](const Failure&) {
     console_.Beep();
     ClearStatusLine(console_);
     StatusMessage("Could Not Create Destination Path!");
     Pause();
   });
-  context_.traps.Arm(Trap::DirectoryCreation);
-  context_.files.MakeDirectory(directory);
+  traps_.Arm(Trap::DirectoryCreation);
+  files_.MakeDirectory(directory);
   return false;
 }
 
@@ -214,11 +222,10 @@ bool Form::ApplyRule(std::size_t field) {
 
 void Form::Save() {
   // A save that fails is reported as it is; no trap of the form may take it for something else.
-  context_.traps.Arm(Trap::None);
+  traps_.Arm(Trap::None);
   console_.Color(7, 0);
   console_.Locate(kFailedSaveRow, 1);
-  WriteConfig(context_.files, context_.config_path,
-              {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
+  WriteConfig(files_, config_path_, {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
   DissolveClear(device_, 10);
   PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
   PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
@@ -229,7 +236,7 @@ void Form::Save() {
 void Form::Run() {
   // The form uses rows 1 to 24; a terminal that cannot show them all gets a message that fits
   // its width instead.
-  const auto size = context_.host.streams.TerminalSize();
+  const auto size = host_.streams.TerminalSize();
   if (size && (size->first < platform::VideoMemory::kColumns || size->second < kLastFormRow)) {
     console_.Color(7, 0);
     const std::string message = "ORB setup needs 80 x 24 or more; this terminal is " +
@@ -283,8 +290,9 @@ bool NormalizeDirField(std::string& field) {
   return true;
 }
 
-void SetupForm(ProgramContext& context) {
-  Form(context).Run();
+void SetupForm(platform::Host& host, platform::Console& console, TrapDispatcher& traps,
+               DosFiles& files, std::string_view config_path) {
+  Form(host, console, traps, files, config_path).Run();
 }
 
 }  // namespace orb

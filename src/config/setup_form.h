@@ -2,14 +2,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "program/program_context.h"
+#include "dos/dos_files.h"
+#include "dos/traps.h"
+#include "host/host.h"
+#include "text/console.h"
 
 namespace orb {
 
-// Shows the five settings, edits them field by field, saves them with Esc, shows the options
-// list and ends the program.
-[[noreturn]] void SetupForm(ProgramContext& context);
+// Shows the five settings of the file at `config_path` (blank when there is none), edits them
+// field by field, saves them there with Esc, shows the options list and ends the program. It
+// uses the host's keyboard, screen, timer, terminal size and file probes.
+[[noreturn]] void SetupForm(platform::Host& host, platform::Console& console, TrapDispatcher& traps,
+                            DosFiles& files, std::string_view config_path);
 
 // A directory field, upper-cased and ending in "\" within its 40 characters. False when the
 // value fills all 40 and leaves no room for the "\".

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace orb {
@@ -31,8 +32,11 @@ struct Failure {
 
 // Ends the program; caught in the dispatch so files close and the exit status is 0.
 struct ProgramEnd {};
-// Continues at the start of the setup form; caught in the dispatch.
-struct RestartSetup {};
+// Continues at the start of the setup form, which then edits the named file; caught in the
+// dispatch.
+struct RestartSetup {
+  std::string config_path;
+};
 
 class TrapDispatcher {
  public:

@@ -79,15 +79,14 @@ void WriteUsageList(platform::Console& console) {
   for (const UsageRow& line : kUsage) PrintAt(console, line.row, 1, line.text, line.foreground, 0);
 }
 
-void ShowUsage(ProgramContext& context) {
-  WriteUsageList(context.console);
+void ShowUsage(platform::Console& console) {
+  WriteUsageList(console);
   throw ProgramEnd{};
 }
 
-void ShowOptionHelp(ProgramContext& context) {
-  platform::Console& console = context.console;
+void ShowOptionHelp(platform::Console& console, std::string_view command_tail) {
   for (const HelpPage& page : HelpPages()) {
-    if (!FindOption(page.option, context.command_tail)) continue;
+    if (!FindOption(page.option, command_tail)) continue;
     console.Print("");
     console.Color(colour::WHITE, 0);
     console.Print(page.usage);
@@ -103,8 +102,7 @@ void ShowOptionHelp(ProgramContext& context) {
   throw ProgramEnd{};
 }
 
-void ShowPlannedFeatures(ProgramContext& context) {
-  platform::Console& console = context.console;
+void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard) {
   console.Color(colour::LIGHT_BLUE, 0);
   console.Print("");
   console.Print("The Following Are Functions Currently Planed For ORB");
@@ -122,7 +120,7 @@ void ShowPlannedFeatures(ProgramContext& context) {
        }) {
     console.Print(line);
   }
-  WaitKeyOrEnd(console, context.host.keyboard);
+  WaitKeyOrEnd(console, keyboard);
   throw ProgramEnd{};
 }
 

@@ -1,15 +1,22 @@
-// The usage screen, the option help pages and the planned-features page. Each ends the program.
+// The usage screen, the option help pages and the planned-features page. Each ends the program
+// (ProgramEnd).
 #pragma once
 
-#include "program/program_context.h"
+#include <string_view>
+
+#include "dos/traps.h"
+#include "host/host.h"
+#include "text/console.h"
 
 namespace orb {
 
 // The options list, placed row by row; rows 1-3, 5, 7 and 16 stay as they were.
 void WriteUsageList(platform::Console& console);
 
-[[noreturn]] void ShowUsage(ProgramContext& context);
-[[noreturn]] void ShowOptionHelp(ProgramContext& context);
-[[noreturn]] void ShowPlannedFeatures(ProgramContext& context);
+[[noreturn]] void ShowUsage(platform::Console& console);
+// The page of the first option word the command tail names.
+[[noreturn]] void ShowOptionHelp(platform::Console& console, std::string_view command_tail);
+// Waits for a key before it ends.
+[[noreturn]] void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard);
 
 }  // namespace orb

@@ -1,9 +1,10 @@
 #include "program/recovery.h"
 
+#include <utility>
+
 #include "dos/failures.h"
 #include "dos/fatal_stop.h"
 #include "dos/report_number.h"
-#include "program/program_context.h"
 #include "screen/text_helpers.h"
 
 namespace orb {
@@ -15,30 +16,41 @@ constexpr int kReference = 0;
 
 }  // namespace
 
-void InvalidConfigRecovery(ProgramContext& context, const Failure&) {
+void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
+                              platform::Keyboard& keyboard, DosFiles& files,
+                              std::string config_path) {
+  traps.SetHandler(Trap::Configuration,
+                   [&console, &keyboard, &files, path = std::move(config_path)](const Failure&) {
+                     InvalidConfigRecovery(console, keyboard, files, path);
+                   });
+  traps.Arm(Trap::Configuration);
+}
+
+void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
+                           DosFiles& files, std::string_view config_path) {
   // The reader may have left the file open; while it is, it could not be deleted.
-  context.files.CloseOpenedAs(context.config_path);
-  platform::Console& console = context.console;
+  files.CloseOpenedAs(config_path);
   console.Beep();
   console.Color(12, 0);
   console.Print("\xFE Invalid Config File!");
   console.Print("\xFE Delete Config File & Run Setup (Y/N)?");
-  console.Print(context.config_path);
-  if (!AskYesNo(console, context.host.keyboard)) throw ProgramEnd{};
+  console.Print(config_path);
+  if (!AskYesNo(console, keyboard)) throw ProgramEnd{};
   // A failure here is one inside the handler: the fatal stop.
-  context.files.Delete(context.config_path);
-  throw RestartSetup{};
+  files.Delete(config_path);
+  throw RestartSetup{std::string(config_path)};
 }
 
-void UnrecoverableError(ProgramContext& context, const Failure& failure) {
+void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard,
+                        platform::StandardStreams& streams, ActivityLog& log,
+                        const Failure& failure) {
   if (failure.number == FILE_NOT_FOUND) return;
-  platform::Console& console = context.console;
   console.Beep();
   console.Print("\xFE Unrecoverable error:" + ReportNumber(failure.number));
   console.Print("\xFE Reference: " + ReportNumber(kReference));
-  context.log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
-                      " REFERENCE: " + ReportNumber(kReference));
-  FatalStop(console, context.host.keyboard, context.host.streams, failure);
+  log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
+              " REFERENCE: " + ReportNumber(kReference));
+  FatalStop(console, keyboard, streams, failure);
   throw ProgramEnd{};
 }
 

@@ -1,18 +1,32 @@
 // The handlers of the configuration trap and of the unrecoverable-error trap.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "dos/dos_files.h"
 #include "dos/traps.h"
+#include "host/host.h"
+#include "log/activity_log.h"
+#include "text/console.h"
 
 namespace orb {
 
-struct ProgramContext;
+// Arms the configuration trap for the file at `config_path`: from now on any failure goes to
+// InvalidConfigRecovery for that file.
+void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
+                              platform::Keyboard& keyboard, DosFiles& files,
+                              std::string config_path);
 
 // Any failure while the configuration is read and used: offers to delete the file and start the
-// setup form afresh (RestartSetup), or ends the program.
-void InvalidConfigRecovery(ProgramContext& context, const Failure& failure);
+// setup form afresh on it (RestartSetup), or ends the program.
+[[noreturn]] void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
+                                        DosFiles& files, std::string_view config_path);
 
 // From the archive step on: "File not found" is passed over; any other failure is reported,
 // logged and ends in the fatal stop.
-void UnrecoverableError(ProgramContext& context, const Failure& failure);
+void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard,
+                        platform::StandardStreams& streams, ActivityLog& log,
+                        const Failure& failure);
 
 }  // namespace orb

@@ -30,9 +30,10 @@ bool ArchiveMade(platform::FileServices& files, std::string_view archive_full_na
 
 }  // namespace
 
-bool IsAlreadyCompressed(ProgramContext& context, std::string_view archive_full_name) {
-  if (!FileExists(context.host.files, archive_full_name)) return false;
-  context.console.Print("\xFE " + std::string(archive_full_name) + " Already Compressed!");
+bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
+                         std::string_view archive_full_name) {
+  if (!FileExists(files, archive_full_name)) return false;
+  console.Print("\xFE " + std::string(archive_full_name) + " Already Compressed!");
   return true;
 }
 
@@ -49,16 +50,16 @@ std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view a
   return batch;
 }
 
-void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_name,
+void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
                        std::string_view archive_file_name) {
-  context.files.ReplaceFile(HANDOFF_BATCH_NAME,
-                            HandoffBatch(nodelist_file_name, archive_file_name));
+  files.ReplaceFile(HANDOFF_BATCH_NAME, HandoffBatch(nodelist_file_name, archive_file_name));
 }
 
-void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
-  context.traps.Arm(Trap::UnrecoverableError);
+void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
+                     ActivityLog& log, platform::CommandRunner& runner, Config& settings,
+                     RunState& run) {
+  traps.Arm(Trap::UnrecoverableError);
   Config& config = settings;
-  platform::Console& console = context.console;
 
   // The last run's batch goes before this run removes a file it may name, so that no batch ever
   // names a file that is gone: before a nodelist is zapped, and before the archiver runs (old
@@ -67,10 +68,10 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   const auto drop_batch = [&] {
     if (batch_dropped) return;
     batch_dropped = true;
-    context.files.Delete(HANDOFF_BATCH_NAME);
+    files.Delete(HANDOFF_BATCH_NAME);
   };
   if (run.zap_nl_requested) {
-    ZapNL(context, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
+    ZapNL(files, log, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
   }
   if (!IsAllBlank(config.ArchiverOptions)) config.ArchiverOptions += " ";
 
@@ -80,7 +81,7 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
     console.Print("");
     console.Color(colour::WHITE, 0);
     console.Print("\xFE Invalid Compression Type!!");
-    context.log.LogLine(" Invalid Compression Type!");
+    log.LogLine(" Invalid Compression Type!");
     return;
   }
   const bool zip = type == "ZIP";
@@ -90,12 +91,13 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;
 
-  run.already_compressed = IsAlreadyCompressed(context, config.DestinationPath + archive_file_name);
+  run.already_compressed =
+      IsAlreadyCompressed(files.host(), console, config.DestinationPath + archive_file_name);
   if (run.already_compressed) return;
 
   std::vector<std::string> old_archives;
   if (run.zap_old_requested) {
-    old_archives = ZapOld(context, config.DestinationPath + config.NodelistName,
+    old_archives = ZapOld(traps, files, log, config.DestinationPath + config.NodelistName,
                           zip ? ArchiverKind::Zip : ArchiverKind::Arc, archive_file_name);
   }
 
@@ -108,31 +110,31 @@ void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run) {
   console.Print((zip ? "   Zip Name: " : "   ARC Name: ") + archive_file_name);
   console.Print("    Running: " + archiver);
   console.Print(command);
-  context.log.LogLine(" Running: " + archiver);
-  context.log.LogLine(" " + command);
+  log.LogLine(" Running: " + archiver);
+  log.LogLine(" " + command);
 
   if (command.size() > COMMAND_LINE_MAX) {
-    context.traps.Raise(ILLEGAL_FUNCTION_CALL);
+    traps.Raise(ILLEGAL_FUNCTION_CALL);
     return;
   }
   drop_batch();
   console.Flush();
-  const platform::DosError error = context.host.runner.Run(
-      command, [&console](std::string_view output) { console.WriteTty(output); });
-  if (error != platform::kOk) context.traps.Raise(error);
+  const platform::DosError error =
+      runner.Run(command, [&console](std::string_view output) { console.WriteTty(output); });
+  if (error != platform::kOk) traps.Raise(error);
 
   // Whatever the archiver says, only an archive on the disk counts; without one the old
   // archives stay and no batch names a file that is not there.
-  if (!ArchiveMade(context.host.files, config.DestinationPath + archive_file_name)) {
+  if (!ArchiveMade(files.host(), config.DestinationPath + archive_file_name)) {
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
-    context.log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
+    log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return;
   }
-  RemoveOldArchives(context, old_archives);
+  RemoveOldArchives(files, old_archives);
 
-  context.log.LogLine(" Creating: ZUZirod.UDO");
-  WriteHandoffBatch(context, run.nodelist_file_name, archive_file_name);
+  log.LogLine(" Creating: ZUZirod.UDO");
+  WriteHandoffBatch(files, run.nodelist_file_name, archive_file_name);
 }
 
 }  // namespace orb

@@ -5,8 +5,12 @@
 #include <string_view>
 
 #include "config/config.h"
-#include "program/program_context.h"
+#include "dos/dos_files.h"
+#include "dos/traps.h"
+#include "host/host.h"
+#include "log/activity_log.h"
 #include "run/run_state.h"
+#include "text/console.h"
 
 namespace orb {
 
@@ -21,17 +25,21 @@ inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
 // The longest command line the command interpreter takes.
 inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 
-// `settings` are the run's own: the archiver options may change in them.
-void ArchiveNodelist(ProgramContext& context, Config& settings, RunState& run);
+// Arms the unrecoverable-error trap, then zaps, compresses and hands off. `settings` are the
+// run's own: the archiver options may change in them.
+void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
+                     ActivityLog& log, platform::CommandRunner& runner, Config& settings,
+                     RunState& run);
 
-// True when the archive exists; then says so on the screen.
-bool IsAlreadyCompressed(ProgramContext& context, std::string_view archive_full_name);
+// True when the archive exists; then says so on the screen. Asking never fails.
+bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
+                         std::string_view archive_full_name);
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
 
 // Writes ZUZIROD.UDO in the current directory, whole or not at all.
-void WriteHandoffBatch(ProgramContext& context, std::string_view nodelist_file_name,
+void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
                        std::string_view archive_file_name);
 
 }  // namespace orb

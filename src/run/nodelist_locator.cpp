@@ -11,17 +11,16 @@ std::string DayText(std::int32_t day_number) {
   return digits.substr(digits.size() - 3);
 }
 
-bool LocateNodelist(ProgramContext& context, const Config& config, RunState& run) {
-  platform::Console& console = context.console;
+bool LocateNodelist(platform::Console& console, platform::Clock& clock,
+                    platform::FileServices& files, const Config& config, RunState& run) {
   // The battery clock, not the system date that the log shows.
-  const ClockDate today = ReadClockDate(context.host.clock);
+  const ClockDate today = ReadClockDate(clock);
   run.day_number = DayNumber(today.month, today.day, today.year);
 
   for (bool first = true;; first = false) {
     run.day_text = DayText(run.day_number);
     run.nodelist_file_name = config.NodelistName + "." + run.day_text;
-    const bool exists =
-        FileExists(context.host.files, config.NodelistPath + run.nodelist_file_name);
+    const bool exists = FileExists(files, config.NodelistPath + run.nodelist_file_name);
     // Every try after the first rewrites the line of the one before.
     if (!first) console.Locate(console.row() - 1, 1);
     console.PrintText("Looking For: ");

@@ -5,15 +5,18 @@
 #include <string>
 
 #include "config/config.h"
-#include "program/program_context.h"
+#include "host/host.h"
 #include "run/run_state.h"
+#include "text/console.h"
 
 namespace orb {
 
 // The day number in three digits with leading zeros.
 std::string DayText(std::int32_t day_number);
 
-// Tries today's day number, then each earlier day down to 1, rewriting one screen line.
-bool LocateNodelist(ProgramContext& context, const Config& config, RunState& run);
+// Tries today's day number by the battery clock, then each earlier day down to 1, rewriting one
+// screen line. Asks the host's files, which never fail.
+bool LocateNodelist(platform::Console& console, platform::Clock& clock,
+                    platform::FileServices& files, const Config& config, RunState& run);
 
 }  // namespace orb

@@ -10,33 +10,34 @@
 
 namespace orb {
 
-void ZapNL(ProgramContext& context, std::string_view path, std::string_view name,
+void ZapNL(DosFiles& files, ActivityLog& log, std::string_view path, std::string_view name,
            std::string_view day_text, const std::function<void()>& before_deleting) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
     const std::string full_name = std::string(path) + std::string(name) + "." + DayText(day);
-    if (!FileExists(context.host.files, full_name)) continue;
+    if (!FileExists(files.host(), full_name)) continue;
     removed = true;
     // The line comes before the deletion, so a failing delete is already logged.
-    context.log.LogLine(" ZAPNL: Zapping " + full_name);
+    log.LogLine(" ZAPNL: Zapping " + full_name);
     if (before_deleting) before_deleting();
-    context.files.Delete(full_name);
+    files.Delete(full_name);
   }
-  if (!removed) context.log.LogLine(" ZAPNL: Nothing To Do!");
+  if (!removed) log.LogLine(" ZAPNL: Nothing To Do!");
 }
 
-std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_base,
-                                ArchiverKind kind, std::string_view archive_file_name) {
+std::vector<std::string> ZapOld(TrapDispatcher& traps, DosFiles& files, ActivityLog& log,
+                                std::string pattern_base, ArchiverKind kind,
+                                std::string_view archive_file_name) {
   pattern_base += kind == ArchiverKind::Zip ? ".Z*" : ".A*";
-  context.log.LogLine(" ZAPOLD: Zapping " + pattern_base);
+  log.LogLine(" ZAPOLD: Zapping " + pattern_base);
   const std::string directory(DirectoryPart(pattern_base));
   std::vector<std::string> archives;
-  for (const platform::FoundFile& found : context.files.FindFiles(pattern_base)) {
+  for (const platform::FoundFile& found : files.FindFiles(pattern_base)) {
     if (platform::EqualsIgnoringCase(found.name, archive_file_name)) continue;
     // The deletion would stop at the first file it may not delete.
     if ((found.attributes & platform::attr::kReadOnly) != 0) {
-      context.traps.Raise(PATH_FILE_ACCESS_ERROR);
+      traps.Raise(PATH_FILE_ACCESS_ERROR);
       return {};
     }
     archives.push_back(directory + found.name);
@@ -44,9 +45,9 @@ std::vector<std::string> ZapOld(ProgramContext& context, std::string pattern_bas
   return archives;
 }
 
-void RemoveOldArchives(ProgramContext& context, const std::vector<std::string>& archives) {
+void RemoveOldArchives(DosFiles& files, const std::vector<std::string>& archives) {
   // One gone meanwhile raises "File not found", which the armed trap passes over.
-  for (const std::string& archive : archives) context.files.Delete(archive);
+  for (const std::string& archive : archives) files.Delete(archive);
 }
 
 }  // namespace orb

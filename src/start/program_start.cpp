@@ -1,46 +1,60 @@
 #include "start/program_start.h"
 
+#include <string>
+
 #include "config/setup_form.h"
+#include "dos/command_tail.h"
 #include "dos/option_scanner.h"
 #include "dos/probes.h"
+#include "program/program_devices.h"
 #include "run/run_sequence.h"
 
 namespace orb {
 
-StartChoice ProgramStart(ProgramContext& context) {
-  context.console.Clear();
-  std::string path = ProgramPath(context.host.process);
+StartValues ReadStartValues(platform::ProcessInfo& process) {
+  StartValues start;
+  start.command_tail = NormalizeCommandTail(process.CommandLine());
+  std::string path = ProgramPath(process);
   while (!path.empty() && path.back() == ' ') path.pop_back();
   const std::size_t last_separator = path.rfind('\\');
-  context.program_directory =
+  start.program_directory =
       last_separator == std::string::npos ? std::string() : path.substr(0, last_separator + 1);
-  context.config_path = context.program_directory + "ORB.CFG";
+  start.config_path = start.program_directory + "ORB.CFG";
+  return start;
+}
 
-  // Only the default file decides; -Config: is looked at later, inside the run.
-  if (!FileExists(context.host.files, context.config_path)) return StartChoice::SetupForm;
-  if (FindOption("-SETUP", context.command_tail)) return StartChoice::SetupForm;
+StartChoice ProgramStart(platform::Console& console, platform::FileServices& files,
+                         const StartValues& start) {
+  console.Clear();
+  // -Config: is looked at later, inside the run.
+  if (!FileExists(files, start.config_path)) return StartChoice::SetupForm;
+  if (FindOption("-SETUP", start.command_tail)) return StartChoice::SetupForm;
   return StartChoice::NodelistRun;
 }
 
 int RunProgram(platform::Host& host) {
-  ProgramContext context(host);
+  ProgramDevices devices(host);
+  const StartValues start = ReadStartValues(host.process);
   try {
-    StartChoice choice = ProgramStart(context);
+    StartChoice choice = ProgramStart(devices.console, host.files, start);
+    // The form edits the default file, or the one the configuration recovery gave up on.
+    std::string setup_path = start.config_path;
     for (;;) {
       try {
         if (choice == StartChoice::SetupForm) {
-          SetupForm(context);
+          SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         } else {
-          RunSequence(context);
+          RunSequence(devices, start);
         }
         break;
-      } catch (const RestartSetup&) {
+      } catch (const RestartSetup& restart) {
         choice = StartChoice::SetupForm;
+        setup_path = restart.config_path;
       }
     }
   } catch (const ProgramEnd&) {
   }
-  context.files.CloseAll();
+  devices.files.CloseAll();
   host.display.Finish(host.video);
   return 0;
 }

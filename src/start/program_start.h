@@ -2,14 +2,20 @@
 // between the setup form and the nodelist run.
 #pragma once
 
-#include "program/program_context.h"
+#include "host/host.h"
+#include "program/start_values.h"
+#include "text/console.h"
 
 namespace orb {
 
 enum class StartChoice { SetupForm, NodelistRun };
 
-// Sets the program directory and the configuration path, then chooses.
-StartChoice ProgramStart(ProgramContext& context);
+// The command tail, the program directory and the default configuration path.
+StartValues ReadStartValues(platform::ProcessInfo& process);
+
+// Clears the screen and chooses; only the default configuration file decides.
+StartChoice ProgramStart(platform::Console& console, platform::FileServices& files,
+                         const StartValues& start);
 
 // The whole program on a host: start, dispatch, and every end. Always gives exit status 0.
 int RunProgram(platform::Host& host);
