@@ -149,12 +149,15 @@ TEST(DirectoryListings, ReadsAgainWhenTheStampChanges) {
 
 TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
   TempFolder folder;
-  for (const char* name : {"a", "b", "c", "big"}) {
+  for (const char* name : {"a", "b", "c", "big", "huge"}) {
     folder.Put(std::string(name) + "/file.txt");
     Settle(folder, name);
   }
+  // The names of "big" take more than 1024 bytes and their hashes less; those of "huge" more.
   for (int i = 0; i < 100; ++i) folder.Put("big/file" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) folder.Put("huge/file" + std::to_string(i));
   Settle(folder, "big");
+  Settle(folder, "huge");
   DirectoryListings listings(2, 1024);
   const auto find = [&](const char* name) {
     return listings.Find(folder.Host(name), StampOf(folder, name), "FILE.TXT");
@@ -169,14 +172,57 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
                         {"c", 3},
                         {"a", 3},
                         {"b", 4},  // the least recently used went
-                        // too large to keep: read once, then looked up by its spellings
+                        // kept by the hashes of its names: read once, then the spellings of a
+                        // name it may hold are tried; it took the place of "a"
                         {"big", 5},
                         {"big", 5},
-                        {"a", 5}};
+                        {"a", 6},
+                        // too large even so: read once, then looked up by its spellings; it
+                        // takes the place of none
+                        {"huge", 7},
+                        {"huge", 7},
+                        {"big", 7},
+                        {"a", 7}};
   for (const Step& step : steps) {
     EXPECT_EQ(find(step.folder), "file.txt") << step.folder;
     EXPECT_EQ(listings.reads(), step.reads) << step.folder;
   }
+}
+
+// A listing kept by the hashes of its names says of every name it holds in some spelling that
+// it may be there, and of the names it lacks that they are not, however it was changed since.
+TEST(Listing, ACompactListingNeverLosesANameItHolds) {
+  TempFolder folder;
+  for (int i = 0; i < 300; ++i) folder.Put("n" + std::to_string(i) + ".x");
+  std::optional<Listing> listing = Listing::Read(folder.Host(), 2048);
+  ASSERT_TRUE(listing);
+  ASSERT_TRUE(listing->compact());
+  ASSERT_FALSE(listing->overflowed());
+  EXPECT_LT(listing->Bytes(), 300u * 8);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = (i % 3 == 0 ? "N" : "n") + std::to_string(i) + ".x";
+      if ((i + round) % 4 == 0) {
+        if (std::filesystem::remove(folder.path() / name)) listing->Remove(name);
+      } else if (!std::filesystem::exists(folder.path() / name)) {
+        folder.Put(name);
+        ASSERT_TRUE(listing->Add(name));
+      }
+    }
+    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    ASSERT_TRUE(fresh);
+    for (int i = 0; i < 400; ++i) {
+      const std::string asked = "N" + std::to_string(i) + ".X";
+      SCOPED_TRACE(asked);
+      EXPECT_EQ(listing->MayHold(asked), fresh->Find(asked).has_value());
+      EXPECT_FALSE(listing->Find(asked));
+    }
+  }
+  // Too large even by hashes: it tells nothing, and so may hold anything.
+  const std::optional<Listing> overflowed = Listing::Read(folder.Host(), 64);
+  ASSERT_TRUE(overflowed);
+  EXPECT_TRUE(overflowed->overflowed());
+  EXPECT_TRUE(overflowed->MayHold("NONE.X"));
 }
 
 // Names taken out and put back many times over, past the growth of the index: the listing

@@ -1,6 +1,7 @@
 #include "host/posix/directory_listings.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -63,10 +64,11 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
          Nanoseconds(changed) == Nanoseconds(other.changed);
 }
 
-std::optional<Listing> Listing::Read(const std::string& directory) {
+std::optional<Listing> Listing::Read(const std::string& directory, std::size_t max_bytes) {
   DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
   if (stream == nullptr) return std::nullopt;
   Listing listing;
+  // The offset of each name in names_; in a compact listing, the hash of each name.
   std::vector<std::uint32_t> offsets;
   bool too_large = false;
   // A folder that fails to be read to its end gives no listing: never one short of entries.
@@ -80,6 +82,15 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
     }
     const std::string_view name = entry->d_name;
     if (IsOwnLink(name)) continue;
+    if (listing.compact_) {
+      // Past what even a compact listing may take: what is left is not read for nothing.
+      if ((offsets.size() + 1) * sizeof(std::uint32_t) > max_bytes) {
+        listing.overflowed_ = true;
+        break;
+      }
+      offsets.push_back(FoldedHash(name));
+      continue;
+    }
     if (listing.names_.size() + name.size() + 1 >= kRemoved) {
       too_large = true;
       break;
@@ -87,12 +98,30 @@ std::optional<Listing> Listing::Read(const std::string& directory) {
     offsets.push_back(static_cast<std::uint32_t>(listing.names_.size()));
     listing.names_.append(name);
     listing.names_.push_back('\0');
+    // Its index takes at least two slots a name.
+    if (listing.names_.size() + offsets.size() * 2 * sizeof(std::uint32_t) > max_bytes) {
+      for (std::uint32_t& offset : offsets) offset = FoldedHash(listing.NameAt(offset + 1));
+      std::string().swap(listing.names_);
+      listing.compact_ = true;
+    }
   }
   closedir(stream);
   if (too_large || failed) return std::nullopt;
+  if (listing.overflowed_) return listing;
+  if (listing.compact_) {
+    std::sort(offsets.begin(), offsets.end());
+    listing.hashes_ = std::move(offsets);
+    return listing;
+  }
   listing.slots_.assign(SlotsFor(offsets.size()), 0);
   for (const std::uint32_t offset : offsets) listing.Index(offset);
   return listing;
+}
+
+bool Listing::MayHold(std::string_view name) const {
+  if (overflowed_) return true;
+  if (!compact_) return Find(name).has_value();
+  return std::binary_search(hashes_.begin(), hashes_.end(), FoldedHash(name));
 }
 
 std::string_view Listing::NameAt(std::uint32_t slot) const {
@@ -118,6 +147,12 @@ void Listing::Rebuild(std::size_t size) {
 }
 
 bool Listing::Add(std::string_view name) {
+  if (compact_) {
+    // Once more for a name it holds already: a name too many only costs a look on the host.
+    const std::uint32_t hash = FoldedHash(name);
+    hashes_.insert(std::upper_bound(hashes_.begin(), hashes_.end(), hash), hash);
+    return true;
+  }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] != kRemoved && NameAt(slots_[slot]) == name) return true;
@@ -132,6 +167,12 @@ bool Listing::Add(std::string_view name) {
 }
 
 void Listing::Remove(std::string_view name) {
+  if (compact_) {
+    // The name was in the folder, so its hash is here: one of those equal to it goes.
+    const auto found = std::lower_bound(hashes_.begin(), hashes_.end(), FoldedHash(name));
+    if (found != hashes_.end() && *found == FoldedHash(name)) hashes_.erase(found);
+    return;
+  }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] != kRemoved && NameAt(slots_[slot]) == name) {
@@ -143,6 +184,7 @@ void Listing::Remove(std::string_view name) {
 
 std::vector<std::string_view> Listing::FindAll(std::string_view name) const {
   std::vector<std::string_view> found;
+  if (compact_) return found;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] == kRemoved) continue;
@@ -155,6 +197,7 @@ std::vector<std::string_view> Listing::FindAll(std::string_view name) const {
 
 std::optional<std::string_view> Listing::Find(std::string_view name) const {
   std::optional<std::string_view> first;
+  if (compact_) return first;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] == kRemoved) continue;
@@ -197,20 +240,61 @@ std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::
   return std::nullopt;
 }
 
-// Whether `directory` holds an entry of exactly that name, a dangling link too.
-bool Exists(const std::string& directory, std::string_view name) {
+// Whether `directory` holds an entry of exactly that name, a dangling link too; asked of the
+// folder's descriptor when there is one.
+bool Exists(const std::string& directory, int directory_fd, std::string_view name) {
+  struct stat status {};
+  if (directory_fd >= 0) {
+    const std::string leaf(name);
+    return fstatat(directory_fd, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  }
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
-  struct stat status {};
   return lstat(path.c_str(), &status) == 0;
+}
+
+// The first in byte order of the names in `directory` that equal `name` ignoring case, by one
+// read through the folder that keeps nothing else.
+std::optional<std::string> ScanFor(const std::string& directory, std::string_view name) {
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::optional<std::string> first;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      // A folder that fails to be read to its end answers nothing, as no listing of it does.
+      if (errno != 0) first.reset();
+      break;
+    }
+    const std::string_view candidate = entry->d_name;
+    if (EqualsIgnoringCase(candidate, name) && (!first || candidate < *first)) {
+      first = std::string(candidate);
+    }
+  }
+  closedir(stream);
+  return first;
 }
 
 }  // namespace
 
+std::optional<std::string> DirectoryListings::CaseVariant(const std::string& directory,
+                                                          std::string_view name) {
+  const auto letters =
+      static_cast<std::size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
+  if (letters <= kMostLettersTried) {
+    std::string prefix = directory;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    return FindCaseVariant(prefix, name);
+  }
+  ++reads_;
+  return ScanFor(directory, name);
+}
+
 std::optional<std::string> DirectoryListings::Find(const std::string& directory,
                                                    const DirectoryStamp& stamp,
-                                                   std::string_view name) {
+                                                   std::string_view name, int directory_fd) {
   // A folder's own links are in no listing; the host alone knows what "" stands for.
   if (!name.empty() && !IsOwnLink(name)) {
     const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
@@ -222,37 +306,35 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
       // A settled folder is as it was when read, so the listing answers for the exact name
       // too. Otherwise the exact name is asked of the host first; a listing that still holds
       // it when the host does not is out of date.
-      if (entry.settled || !Exists(directory, name)) {
-        const std::optional<std::string_view> found = entry.listing.Find(name);
-        if (!found) return std::nullopt;
-        if (entry.settled || *found != name) return std::string(*found);
-      } else {
-        return std::string(name);
+      if (!entry.settled && Exists(directory, directory_fd, name)) return std::string(name);
+      if (!entry.listing.MayHold(name)) return std::nullopt;
+      if (entry.listing.compact()) {
+        // Some spelling of the name may be there: the exact one, then the others.
+        if (entry.settled && Exists(directory, directory_fd, name)) return std::string(name);
+        return CaseVariant(directory, name);
       }
+      const std::optional<std::string_view> found = entry.listing.Find(name);
+      if (entry.settled || *found != name) return std::string(*found);
     }
   }
 
-  if (Exists(directory, name)) return std::string(name);
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
+  if (Exists(directory, directory_fd, name)) return std::string(name);
 
   // A folder too large to keep is not read again for every name: its spellings are tried.
-  const bool oversized =
-      std::find(oversized_.begin(), oversized_.end(), directory) != oversized_.end();
-  if (oversized && static_cast<std::size_t>(std::count_if(name.begin(), name.end(),
-                                                          IsAsciiLetter)) <= kMostLettersTried) {
-    return FindCaseVariant(path.substr(0, path.size() - name.size()), name);
+  if (std::find(oversized_.begin(), oversized_.end(), directory) != oversized_.end()) {
+    return CaseVariant(directory, name);
   }
 
   // Taken before the folder is read: a change after this moment gets a later time.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   ++reads_;
-  std::optional<Listing> listing = Listing::Read(directory);
+  std::optional<Listing> listing = Listing::Read(directory, max_bytes_);
   if (!listing) return std::nullopt;
   std::optional<std::string> found;
-  if (const std::optional<std::string_view> name_found = listing->Find(name)) {
+  if (listing->compact()) {
+    if (listing->MayHold(name)) found = CaseVariant(directory, name);
+  } else if (const std::optional<std::string_view> name_found = listing->Find(name)) {
     found = std::string(*name_found);
   }
   // Trusted alone only when the folder had been still for longer than a tick before it was
@@ -261,11 +343,10 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
   const bool ours =
       std::find(own_changes_.begin(), own_changes_.end(), stamp) != own_changes_.end();
-  if (listing->Bytes() > max_bytes_ && !oversized) {
+  if (listing->overflowed()) {
     if (oversized_.size() >= directories_) oversized_.erase(oversized_.begin());
     oversized_.push_back(directory);
-  }
-  if ((settled || ours) && listing->Bytes() <= max_bytes_ && directories_ > 0) {
+  } else if ((settled || ours) && directories_ > 0) {
     std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
     if (kept_.size() >= directories_) kept_.pop_back();
     kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing), settled});
