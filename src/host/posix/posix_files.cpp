@@ -138,6 +138,7 @@ struct PosixFiles::Resolved {
   std::string leaf;            // host name of the last component, found or as given; "" for none
   std::optional<Entry> entry;  // the last component's entry, when it exists
   DirectoryStamp stamp;        // of `directory`, when the last component was looked up
+  int directory_fd = -1;       // `directory` held open, when it is
 
   std::string Path() const {
     if (leaf.empty()) return directory.empty() ? std::string(".") : directory;
@@ -149,6 +150,7 @@ PosixFiles::PosixFiles(DriveTable drives) : drives_(std::move(drives)) {}
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
+  ReleaseHeld();
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -198,6 +200,20 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
     return result;
   }
+  // The folder parts of a name resolved before are not looked up again: one fstat of the held
+  // folder tells that it still stands where it was found, and gives the stat the lookup of the
+  // last part needs. A relative name follows the current directory and is always looked up.
+  const std::string start = resolved.directory;
+  std::string parts;
+  for (std::size_t i = first; i + 1 < components.size(); ++i) parts += components[i] + '\\';
+  if (!start.empty()) {
+    if (const HeldFolder* held = FindHeld(start, parts, status)) {
+      resolved.directory = held->path;
+      resolved.directory_fd = held->fd;
+      have_status = true;
+      first = components.size() - 1;
+    }
+  }
   // A folder on the way is tried exactly with one stat, which also gives the stat the next
   // lookup needs; a path that resolves through the drive's folder proves it a folder.
   // Each component is looked for by its host name, its UTF-8 form. Compared ignoring a-z, that
@@ -234,16 +250,84 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     status = found_status;
     have_status = true;
   }
+  if (resolved.directory_fd < 0 && !start.empty() &&
+      Hold(start, parts, resolved.directory, status)) {
+    resolved.directory_fd = held_.front().fd;
+    have_status = true;
+  }
   if (!directory_exists()) {
     result.error = PATH_NOT_FOUND;
     return result;
   }
   const std::string last = cp437::TextToUtf8(components.back());
   resolved.stamp = DirectoryStamp::Of(status);
-  const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last);
+  const std::optional<std::string> found =
+      listings_.Find(resolved.directory, resolved.stamp, last, resolved.directory_fd);
   resolved.leaf = found.value_or(last);
   if (found) resolved.entry = Entry::Of(resolved.Path());
   return result;
+}
+
+namespace {
+
+// A folder held this many at most: the nodelist folder, the archive folder, the program folder
+// and one more.
+constexpr std::size_t kHeldFolders = 4;
+
+// Whether two states of a folder are one: any entry made, removed or renamed in it, and the
+// folder itself renamed or removed, changes its stamp or its link count.
+bool SameState(const struct stat& one, const struct stat& other) {
+  return DirectoryStamp::Of(one) == DirectoryStamp::Of(other) && one.st_nlink == other.st_nlink;
+}
+
+}  // namespace
+
+PosixFiles::HeldFolder* PosixFiles::FindHeld(const std::string& start, const std::string& parts,
+                                             struct stat& status) const {
+  const auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldFolder& folder) {
+    return folder.start == start && folder.parts == parts;
+  });
+  if (held == held_.end()) return nullptr;
+  struct stat now {};
+  bool standing = fstat(held->fd, &now) == 0 && now.st_nlink > 0;
+  // A folder that changed in any way may have been moved: its path must still lead to it.
+  if (standing && !SameState(now, held->status)) {
+    struct stat at_path {};
+    standing = stat(held->path.c_str(), &at_path) == 0 && at_path.st_dev == now.st_dev &&
+               at_path.st_ino == now.st_ino;
+  }
+  if (!standing) {
+    close(held->fd);
+    held_.erase(held);
+    return nullptr;
+  }
+  held->status = now;
+  status = now;
+  std::rotate(held_.begin(), held, held + 1);
+  return &held_.front();
+}
+
+bool PosixFiles::Hold(const std::string& start, const std::string& parts, const std::string& path,
+                      struct stat& status) const {
+  const int fd = OpenRetrying(path, O_PATH | O_DIRECTORY);
+  if (fd < 0) return false;
+  struct stat now {};
+  if (fstat(fd, &now) != 0) {
+    close(fd);
+    return false;
+  }
+  if (held_.size() >= kHeldFolders) {
+    close(held_.back().fd);
+    held_.pop_back();
+  }
+  held_.insert(held_.begin(), HeldFolder{start, parts, path, fd, now});
+  status = now;
+  return true;
+}
+
+void PosixFiles::ReleaseHeld() const {
+  for (const HeldFolder& folder : held_) close(folder.fd);
+  held_.clear();
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_name,
@@ -488,6 +572,8 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
     if (!source.value.entry) return FILE_NOT_FOUND;
+    // A folder renamed takes the names under it along: none is held where it stood.
+    if (source.value.entry->directory) ReleaseHeld();
     source_path = source.value.Path();
     source_directory = source.value.directory;
     source_stamp = source.value.stamp;
@@ -524,6 +610,8 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
   if (!resolved.ok()) return resolved.error;
   if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
+  // The new folder may spell a name exactly that a held folder was found for ignoring case.
+  ReleaseHeld();
   Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
   return kOk;
 }
