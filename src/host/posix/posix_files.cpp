@@ -111,9 +111,14 @@ struct PosixFiles::Entry {
   FileId id;
 
   // Follows a symbolic link; a dangling one is described as the link itself.
-  static std::optional<Entry> Of(const std::string& path) {
+  static std::optional<Entry> Of(const std::string& path) { return At(AT_FDCWD, path.c_str()); }
+  // `name` in the folder `directory_fd` stands for, or a path when that is AT_FDCWD.
+  static std::optional<Entry> At(int directory_fd, const char* name) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0 && lstat(path.c_str(), &status) != 0) return std::nullopt;
+    if (fstatat(directory_fd, name, &status, 0) != 0 &&
+        fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::nullopt;
+    }
     Entry entry;
     entry.directory = S_ISDIR(status.st_mode);
     entry.regular = S_ISREG(status.st_mode);
@@ -264,7 +269,11 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   const std::optional<std::string> found =
       listings_.Find(resolved.directory, resolved.stamp, last, resolved.directory_fd);
   resolved.leaf = found.value_or(last);
-  if (found) resolved.entry = Entry::Of(resolved.Path());
+  if (found) {
+    resolved.entry = resolved.directory_fd >= 0
+                         ? Entry::At(resolved.directory_fd, resolved.leaf.c_str())
+                         : Entry::Of(resolved.Path());
+  }
   return result;
 }
 
@@ -352,10 +361,9 @@ DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
   }
   const DosResult<FileHandle> opened = Adopt(fd);
-  if (opened.ok()) {
-    const int status_flags = fcntl(fd, F_GETFL);
-    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
-  }
+  // Of the flags F_SETFL sets, the file was opened with O_APPEND at most: one call drops
+  // O_NONBLOCK and keeps the rest.
+  if (opened.ok()) fcntl(fd, F_SETFL, flags & O_APPEND);
   return opened;
 }
 
@@ -516,10 +524,18 @@ DosError PosixFiles::DeleteEntry(const std::string& directory, const std::string
 DirectoryStamp PosixFiles::Follow(const std::string& directory, const DirectoryStamp& before,
                                   std::string_view removed, std::string_view added) {
   struct stat status {};
-  if (stat(HostDirectoryName(directory), &status) != 0) {
+  // A held folder is asked through its descriptor, and its state after our change becomes the
+  // one it is known by: the change is no sign that it moved.
+  const auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldFolder& folder) {
+    return folder.path == directory;
+  });
+  const bool known = held != held_.end() ? fstat(held->fd, &status) == 0
+                                         : stat(HostDirectoryName(directory), &status) == 0;
+  if (!known) {
     listings_.Forget();
     return {};
   }
+  if (held != held_.end()) held->status = status;
   const DirectoryStamp after = DirectoryStamp::Of(status);
   listings_.Changed(before, after, removed, added);
   return after;
