@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "temp_folder.h"
 #include "turns.h"
@@ -22,17 +23,20 @@ struct Target {
   const char* measured;
   const char* against;
   double at_most;
+  // What `measured` cannot do without beyond `against`, measured in the same turns; the floor
+  // is 1 plus their medians over that of `against`. None: the floor is 1.
+  std::vector<const char*> floor_parts = {};
 };
 
-constexpr Target kTargets[] = {
+const Target kTargets[] = {
     {"Search", "lower_warm", "exact_warm", 2.0},
     {"Search", "lower_cold", "exact_cold", 2.0},
     {"Search", "exact_warm", "stat", 3.0},
     {"Search", "exact_cold", "stat", 3.0},
-    {"Miss10000", "miss", "first_try", 1.5},
-    {"Miss100000", "miss", "first_try", 1.5},
-    {"ZapNL10000", "zap", "no_zap", 1.5},
-    {"ZapNL100000", "zap", "no_zap", 1.5},
+    {"Miss10000", "miss", "first_try", 1.5, {"read"}},
+    {"Miss100000", "miss", "first_try", 1.5, {"read"}},
+    {"ZapNL10000", "zap", "no_zap", 1.5, {"read", "deletions"}},
+    {"ZapNL100000", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"Run", "orb", "zip", 1.05},
     {"Start", "orb_usage", "trivial", 1.5},
 };
@@ -80,14 +84,26 @@ int main(int argc, char** argv) {
                   turns.Median(name) * 1e3, turns.rounds());
     }
   }
-  std::printf("\nRatios (median of the ratios within each turn):\n");
+  std::printf("\nRatios (median of the ratios within each turn; floor from the medians):\n");
   for (const Target& target : kTargets) {
     const auto turns = Results().find(target.benchmark);
     if (turns == Results().end()) continue;
     const double ratio = turns->second.MedianRatio(target.measured, target.against);
-    std::printf("  %-11s %-11s / %-11s %6.2f   target <= %.2f   %s\n", target.benchmark,
-                target.measured, target.against, ratio, target.at_most,
+    double floor = 1;
+    for (const char* part : target.floor_parts) {
+      floor += turns->second.Median(part) / turns->second.Median(target.against);
+    }
+    std::printf("  %-11s %-11s / %-11s %6.2f   floor %6.2f   target <= %.2f   %s\n",
+                target.benchmark, target.measured, target.against, ratio, floor, target.at_most,
                 Verdict(ratio <= target.at_most));
+  }
+  // The syncs' share of the batch write: the file's is what a save without it saves; the
+  // folder's, in the rename of both saves, is timed alone.
+  if (const auto batch = Results().find("Batch"); batch != Results().end()) {
+    const double file_share = 1 - batch->second.MedianRatio("unsynced", "save");
+    const double folder_share = batch->second.MedianRatio("folder_sync", "save");
+    std::printf("\nThe batch write (%.3f ms): the file's sync %.0f %%, the folder's %.0f %%\n",
+                batch->second.Median("save") * 1e3, file_share * 100, folder_share * 100);
   }
   // wait4 gives the largest of the child and of the children it waited for.
   std::printf("\nPeak memory (max RSS of the child and its children), MiB:\n");

@@ -4,6 +4,7 @@
 // the old lists of such a folder against the same run without it; the start to the usage screen
 // against a trivial C++ program.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -196,18 +197,23 @@ class RunFolder {
   }
   Command Trivial() const { return {{ORB_TRIVIAL}, environment_, folder_.Host()}; }
   std::string Archive() const { return folder_.Host("ARC/NODELIST.Z" + day_.substr(1)); }
-  // The nodelists of every other day before today, as a node that never ran -ZapNL keeps them;
-  // those a run removed are put back, and the folder's time set back again.
-  std::size_t PutOldLists() const {
-    std::size_t lists = 0;
-    for (int day = Today() - 1; day >= 1; day -= 2, ++lists) {
-      const fs::path list = folder_.path() / "NL" / ("NODELIST." + DayText(day));
-      if (!fs::exists(list)) folder_.Put("NL/NODELIST." + DayText(day), "old");
-    }
-    Settle(folder_.path() / "NL");
+  // The nodelists of every other day before today, as a node that never ran -ZapNL keeps them,
+  // relative to the run folder.
+  static std::vector<std::string> OldLists() {
+    std::vector<std::string> lists;
+    for (int day = Today() - 1; day >= 1; day -= 2) lists.push_back("NL/NODELIST." + DayText(day));
     return lists;
   }
-  std::string Host() const { return folder_.Host(); }
+  // Puts back those a run removed, and sets the folder's time back again.
+  std::size_t PutOldLists() const {
+    const std::vector<std::string> lists = OldLists();
+    for (const std::string& list : lists) {
+      if (!fs::exists(folder_.path() / list)) folder_.Put(list, "old");
+    }
+    Settle(folder_.path() / "NL");
+    return lists.size();
+  }
+  std::string Host(const std::string& relative) const { return folder_.Host(relative); }
 
  private:
   testing::TempFolder folder_;
@@ -229,11 +235,13 @@ const RunFolder& FoundAtOnce(std::size_t files) {
   return folders.try_emplace(files, Layout{1024, files, true}).first->second;
 }
 
-// A command that takes its turn: `prepare` runs first, outside the time taken.
+// A command that takes its turn: `prepare` runs first, outside the time taken. A measure without
+// a command is `inside`, a part of a floor done in this process, which gives its seconds.
 struct Measured {
   std::string name;
   Command command;
   std::function<void()> prepare;
+  std::function<double()> inside;
 };
 
 // The commands take turns; each run's peak memory is kept under its name. `made` is the file
@@ -245,6 +253,7 @@ void Pair(benchmark::State& state, const std::string& benchmark_name, const std:
   for (const Measured& each : commands) {
     turns.Add(each.name, [&, each] {
       if (each.prepare) each.prepare();
+      if (each.inside) return each.inside();
       if (!made.empty()) fs::remove(made);
       const auto start = std::chrono::steady_clock::now();
       const long rss = Run(each.command);
@@ -260,37 +269,65 @@ void Pair(benchmark::State& state, const std::string& benchmark_name, const std:
   Results()[benchmark_name] = std::move(turns);
 }
 
+// What the floor of a search costs beyond a run that finds at once: one read through the
+// folder, entry by entry, keeping nothing.
+Measured FolderRead(const std::string& folder) {
+  return {"read", {}, {}, [folder] {
+            const auto start = std::chrono::steady_clock::now();
+            DIR* stream = opendir(folder.c_str());
+            std::size_t entries = 0;
+            while (stream != nullptr && readdir(stream) != nullptr) ++entries;
+            if (stream != nullptr) closedir(stream);
+            benchmark::DoNotOptimize(entries);
+            return SecondsSince(start);
+          }};
+}
+
 void WholeRun(benchmark::State& state) {
   const RunFolder& folder = Archiving();
-  Pair(state, "Run", folder.Archive(), {{"orb", folder.Orb({}), {}}, {"zip", folder.Zip(), {}}});
+  Pair(state, "Run", folder.Archive(),
+       {{"orb", folder.Orb({}), {}, {}}, {"zip", folder.Zip(), {}, {}}});
 }
 
 void StartToUsage(benchmark::State& state) {
   const RunFolder& folder = Archiving();
   Pair(state, "Start", "",
-       {{"orb_usage", folder.Orb({"?"}), {}}, {"trivial", folder.Trivial(), {}}});
+       {{"orb_usage", folder.Orb({"?"}), {}, {}}, {"trivial", folder.Trivial(), {}, {}}});
 }
 
 // Every day back to 1 January tried in a folder that holds no nodelist, against the first try
-// finding today's.
+// finding today's; and the floor's part: one read through the folder.
 void MissSearch(benchmark::State& state) {
   const auto files = static_cast<std::size_t>(state.range(0));
   const RunFolder& missing = Missing(files);
   const RunFolder& found = FoundAtOnce(files);
   state.counters["tries"] = Today();
   Pair(state, "Miss" + std::to_string(files), "",
-       {{"miss", missing.Orb({}), {}}, {"first_try", found.Orb({}), {}}});
+       {{"miss", missing.Orb({}), {}, {}},
+        {"first_try", found.Orb({}), {}, {}},
+        FolderRead(missing.Host("NL"))});
 }
 
 // -ZapNL removing the nodelists of every other day before today, against the same run without
-// it; today's archive is there, so both runs end once the old lists are seen to.
+// it; today's archive is there, so both runs end once the old lists are seen to. The floor's
+// parts: one read through the folder, and the deletions themselves.
 void ZapOldLists(benchmark::State& state) {
   const auto files = static_cast<std::size_t>(state.range(0));
   const RunFolder& folder = FoundAtOnce(files);
   const auto put_back = [&folder] { folder.PutOldLists(); };
   state.counters["lists"] = static_cast<double>(folder.PutOldLists());
+  const auto deletions = [&folder] {
+    std::vector<std::string> lists;
+    for (const std::string& list : RunFolder::OldLists()) lists.push_back(folder.Host(list));
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& list : lists) unlink(list.c_str());
+    return SecondsSince(start);
+  };
   Pair(state, "ZapNL" + std::to_string(files), "",
-       {{"zap", folder.Orb({"-ZapNL"}), put_back}, {"no_zap", folder.Orb({}), put_back}});
+       {{"zap", folder.Orb({"-ZapNL"}), put_back, {}},
+        {"no_zap", folder.Orb({}), put_back, {}},
+        FolderRead(folder.Host("NL")),
+        {"deletions", {}, put_back, deletions}});
 }
 
 const bool kRegistered = [] {
