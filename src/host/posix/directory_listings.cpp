@@ -240,10 +240,10 @@ std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::
   return std::nullopt;
 }
 
-// Whether `directory` holds an entry of exactly that name, a dangling link too; asked of the
-// folder's descriptor when there is one.
-bool Exists(const std::string& directory, int directory_fd, std::string_view name) {
-  struct stat status {};
+// Whether `directory` holds an entry of exactly that name, a dangling link too, and its status
+// (of the link, for a link); asked of the folder's descriptor when there is one.
+bool Exists(const std::string& directory, int directory_fd, std::string_view name,
+            struct stat& status) {
   if (directory_fd >= 0) {
     const std::string leaf(name);
     return fstatat(directory_fd, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -294,7 +294,14 @@ std::optional<std::string> DirectoryListings::CaseVariant(const std::string& dir
 
 std::optional<std::string> DirectoryListings::Find(const std::string& directory,
                                                    const DirectoryStamp& stamp,
-                                                   std::string_view name, int directory_fd) {
+                                                   std::string_view name, int directory_fd,
+                                                   std::optional<struct stat>* exact_status) {
+  struct stat status {};
+  const auto exists = [&] {
+    if (!Exists(directory, directory_fd, name, status)) return false;
+    if (exact_status != nullptr) *exact_status = status;
+    return true;
+  };
   // A folder's own links are in no listing; the host alone knows what "" stands for.
   if (!name.empty() && !IsOwnLink(name)) {
     const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
@@ -306,11 +313,11 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
       // A settled folder is as it was when read, so the listing answers for the exact name
       // too. Otherwise the exact name is asked of the host first; a listing that still holds
       // it when the host does not is out of date.
-      if (!entry.settled && Exists(directory, directory_fd, name)) return std::string(name);
+      if (!entry.settled && exists()) return std::string(name);
       if (!entry.listing.MayHold(name)) return std::nullopt;
       if (entry.listing.compact()) {
         // Some spelling of the name may be there: the exact one, then the others.
-        if (entry.settled && Exists(directory, directory_fd, name)) return std::string(name);
+        if (entry.settled && exists()) return std::string(name);
         return CaseVariant(directory, name);
       }
       const std::optional<std::string_view> found = entry.listing.Find(name);
@@ -318,7 +325,7 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
     }
   }
 
-  if (Exists(directory, directory_fd, name)) return std::string(name);
+  if (exists()) return std::string(name);
 
   // A folder too large to keep is not read again for every name: its spellings are tried.
   if (std::find(oversized_.begin(), oversized_.end(), directory) != oversized_.end()) {

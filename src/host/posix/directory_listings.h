@@ -81,9 +81,11 @@ class DirectoryListings {
   // The host name of `name` in `directory` (a host path, "" for the current directory): the
   // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
   // from a stat of the folder made for this lookup, so a file that arrived since is seen.
-  // `directory_fd`, when not -1, is a descriptor of the folder that names are asked of.
+  // `directory_fd`, when not -1, is a descriptor of the folder that names are asked of. When the
+  // host was asked for the exact name and has it, its lstat goes to `exact_status`.
   std::optional<std::string> Find(const std::string& directory, const DirectoryStamp& stamp,
-                                  std::string_view name, int directory_fd = -1);
+                                  std::string_view name, int directory_fd = -1,
+                                  std::optional<struct stat>* exact_status = nullptr);
   // This process changed a folder that stood at `before` and now stands at `after`: `removed`
   // went and `added` came ("" for none). Its listings follow the change when nothing else
   // changed the folder before it, and are dropped when something did.

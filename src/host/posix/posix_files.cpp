@@ -119,6 +119,9 @@ struct PosixFiles::Entry {
         fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
     }
+    return From(status);
+  }
+  static Entry From(const struct stat& status) {
     Entry entry;
     entry.directory = S_ISDIR(status.st_mode);
     entry.regular = S_ISREG(status.st_mode);
@@ -266,10 +269,14 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
   }
   const std::string last = cp437::TextToUtf8(components.back());
   resolved.stamp = DirectoryStamp::Of(status);
-  const std::optional<std::string> found =
-      listings_.Find(resolved.directory, resolved.stamp, last, resolved.directory_fd);
+  std::optional<struct stat> exact_status;
+  const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last,
+                                                          resolved.directory_fd, &exact_status);
   resolved.leaf = found.value_or(last);
-  if (found) {
+  // What the listings asked of the host describes the entry, unless it is a link to follow.
+  if (found && exact_status && *found == last && !S_ISLNK(exact_status->st_mode)) {
+    resolved.entry = Entry::From(*exact_status);
+  } else if (found) {
     resolved.entry = resolved.directory_fd >= 0
                          ? Entry::At(resolved.directory_fd, resolved.leaf.c_str())
                          : Entry::Of(resolved.Path());
