@@ -51,6 +51,19 @@ std::size_t SlotsFor(std::size_t names) {
   return size;
 }
 
+// Sorts hashes by three passes of their digits, 11, 11 and 10 bits, lowest first: a large
+// folder's hashes take a few passes over them, where a comparison sort takes many.
+void SortHashes(std::vector<std::uint32_t>& hashes) {
+  std::vector<std::uint32_t> other(hashes.size());
+  for (const unsigned shift : {0u, 11u, 22u}) {
+    std::size_t starts[2049] = {};
+    for (const std::uint32_t hash : hashes) ++starts[((hash >> shift) & 2047u) + 1];
+    for (std::size_t digit = 1; digit < 2049; ++digit) starts[digit] += starts[digit - 1];
+    for (const std::uint32_t hash : hashes) other[starts[(hash >> shift) & 2047u]++] = hash;
+    hashes.swap(other);
+  }
+}
+
 }  // namespace
 
 DirectoryStamp DirectoryStamp::Of(const struct stat& status) {
@@ -109,7 +122,7 @@ std::optional<Listing> Listing::Read(const std::string& directory, std::size_t m
   if (too_large || failed) return std::nullopt;
   if (listing.overflowed_) return listing;
   if (listing.compact_) {
-    std::sort(offsets.begin(), offsets.end());
+    SortHashes(offsets);
     listing.hashes_ = std::move(offsets);
     return listing;
   }
