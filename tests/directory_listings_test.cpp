@@ -225,6 +225,42 @@ TEST(Listing, ACompactListingNeverLosesANameItHolds) {
   EXPECT_TRUE(overflowed->MayHold("NONE.X"));
 }
 
+// A folder kept by the hashes of its names, and one too large even for that, give the answers
+// of a folder kept by name: the exact name, else the first spelling in byte order, whether it is
+// found by trying spellings or, for a name of many letters, by reading through the folder.
+TEST(DirectoryListings, ALargeFolderGivesTheSameAnswers) {
+  TempFolder folder;
+  for (int i = 0; i < 300; ++i) folder.Put("f" + std::to_string(i) + ".dat");
+  for (const char* name :
+       {"abcdefghijklmnop.txt", "ABCDEFGHIJKLMNOP.txt", "NodeList.Z23", "nodelist.z23", "x1y2"}) {
+    folder.Put(name);
+  }
+  Settle(folder);
+  struct Case {
+    const char* asked;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop.txt", "abcdefghijklmnop.txt"},
+      {"ABCDEFGHIJKLMNOP.TXT", "ABCDEFGHIJKLMNOP.txt"},
+      {"abcdefghijklmnoP.TXT", "ABCDEFGHIJKLMNOP.txt"},
+      {"NODELIST.Z23", "NodeList.Z23"},
+      {"nodelist.z23", "nodelist.z23"},
+      {"X1Y2", "x1y2"},
+      {"NODELIST.123", std::nullopt},
+      {"ABCDEFGHIJKLMNOQ.TXT", std::nullopt},
+  };
+  // 4,096 bytes keep the hashes of these names; 256 do not.
+  for (const std::size_t max_bytes : {std::size_t{4096}, std::size_t{256}}) {
+    SCOPED_TRACE(max_bytes);
+    DirectoryListings listings(2, max_bytes);
+    const DirectoryStamp stamp = StampOf(folder);
+    for (const Case& c : cases) {
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.found) << c.asked;
+    }
+  }
+}
+
 // Names taken out and put back many times over, past the growth of the index: the listing
 // answers as a fresh read of the same folder would.
 TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {

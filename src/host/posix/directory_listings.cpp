@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dos/dos_names.h"
+#include "host/posix/host_folders.h"
 
 namespace orb::platform {
 
@@ -270,23 +271,15 @@ bool Exists(const std::string& directory, int directory_fd, std::string_view nam
 // The first in byte order of the names in `directory` that equal `name` ignoring case, by one
 // read through the folder that keeps nothing else.
 std::optional<std::string> ScanFor(const std::string& directory, std::string_view name) {
-  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
-  if (stream == nullptr) return std::nullopt;
   std::optional<std::string> first;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      // A folder that fails to be read to its end answers nothing, as no listing of it does.
-      if (errno != 0) first.reset();
-      break;
-    }
-    const std::string_view candidate = entry->d_name;
+  const DosError error = ForEachEntry(directory, [&](std::string_view candidate) {
     if (EqualsIgnoringCase(candidate, name) && (!first || candidate < *first)) {
       first = std::string(candidate);
     }
-  }
-  closedir(stream);
+    return true;
+  });
+  // A folder that fails to be read to its end answers nothing, as no listing of it does.
+  if (error != kOk) return std::nullopt;
   return first;
 }
 
