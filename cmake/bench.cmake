@@ -10,7 +10,7 @@ find_package(benchmark REQUIRED)
 add_executable(orb_trivial bench/trivial.cpp)
 
 add_executable(orb_bench bench/main.cpp bench/turns.cpp bench/search_bench.cpp
-                         bench/program_bench.cpp)
+                         bench/program_bench.cpp bench/batch_bench.cpp)
 # The search runs on the tests' fake host, with real files.
 target_include_directories(orb_bench PRIVATE bench tests)
 target_compile_options(orb_trivial PRIVATE ${ORB_CONVERSION_WARNINGS})

@@ -69,7 +69,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, arc")
-# libc and libstdc++ as dpkg-shlibdeps (dpkg-dev) finds them in orb.
+# libc as dpkg-shlibdeps (dpkg-dev) finds it in the programs, which carry the C++ runtime.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS unzip)
 include(CPack)

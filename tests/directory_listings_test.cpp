@@ -149,12 +149,15 @@ TEST(DirectoryListings, ReadsAgainWhenTheStampChanges) {
 
 TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
   TempFolder folder;
-  for (const char* name : {"a", "b", "c", "big"}) {
+  for (const char* name : {"a", "b", "c", "big", "huge"}) {
     folder.Put(std::string(name) + "/file.txt");
     Settle(folder, name);
   }
+  // The names of "big" take more than 1024 bytes and their hashes less; those of "huge" more.
   for (int i = 0; i < 100; ++i) folder.Put("big/file" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) folder.Put("huge/file" + std::to_string(i));
   Settle(folder, "big");
+  Settle(folder, "huge");
   DirectoryListings listings(2, 1024);
   const auto find = [&](const char* name) {
     return listings.Find(folder.Host(name), StampOf(folder, name), "FILE.TXT");
@@ -169,14 +172,194 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
                         {"c", 3},
                         {"a", 3},
                         {"b", 4},  // the least recently used went
-                        // too large to keep: read once, then looked up by its spellings
+                        // kept by the hashes of its names: read once, then the spellings of a
+                        // name it may hold are tried; it took the place of "a"
                         {"big", 5},
                         {"big", 5},
-                        {"a", 5}};
+                        {"a", 6},
+                        // too large even so: read once, then looked up by its spellings; it
+                        // takes the place of none
+                        {"huge", 7},
+                        {"huge", 7},
+                        {"big", 7},
+                        {"a", 7}};
   for (const Step& step : steps) {
     EXPECT_EQ(find(step.folder), "file.txt") << step.folder;
     EXPECT_EQ(listings.reads(), step.reads) << step.folder;
   }
+}
+
+// A listing kept by the hashes of its names says of every name it holds in some spelling that
+// it may be there, and of the names it lacks that they are not, however it was changed since.
+TEST(Listing, ACompactListingNeverLosesANameItHolds) {
+  TempFolder folder;
+  for (int i = 0; i < 300; ++i) folder.Put("n" + std::to_string(i) + ".x");
+  std::optional<Listing> listing = Listing::Read(folder.Host(), 2048);
+  ASSERT_TRUE(listing);
+  ASSERT_TRUE(listing->compact());
+  ASSERT_FALSE(listing->overflowed());
+  EXPECT_LT(listing->Bytes(), 300u * 8);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = (i % 3 == 0 ? "N" : "n") + std::to_string(i) + ".x";
+      if ((i + round) % 4 == 0) {
+        if (std::filesystem::remove(folder.path() / name)) listing->Remove(name);
+      } else if (!std::filesystem::exists(folder.path() / name)) {
+        folder.Put(name);
+        ASSERT_TRUE(listing->Add(name));
+      }
+    }
+    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    ASSERT_TRUE(fresh);
+    for (int i = 0; i < 400; ++i) {
+      const std::string asked = "N" + std::to_string(i) + ".X";
+      SCOPED_TRACE(asked);
+      EXPECT_EQ(listing->MayHold(asked), fresh->Find(asked).has_value());
+      EXPECT_FALSE(listing->Find(asked));
+    }
+  }
+  // Too large even by hashes: it tells nothing, and so may hold anything.
+  const std::optional<Listing> overflowed = Listing::Read(folder.Host(), 64);
+  ASSERT_TRUE(overflowed);
+  EXPECT_TRUE(overflowed->overflowed());
+  EXPECT_TRUE(overflowed->MayHold("NONE.X"));
+}
+
+// A folder kept by the hashes of its names, and one too large even for that, give the answers
+// of a folder kept by name: the exact name, else the first spelling in byte order, whether it is
+// found by trying spellings or, for a name of many letters, by reading through the folder.
+TEST(DirectoryListings, ALargeFolderGivesTheSameAnswers) {
+  TempFolder folder;
+  for (int i = 0; i < 300; ++i) folder.Put("f" + std::to_string(i) + ".dat");
+  for (const char* name :
+       {"abcdefghijklmnop.txt", "ABCDEFGHIJKLMNOP.txt", "NodeList.Z23", "nodelist.z23", "x1y2"}) {
+    folder.Put(name);
+  }
+  Settle(folder);
+  struct Case {
+    const char* asked;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop.txt", "abcdefghijklmnop.txt"},
+      {"ABCDEFGHIJKLMNOP.TXT", "ABCDEFGHIJKLMNOP.txt"},
+      {"abcdefghijklmnoP.TXT", "ABCDEFGHIJKLMNOP.txt"},
+      {"NODELIST.Z23", "NodeList.Z23"},
+      {"nodelist.z23", "nodelist.z23"},
+      {"X1Y2", "x1y2"},
+      {"NODELIST.123", std::nullopt},
+      {"ABCDEFGHIJKLMNOQ.TXT", std::nullopt},
+  };
+  // 4,096 bytes keep the hashes of these names; 256 do not.
+  for (const std::size_t max_bytes : {std::size_t{4096}, std::size_t{256}}) {
+    SCOPED_TRACE(max_bytes);
+    DirectoryListings listings(2, max_bytes);
+    const DirectoryStamp stamp = StampOf(folder);
+    for (const Case& c : cases) {
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.found) << c.asked;
+    }
+  }
+}
+
+// Names taken out and put back many times over, past the growth of the index: the listing
+// answers as a fresh read of the same folder would.
+TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {
+  TempFolder folder;
+  for (int i = 0; i < 20; ++i) folder.Put("n" + std::to_string(i) + ".x");
+  std::optional<Listing> listing = Listing::Read(folder.Host());
+  ASSERT_TRUE(listing);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = (i % 3 == 0 ? "N" : "n") + std::to_string(i) + ".x";
+      if ((i + round) % 4 == 0) {
+        std::filesystem::remove(folder.path() / name);
+        listing->Remove(name);
+      } else {
+        folder.Put(name);
+        ASSERT_TRUE(listing->Add(name));
+        ASSERT_TRUE(listing->Add(name));  // once only, however often it is told
+      }
+    }
+    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    ASSERT_TRUE(fresh);
+    for (int i = 0; i < 210; ++i) {
+      const std::string asked = "N" + std::to_string(i) + ".X";
+      SCOPED_TRACE(asked);
+      EXPECT_EQ(listing->FindAll(asked), fresh->FindAll(asked));
+      EXPECT_EQ(listing->Find(asked), fresh->Find(asked));
+    }
+  }
+}
+
+// Our own deletions, creations and renames in a folder: the listing follows each of them, and
+// the folder is read once however recent its changes.
+TEST(DirectoryListings, FollowsOurOwnChangesWithoutReadingAgain) {
+  TempFolder folder;
+  for (const char* name : {"nodelist.101", "nodelist.102", "other"}) folder.Put(name);
+  Settle(folder);
+  DirectoryListings listings;
+  DirectoryStamp stamp = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.100"));
+  const auto change = [&](auto act, std::string_view removed, std::string_view added) {
+    act();
+    const DirectoryStamp after = StampOf(folder);
+    listings.Changed(stamp, after, removed, added);
+    stamp = after;
+  };
+  change([&] { std::filesystem::remove(folder.path() / "nodelist.101"); }, "nodelist.101", "");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
+  change([&] { folder.Put("NodeList.100"); }, "", "NodeList.100");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.100"), "NodeList.100");
+  change([&] { std::filesystem::rename(folder.path() / "other", folder.path() / "Nodelist.103"); },
+         "other", "Nodelist.103");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.103"), "Nodelist.103");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "OTHER"));
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.102"), "nodelist.102");
+  EXPECT_EQ(listings.reads(), 1u);
+
+  // Dropped and read again just after our own change: still kept, the change being ours.
+  listings.Forget();
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.103"), "Nodelist.103");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.104"));
+  EXPECT_EQ(listings.reads(), 2u);
+}
+
+// Another program's changes are never taken for ours: the listing is dropped when the folder had
+// changed before our own change, and an exact name that arrives or goes in the same tick as our
+// change (the stamp unchanged) is still seen as the host has it.
+TEST(DirectoryListings, ChangesOfOthersAreSeenAroundOurOwn) {
+  TempFolder folder;
+  for (const char* name : {"nodelist.101", "nodelist.105"}) folder.Put(name);
+  Settle(folder);
+  DirectoryListings listings;
+  const DirectoryStamp read = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), read, "NODELIST.100"));
+
+  std::filesystem::remove(folder.path() / "nodelist.101");
+  const DirectoryStamp ours = StampOf(folder);
+  listings.Changed(read, ours, "nodelist.101", "");
+  // As if in the same tick as ours: told with the stamp of ours.
+  folder.Put("NODELIST.100");
+  EXPECT_EQ(listings.Find(folder.Host(), ours, "NODELIST.100"), "NODELIST.100");
+  EXPECT_EQ(listings.reads(), 1u);
+  std::filesystem::remove(folder.path() / "nodelist.105");
+  EXPECT_FALSE(listings.Find(folder.Host(), ours, "nodelist.105"));
+  EXPECT_EQ(listings.reads(), 2u);
+
+  // Another program changed the folder after it was read and before our own change: the
+  // listing is not edited but dropped.
+  Settle(folder);
+  const DirectoryStamp settled = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), settled, "NODELIST.103"));
+  EXPECT_EQ(listings.reads(), 3u);
+  folder.Put("nodelist.103");  // theirs, untold
+  const DirectoryStamp before = StampOf(folder);
+  folder.Put("nodelist.104");  // ours
+  const DirectoryStamp after = StampOf(folder);
+  listings.Changed(before, after, "", "nodelist.104");
+  EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.103"), "nodelist.103");
+  EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.104"), "nodelist.104");
+  EXPECT_EQ(listings.reads(), 4u);
 }
 
 }  // namespace

@@ -212,6 +212,31 @@ TEST(PosixFilesLookup, SeesChangesMadeSinceTheLastLookup) {
          put("Nl/nodelist.123")(f);
        },
        "Nl/nodelist.123"},
+      // The folder of the name itself, held since the first lookup, goes from under it.
+      {"the folder itself is renamed away",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       rename("NL", "OLD"),
+       ""},
+      {"the folder itself is replaced",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       [=](const TempFolder& f) {
+         rename("NL", "OLD")(f);
+         put("NL/NodeList.123")(f);
+       },
+       "NL/NodeList.123"},
+      {"the folder itself is removed and made again",
+       {"NL/nodelist.123"},
+       "D:\\NL\\NODELIST.123",
+       "NL/nodelist.123",
+       [=](const TempFolder& f) {
+         std::filesystem::remove_all(f.path() / "NL");
+         put("NL/NODELIST.123")(f);
+       },
+       "NL/NODELIST.123"},
       {"no change, a spelling of none", three_spellings, "D:\\NL\\dAta.TXT", "NL/DATA.TXT",
        [](const TempFolder&) {}, "NL/DATA.TXT"},
       {"no change, an exact spelling", three_spellings, "D:\\NL\\data.txt", "NL/data.txt",

@@ -26,51 +26,95 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp& other) const;
 };
 
-// The entry names of one folder, indexed by their spelling ignoring case (a-z only).
+// The entry names of one folder, indexed by their spelling ignoring case (a-z only). A folder too
+// large to keep by name is kept compact: the hash of each name ignoring case, which tells for
+// certain that a folder holds no spelling of a name, and little more.
 class Listing {
  public:
-  // Reads the folder; nullopt when it cannot be read.
-  static std::optional<Listing> Read(const std::string& directory);
+  // Reads the folder; nullopt when it cannot be read. Its names are kept while they take at most
+  // `max_bytes`, and only their hashes beyond.
+  static std::optional<Listing> Read(const std::string& directory,
+                                     std::size_t max_bytes = static_cast<std::size_t>(-1));
 
+  bool compact() const { return compact_; }
+  // A compact listing larger than it may be: the folder was not read to its end, and the
+  // listing tells nothing.
+  bool overflowed() const { return overflowed_; }
+  // Whether the folder may hold a name that equals `name` ignoring case: never wrong when it
+  // says no.
+  bool MayHold(std::string_view name) const;
   // The exact name when the folder holds it, else the first in byte order of the names that
-  // equal it ignoring case.
+  // equal it ignoring case. Nothing in a compact listing.
   std::optional<std::string_view> Find(std::string_view name) const;
-  // Every name that equals `name` ignoring case, in byte order.
+  // Every name that equals `name` ignoring case, in byte order; none in a compact listing.
   std::vector<std::string_view> FindAll(std::string_view name) const;
-  std::size_t Bytes() const { return names_.size() + slots_.size() * sizeof(slots_[0]); }
+  // Follow a change made to the folder: the exact name is added or taken out. False when the
+  // listing would grow past what its index can hold.
+  bool Add(std::string_view name);
+  void Remove(std::string_view name);
+  std::size_t Bytes() const {
+    return names_.size() + slots_.size() * sizeof(slots_[0]) + hashes_.size() * sizeof(hashes_[0]);
+  }
 
  private:
   std::string_view NameAt(std::uint32_t slot) const;
-  std::string names_;  // every name, each followed by a NUL
-  // Open addressing by the hash of the name ignoring case; 0 is an empty slot, else 1 plus the
-  // offset of the name in names_.
+  // Puts the name at `offset` in names_ into the first free slot of its run.
+  void Index(std::uint32_t offset);
+  void Rebuild(std::size_t size);
+  std::string names_;  // every name, each followed by a NUL; a removed one stays unindexed
+  // Open addressing by the hash of the name ignoring case; 0 is an empty slot, kRemoved a slot
+  // whose name was taken out (it keeps the run going), else 1 plus the offset in names_.
   std::vector<std::uint32_t> slots_;
+  std::size_t used_ = 0;  // slots not empty, removed ones included
+  bool compact_ = false;
+  bool overflowed_ = false;
+  // A compact listing: the hash ignoring case of each name, in order, once for each name.
+  std::vector<std::uint32_t> hashes_;
 };
 
 class DirectoryListings {
  public:
-  // Each listing kept costs at most `max_bytes`; a larger folder is read at every lookup.
-  explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 2 << 20);
+  // Each listing kept costs at most `max_bytes`, compact beyond; a folder whose compact listing
+  // is larger still is looked up by trying the spellings of a name.
+  explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 512 << 10);
 
   // The host name of `name` in `directory` (a host path, "" for the current directory): the
   // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
   // from a stat of the folder made for this lookup, so a file that arrived since is seen.
+  // `directory_fd`, when not -1, is a descriptor of the folder that names are asked of. When the
+  // host was asked for the exact name and has it, its lstat goes to `exact_status`.
   std::optional<std::string> Find(const std::string& directory, const DirectoryStamp& stamp,
-                                  std::string_view name);
-  // Drops every listing; for changes this process makes itself.
+                                  std::string_view name, int directory_fd = -1,
+                                  std::optional<struct stat>* exact_status = nullptr);
+  // This process changed a folder that stood at `before` and now stands at `after`: `removed`
+  // went and `added` came ("" for none). Its listings follow the change when nothing else
+  // changed the folder before it, and are dropped when something did.
+  void Changed(const DirectoryStamp& before, const DirectoryStamp& after, std::string_view removed,
+               std::string_view added);
+  // Drops every listing; for a change of our own whose folder's stamp before it is not known.
   void Forget() { kept_.clear(); }
   // How many times a folder was read: the lookups that could not reuse a listing.
   std::size_t reads() const { return reads_; }
 
  private:
+  // The first in byte order of the names that equal `name` ignoring case, the exact one not
+  // there: found by trying its spellings, or by one read through the folder.
+  std::optional<std::string> CaseVariant(const std::string& directory, std::string_view name);
   struct Kept {
     std::string directory;
     DirectoryStamp stamp;
     Listing listing;
+    // Read while the folder had been still for longer than a tick, so that any later change
+    // has a stamp of its own. A listing that followed our own change is not: another change in
+    // the same tick would leave the stamp as it is, so a name it lacks is tried on the host.
+    bool settled = true;
   };
   std::size_t directories_;
   std::size_t max_bytes_;
   std::vector<Kept> kept_;  // the most recently used first
+  // Each folder's stamp just after our own last change in it: a folder that still stands there
+  // changed last by our hand, however recently.
+  std::vector<DirectoryStamp> own_changes_;
   // Folders found too large to keep; their names are looked up by trying their spellings.
   std::vector<std::string> oversized_;
   std::size_t reads_ = 0;

@@ -68,6 +68,18 @@ bool StatDirectory(const std::string& path, struct stat& status) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The stamp of a folder now; one that cannot be taken matches no listing.
+DirectoryStamp StampOf(const std::string& directory) {
+  struct stat status {};
+  if (stat(HostDirectoryName(directory), &status) != 0) return {};
+  return DirectoryStamp::Of(status);
+}
+
+// The last part of a host path.
+std::string LeafOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 // Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
 void SyncDirectory(const std::string& directory) {
   const int fd = OpenRetrying(HostDirectoryName(directory), O_RDONLY | O_DIRECTORY);
@@ -99,9 +111,17 @@ struct PosixFiles::Entry {
   FileId id;
 
   // Follows a symbolic link; a dangling one is described as the link itself.
-  static std::optional<Entry> Of(const std::string& path) {
+  static std::optional<Entry> Of(const std::string& path) { return At(AT_FDCWD, path.c_str()); }
+  // `name` in the folder `directory_fd` stands for, or a path when that is AT_FDCWD.
+  static std::optional<Entry> At(int directory_fd, const char* name) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0 && lstat(path.c_str(), &status) != 0) return std::nullopt;
+    if (fstatat(directory_fd, name, &status, 0) != 0 &&
+        fstatat(directory_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::nullopt;
+    }
+    return From(status);
+  }
+  static Entry From(const struct stat& status) {
     Entry entry;
     entry.directory = S_ISDIR(status.st_mode);
     entry.regular = S_ISREG(status.st_mode);
@@ -125,6 +145,8 @@ struct PosixFiles::Resolved {
   std::string directory;       // host directory that holds the last component; "" is current
   std::string leaf;            // host name of the last component, found or as given; "" for none
   std::optional<Entry> entry;  // the last component's entry, when it exists
+  DirectoryStamp stamp;        // of `directory`, when the last component was looked up
+  int directory_fd = -1;       // `directory` held open, when it is
 
   std::string Path() const {
     if (leaf.empty()) return directory.empty() ? std::string(".") : directory;
@@ -136,6 +158,7 @@ PosixFiles::PosixFiles(DriveTable drives) : drives_(std::move(drives)) {}
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
+  ReleaseHeld();
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
@@ -185,6 +208,20 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     resolved.entry = Entry::Of(HostDirectoryName(resolved.directory));
     return result;
   }
+  // The folder parts of a name resolved before are not looked up again: one fstat of the held
+  // folder tells that it still stands where it was found, and gives the stat the lookup of the
+  // last part needs. A relative name follows the current directory and is always looked up.
+  const std::string start = resolved.directory;
+  std::string parts;
+  for (std::size_t i = first; i + 1 < components.size(); ++i) parts += components[i] + '\\';
+  if (!start.empty()) {
+    if (const HeldFolder* held = FindHeld(start, parts, status)) {
+      resolved.directory = held->path;
+      resolved.directory_fd = held->fd;
+      have_status = true;
+      first = components.size() - 1;
+    }
+  }
   // A folder on the way is tried exactly with one stat, which also gives the stat the next
   // lookup needs; a path that resolves through the drive's folder proves it a folder.
   // Each component is looked for by its host name, its UTF-8 form. Compared ignoring a-z, that
@@ -221,16 +258,92 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     status = found_status;
     have_status = true;
   }
+  if (resolved.directory_fd < 0 && !start.empty() &&
+      Hold(start, parts, resolved.directory, status)) {
+    resolved.directory_fd = held_.front().fd;
+    have_status = true;
+  }
   if (!directory_exists()) {
     result.error = PATH_NOT_FOUND;
     return result;
   }
   const std::string last = cp437::TextToUtf8(components.back());
-  const std::optional<std::string> found =
-      listings_.Find(resolved.directory, DirectoryStamp::Of(status), last);
+  resolved.stamp = DirectoryStamp::Of(status);
+  std::optional<struct stat> exact_status;
+  const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last,
+                                                          resolved.directory_fd, &exact_status);
   resolved.leaf = found.value_or(last);
-  if (found) resolved.entry = Entry::Of(resolved.Path());
+  // What the listings asked of the host describes the entry, unless it is a link to follow.
+  if (found && exact_status && *found == last && !S_ISLNK(exact_status->st_mode)) {
+    resolved.entry = Entry::From(*exact_status);
+  } else if (found) {
+    resolved.entry = resolved.directory_fd >= 0
+                         ? Entry::At(resolved.directory_fd, resolved.leaf.c_str())
+                         : Entry::Of(resolved.Path());
+  }
   return result;
+}
+
+namespace {
+
+// A folder held this many at most: the nodelist folder, the archive folder, the program folder
+// and one more.
+constexpr std::size_t kHeldFolders = 4;
+
+// Whether two states of a folder are one: any entry made, removed or renamed in it, and the
+// folder itself renamed or removed, changes its stamp or its link count.
+bool SameState(const struct stat& one, const struct stat& other) {
+  return DirectoryStamp::Of(one) == DirectoryStamp::Of(other) && one.st_nlink == other.st_nlink;
+}
+
+}  // namespace
+
+PosixFiles::HeldFolder* PosixFiles::FindHeld(const std::string& start, const std::string& parts,
+                                             struct stat& status) const {
+  const auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldFolder& folder) {
+    return folder.start == start && folder.parts == parts;
+  });
+  if (held == held_.end()) return nullptr;
+  struct stat now {};
+  bool standing = fstat(held->fd, &now) == 0 && now.st_nlink > 0;
+  // A folder that changed in any way may have been moved: its path must still lead to it.
+  if (standing && !SameState(now, held->status)) {
+    struct stat at_path {};
+    standing = stat(held->path.c_str(), &at_path) == 0 && at_path.st_dev == now.st_dev &&
+               at_path.st_ino == now.st_ino;
+  }
+  if (!standing) {
+    close(held->fd);
+    held_.erase(held);
+    return nullptr;
+  }
+  held->status = now;
+  status = now;
+  std::rotate(held_.begin(), held, held + 1);
+  return &held_.front();
+}
+
+bool PosixFiles::Hold(const std::string& start, const std::string& parts, const std::string& path,
+                      struct stat& status) const {
+  const int fd = OpenRetrying(path, O_PATH | O_DIRECTORY);
+  if (fd < 0) return false;
+  struct stat now {};
+  if (fstat(fd, &now) != 0) {
+    close(fd);
+    return false;
+  }
+  if (held_.size() >= kHeldFolders) {
+    close(held_.back().fd);
+    held_.pop_back();
+  }
+  held_.insert(held_.begin(), HeldFolder{start, parts, path, fd, now});
+  status = now;
+  return true;
+}
+
+void PosixFiles::ReleaseHeld() const {
+  for (const HeldFolder& folder : held_) close(folder.fd);
+  held_.clear();
 }
 
 DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_name,
@@ -250,16 +363,14 @@ DosResult<PosixFiles::Resolved> PosixFiles::ResolveFile(std::string_view dos_nam
 DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
   // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
   const int fd = OpenRetrying(path, flags | O_NONBLOCK);
-  if ((flags & O_CREAT) != 0) listings_.Forget();
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
   }
   const DosResult<FileHandle> opened = Adopt(fd);
-  if (opened.ok()) {
-    const int status_flags = fcntl(fd, F_GETFL);
-    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
-  }
+  // Of the flags F_SETFL sets, the file was opened with O_APPEND at most: one call drops
+  // O_NONBLOCK and keeps the rest.
+  if (opened.ok()) fcntl(fd, F_SETFL, flags & O_APPEND);
   return opened;
 }
 
@@ -301,7 +412,13 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   if (entry && (entry->directory || entry->read_only || entry->special)) {
     return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
-  return Open(resolved.value.Path(), flags | O_CREAT);
+  const DosResult<FileHandle> opened = Open(resolved.value.Path(), flags | O_CREAT);
+  if (!entry || entry->regular) {
+    Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
+  } else {
+    listings_.Forget();  // a dangling link: the file was made where it leads
+  }
+  return opened;
 }
 
 DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
@@ -322,6 +439,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   const std::string directory =
       replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
   if (TemporaryFiles::RemoveStale(directory)) listings_.Forget();
+  const DirectoryStamp before = StampOf(directory);
   ending_signals_.Hold();
   std::string path;
   std::string leaf;
@@ -333,9 +451,10 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
     return {kNoHandle, DosErrorFromErrno(error_number, true)};
   }
-  listings_.Forget();
+  Follow(directory, before, "", leaf);
   DosResult<FileHandle> opened = Adopt(fd);
   if (!opened.ok()) {
+    listings_.Forget();
     unlink(path.c_str());
     ending_signals_.Release();
     return opened;
@@ -399,13 +518,34 @@ DosError PosixFiles::Close(FileHandle file) {
   return kOk;
 }
 
-DosError PosixFiles::DeleteEntry(const std::string& path, const Entry& entry) {
+DosError PosixFiles::DeleteEntry(const std::string& directory, const std::string& name,
+                                 const Entry& entry, DirectoryStamp& stamp) {
   if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
   if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
-  listings_.Forget();
+  if (unlink(Join(directory, name).c_str()) != 0) return DosErrorFromErrno(errno);
+  stamp = Follow(directory, stamp, name, "");
   if (temporaries_.Forget(entry.id)) ending_signals_.Release();
   return kOk;
+}
+
+DirectoryStamp PosixFiles::Follow(const std::string& directory, const DirectoryStamp& before,
+                                  std::string_view removed, std::string_view added) {
+  struct stat status {};
+  // A held folder is asked through its descriptor, and its state after our change becomes the
+  // one it is known by: the change is no sign that it moved.
+  const auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldFolder& folder) {
+    return folder.path == directory;
+  });
+  const bool known = held != held_.end() ? fstat(held->fd, &status) == 0
+                                         : stat(HostDirectoryName(directory), &status) == 0;
+  if (!known) {
+    listings_.Forget();
+    return {};
+  }
+  if (held != held_.end()) held->status = status;
+  const DirectoryStamp after = DirectoryStamp::Of(status);
+  listings_.Changed(before, after, removed, added);
+  return after;
 }
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
@@ -420,19 +560,22 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
       return FILE_NOT_FOUND;
     }
-    return DeleteEntry(target.Path(), *target.entry);
+    DirectoryStamp stamp = target.stamp;
+    return DeleteEntry(target.directory, target.leaf, *target.entry, stamp);
   }
   const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
   if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
+  DirectoryStamp stamp = target.stamp;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
-    const std::string path = Join(target.directory, name);
-    const std::optional<Entry> entry = Entry::Of(path);
+    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
     if (!entry || !entry->regular) continue;
     matched = true;
     // DOS stops at the first file it may not delete; the ones before it are gone already.
-    if (const DosError error = DeleteEntry(path, *entry); error != kOk) return error;
+    if (const DosError error = DeleteEntry(target.directory, name, *entry, stamp); error != kOk) {
+      return error;
+    }
   }
   return matched ? kOk : FILE_NOT_FOUND;
 }
@@ -440,15 +583,23 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
   std::string source_path;
+  std::string source_directory;
+  DirectoryStamp source_stamp;
   FileId source_id;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(from)) {
     source_path = temporary->path;
+    source_directory = ParentOf(source_path);
+    source_stamp = StampOf(source_directory);
     source_id = temporary->id;
   } else {
     const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
     if (!source.value.entry) return FILE_NOT_FOUND;
+    // A folder renamed takes the names under it along: none is held where it stood.
+    if (source.value.entry->directory) ReleaseHeld();
     source_path = source.value.Path();
+    source_directory = source.value.directory;
+    source_stamp = source.value.stamp;
     source_id = source.value.entry->id;
   }
   const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
@@ -459,12 +610,20 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   }
   // Through a symbolic link the file it names is replaced; the link stays.
   const std::string target_path = FinalPath(target.value.Path());
+  const bool through_link = target_path != target.value.Path();
+  const std::string target_directory =
+      through_link ? ParentOf(target_path) : target.value.directory;
+  const DirectoryStamp target_stamp = through_link ? StampOf(target_directory) : target.value.stamp;
   if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
-  listings_.Forget();
+  if (source_stamp.device == target_stamp.device && source_stamp.inode == target_stamp.inode) {
+    Follow(target_directory, target_stamp, LeafOf(source_path), LeafOf(target_path));
+  } else {
+    Follow(source_directory, source_stamp, LeafOf(source_path), "");
+    Follow(target_directory, target_stamp, "", LeafOf(target_path));
+  }
   // Under its new name the file is an ordinary one.
   const bool was_temporary = temporaries_.Forget(source_id);
-  SyncDirectory(target_path == target.value.Path() ? target.value.directory
-                                                   : ParentOf(target_path));
+  SyncDirectory(target_directory);
   if (was_temporary) ending_signals_.Release();
   return kOk;
 }
@@ -474,7 +633,9 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
   if (!resolved.ok()) return resolved.error;
   if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
   if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
-  listings_.Forget();
+  // The new folder may spell a name exactly that a held folder was found for ignoring case.
+  ReleaseHeld();
+  Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
   return kOk;
 }
 
@@ -579,7 +740,8 @@ DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
     const std::string path = temporary->path;
     const FileId id = temporary->id;
     const std::optional<Entry> entry = Entry::Of(path);
-    if (entry && entry->id == id) error = DeleteEntry(path, *entry);
+    DirectoryStamp stamp = StampOf(ParentOf(path));
+    if (entry && entry->id == id) error = DeleteEntry(ParentOf(path), LeafOf(path), *entry, stamp);
   } else {
     error = Delete(dos_name);
   }

@@ -2,6 +2,8 @@
 // component at a time, exactly first and then ignoring case.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,6 +56,15 @@ class PosixFiles final : public FileServices {
   };
   struct Entry;     // what the host says about a directory entry
   struct Resolved;  // a DOS name turned into a host path
+  // A folder that a DOS name's folder parts were resolved to, held open for the later names in
+  // it: they are not resolved again part by part while the folder stands where it stood.
+  struct HeldFolder {
+    std::string start;      // the host folder the lookup started from
+    std::string parts;      // the DOS folder parts after it, each ended by a backslash
+    std::string path;       // the host path they resolved to
+    int fd = -1;            // the folder itself (O_PATH), whatever happens to its path
+    struct stat status {};  // the folder as last seen
+  };
 
   DosResult<Resolved> Resolve(std::string_view dos_name) const;
   // Resolves a name that must stand for a file: no trailing separator, not a root, and no
@@ -63,15 +74,32 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
   DosResult<FileHandle> Open(const std::string& path, int flags);
   DosResult<FileHandle> Adopt(int fd);
-  DosError DeleteEntry(const std::string& path, const Entry& entry);
+  // Deletes `name` in `directory`, whose stamp before is `stamp`; `stamp` is then the one after.
+  DosError DeleteEntry(const std::string& directory, const std::string& name, const Entry& entry,
+                       DirectoryStamp& stamp);
+  // After a change of our own in `directory`, which stood at `before`: the listings follow it.
+  // The folder's stamp after the change.
+  DirectoryStamp Follow(const std::string& directory, const DirectoryStamp& before,
+                        std::string_view removed, std::string_view added);
   bool IsOpen(const FileId& id) const;
+  // The held folder for these parts from `start`, checked by one fstat: still where it was
+  // found, with `status` its state now; nullptr when none is held or it has gone.
+  HeldFolder* FindHeld(const std::string& start, const std::string& parts,
+                       struct stat& status) const;
+  // Holds the folder that `parts` from `start` resolved to at `path`; false, and nothing held,
+  // when it cannot be opened.
+  bool Hold(const std::string& start, const std::string& parts, const std::string& path,
+            struct stat& status) const;
+  // Lets every held folder go: after our own change that may move a folder.
+  void ReleaseHeld() const;
 
   DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
   std::vector<std::string> pinned_components_;  // its parts, from the host root
-  // Folders read for case-insensitive lookups; our own changes drop them, since a change made
-  // within the same clock tick as the last one leaves the folder's time as it was.
+  // Folders read for case-insensitive lookups; our own changes edit them.
   mutable DirectoryListings listings_;
+  // The few folders that names were last resolved in, the most recently used first.
+  mutable std::vector<HeldFolder> held_;
   std::map<FileHandle, OpenFile> open_files_;
   // The hidden files of saves, made by CreateTemporary.
   TemporaryFiles temporaries_;

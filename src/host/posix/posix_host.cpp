@@ -45,11 +45,12 @@ PosixHost::PosixHost(int argc, char** argv)
           (OpenClosedStandardStreams(), IgnoreSigpipe(), DriveTable::FromEnvironment(Environment))),
       process_(argc, argv, LocaleIsUtf8(Environment)),
       modes_(STDIN_FILENO, STDOUT_FILENO),
-      display_(MakePosixDisplay(
-          STDOUT_FILENO, TerminalTraits::FromEnvironment(isatty(STDOUT_FILENO) != 0, Environment),
-          PosixDisplay::ColourFromEnvironment(), modes_)),
+      traits_(TerminalTraits::FromEnvironment(isatty(STDOUT_FILENO) != 0, Environment)),
+      display_(
+          MakePosixDisplay(STDOUT_FILENO, traits_, PosixDisplay::ColourFromEnvironment(), modes_)),
       keyboard_(STDIN_FILENO, isatty(STDIN_FILENO) != 0, modes_),
       runner_(files_, Environment("PATH").value_or("/usr/local/bin:/usr/bin:/bin")),
+      timer_(traits_.draws),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {
   keyboard_.OnScreenLost([this] { display_->Redraw(video_); });
   if (const std::optional<std::string>& program = process_.HostProgramPath()) {

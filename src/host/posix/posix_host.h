@@ -29,6 +29,7 @@ class PosixHost {
   PosixStreams streams_;
   VideoMemory video_;
   TerminalModes modes_;
+  TerminalTraits traits_;
   std::unique_ptr<PosixDisplay> display_;  // chosen once: a terminal or a transcript
   PosixKeyboard keyboard_;
   PosixCommandRunner runner_;

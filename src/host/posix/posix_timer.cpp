@@ -6,7 +6,7 @@
 namespace orb::platform {
 
 void PosixTimer::SleepMicroseconds(long microseconds) {
-  if (microseconds <= 0) return;
+  if (!paced_ || microseconds <= 0) return;
   timespec wait{microseconds / 1'000'000, (microseconds % 1'000'000) * 1000};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
