@@ -1,7 +1,7 @@
 # The archivers ORB runs on Windows, pkzip.exe (ZIP, deflated with zlib) and pkpak.exe (ARC):
 # their code is portable C++ in the library orb_archivers, built and tested on every host. On
 # Linux the build folder's pkzip and pkpak are the front ends of tools/archivers/, which
-# which run zip and arc; Windows has neither to run.
+# run zip and arc; Windows has neither to run.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 file(GLOB ORB_ARCHIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/windows/*.cpp)
