@@ -291,6 +291,22 @@ TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {
   }
 }
 
+// A change within the tick of the one before it may leave the folder's stamp as it was (a rename
+// keeps a folder's size too): the listing follows our own change all the same.
+TEST(DirectoryListings, FollowsOurOwnChangeThatLeftTheStampAsItWas) {
+  TempFolder folder;
+  for (const char* name : {"nodelist.101", "other"}) folder.Put(name);
+  Settle(folder);
+  DirectoryListings listings;
+  const DirectoryStamp stamp = StampOf(folder);
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.103"));
+  std::filesystem::rename(folder.path() / "other", folder.path() / "Nodelist.103");
+  listings.Changed(stamp, stamp, "other", "Nodelist.103");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.103"), "Nodelist.103");
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "OTHER"));
+  EXPECT_EQ(listings.reads(), 1u);
+}
+
 // Our own deletions, creations and renames in a folder: the listing follows each of them, and
 // the folder is read once however recent its changes.
 TEST(DirectoryListings, FollowsOurOwnChangesWithoutReadingAgain) {

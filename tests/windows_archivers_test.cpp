@@ -498,7 +498,9 @@ TEST(WindowsArchivers, AFullDiskLeavesTheOldArchiveWhole) {
                                "ls ARC >listing\n"
                                "cp ARC/OLD.X01 after\n";
     folder.Put("full-disk.sh", script);
+    // A machine that makes no mount namespace (a chroot, a container) ends with 77 too.
     testing::Spawned run("cd " + ShellQuoted(folder.Host()) +
+                         " && { unshare --mount --propagation private true || exit 77; }" +
                          " && unshare --mount --propagation private sh full-disk.sh");
     ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
     ASSERT_TRUE(run.status());

@@ -67,6 +67,10 @@ void SortHashes(std::vector<std::uint32_t>& hashes) {
 
 }  // namespace
 
+bool StillForATick(const timespec& changed, const timespec& now) {
+  return Nanoseconds(now) - Nanoseconds(changed) > kSettleNanoseconds;
+}
+
 DirectoryStamp DirectoryStamp::Of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::int64_t>(status.st_size), status.st_mtim, status.st_ctim};
@@ -353,7 +357,7 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   // Trusted alone only when the folder had been still for longer than a tick before it was
   // read: any later change then gets a time of its own. One changed last by ourselves is kept
   // too, but asked for exact names.
-  const bool settled = Nanoseconds(now) - Nanoseconds(stamp.modified) > kSettleNanoseconds;
+  const bool settled = StillForATick(stamp.modified, now);
   const bool ours =
       std::find(own_changes_.begin(), own_changes_.end(), stamp) != own_changes_.end();
   if (listing->overflowed()) {
@@ -369,7 +373,8 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
 
 void DirectoryListings::Changed(const DirectoryStamp& before, const DirectoryStamp& after,
                                 std::string_view removed, std::string_view added) {
-  if (before == after) return;
+  // The stamp may stay as it was: a change within the tick of the one before it leaves the
+  // folder's times alone, and a folder's size need not move. The listing follows all the same.
   std::erase_if(own_changes_, [&](const DirectoryStamp& own) {
     return own.device == after.device && own.inode == after.inode;
   });

@@ -26,6 +26,10 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp& other) const;
 };
 
+// Whether a folder whose times were last set at `changed` had been still for longer than a
+// tick at `now`: only then does any later change give it times of its own.
+bool StillForATick(const timespec& changed, const timespec& now);
+
 // The entry names of one folder, indexed by their spelling ignoring case (a-z only). A folder too
 // large to keep by name is kept compact: the hash of each name ignoring case, which tells for
 // certain that a folder holds no spelling of a name, and little more.

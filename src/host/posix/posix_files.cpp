@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -304,10 +305,15 @@ PosixFiles::HeldFolder* PosixFiles::FindHeld(const std::string& start, const std
     return folder.start == start && folder.parts == parts;
   });
   if (held == held_.end()) return nullptr;
+  // Taken before the fstat: a change after this moment gets a later time.
+  timespec seen{};
+  clock_gettime(CLOCK_REALTIME, &seen);
   struct stat now {};
   bool standing = fstat(held->fd, &now) == 0 && now.st_nlink > 0;
-  // A folder that changed in any way may have been moved: its path must still lead to it.
-  if (standing && !SameState(now, held->status)) {
+  // A folder that changed in any way may have been moved, and one that was seen within a tick
+  // of its last change may have been moved since without a new time: its path must still lead
+  // to it.
+  if (standing && (!held->settled || !SameState(now, held->status))) {
     struct stat at_path {};
     standing = stat(held->path.c_str(), &at_path) == 0 && at_path.st_dev == now.st_dev &&
                at_path.st_ino == now.st_ino;
@@ -318,6 +324,7 @@ PosixFiles::HeldFolder* PosixFiles::FindHeld(const std::string& start, const std
     return nullptr;
   }
   held->status = now;
+  held->settled = StillForATick(now.st_ctim, seen);
   status = now;
   std::rotate(held_.begin(), held, held + 1);
   return &held_.front();
@@ -327,6 +334,8 @@ bool PosixFiles::Hold(const std::string& start, const std::string& parts, const 
                       struct stat& status) const {
   const int fd = OpenRetrying(path, O_PATH | O_DIRECTORY);
   if (fd < 0) return false;
+  timespec seen{};
+  clock_gettime(CLOCK_REALTIME, &seen);
   struct stat now {};
   if (fstat(fd, &now) != 0) {
     close(fd);
@@ -336,7 +345,8 @@ bool PosixFiles::Hold(const std::string& start, const std::string& parts, const 
     close(held_.back().fd);
     held_.pop_back();
   }
-  held_.insert(held_.begin(), HeldFolder{start, parts, path, fd, now});
+  held_.insert(held_.begin(),
+               HeldFolder{start, parts, path, fd, now, StillForATick(now.st_ctim, seen)});
   status = now;
   return true;
 }
@@ -542,7 +552,11 @@ DirectoryStamp PosixFiles::Follow(const std::string& directory, const DirectoryS
     listings_.Forget();
     return {};
   }
-  if (held != held_.end()) held->status = status;
+  // Just changed, the folder is not still: until a tick has passed its path is checked too.
+  if (held != held_.end()) {
+    held->status = status;
+    held->settled = false;
+  }
   const DirectoryStamp after = DirectoryStamp::Of(status);
   listings_.Changed(before, after, removed, added);
   return after;

@@ -64,6 +64,9 @@ class PosixFiles final : public FileServices {
     std::string path;       // the host path they resolved to
     int fd = -1;            // the folder itself (O_PATH), whatever happens to its path
     struct stat status {};  // the folder as last seen
+    // Whether the folder had been still for longer than a tick when last seen: only then does
+    // an unchanged state prove that nothing happened to it since.
+    bool settled = false;
   };
 
   DosResult<Resolved> Resolve(std::string_view dos_name) const;
