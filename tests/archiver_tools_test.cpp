@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_listings.h"
 #include "fake_host.h"
 #include "host/posix/posix_command_runner.h"
 #include "host/posix/posix_files.h"
@@ -19,7 +20,9 @@
 namespace orb {
 namespace {
 
+using testing::NodelistText;
 using testing::TempFolder;
+using testing::Words;
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -75,25 +78,6 @@ Result RunTool(const std::string& name, const std::string& options, const std::s
   return Shell(command);
 }
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> result;
-  for (std::string word; words >> word;) result.push_back(word);
-  return result;
-}
-
-// A nodelist's kind of text: CR LF lines, code page 437 bytes, an end-of-file mark.
-std::string NodelistText(int seed) {
-  std::string text = ";A Friday nodelist for day " + std::to_string(seed) + "\r\n";
-  for (int node = 1; node <= 2000; ++node) {
-    text += ",";
-    text += std::to_string(node * 7 + seed);
-    text += ",Node_" + std::to_string(node % 97) + ",Z\x81rich,Sysop_" + std::to_string(node % 13) +
-            ",41-1-" + std::to_string(100000 + node * 31) + ",9600,CM,XA\r\n";
-  }
-  return text + "\x1a";
-}
-
 // A nodelist folder and an archive folder, as ORB is configured for them.
 struct Layout {
   Layout() {
@@ -125,27 +109,13 @@ std::string ZipEntry(const std::string& archive, const std::string& name) {
 
 // The method and compressed size of the entry, as `unzip -v` shows them.
 std::string ZipStowage(const std::string& archive, const std::string& name) {
-  std::istringstream lines(Shell("unzip -v " + Quote(archive)).out);
-  for (std::string line; std::getline(lines, line);) {
-    const std::vector<std::string> fields = Words(line);
-    if (fields.size() == 8 && fields[7] == name) return fields[1] + " " + fields[2];
-  }
-  return "no entry " + name;
+  const std::vector<std::string> fields =
+      testing::UnzipVerboseEntry(Shell("unzip -v " + Quote(archive)).out, name);
+  return fields.empty() ? "no entry " + name : fields[1] + " " + fields[2];
 }
 
-// Names from `arc l`: the lines between the "====" rules.
 std::vector<std::string> ArcNames(const std::string& archive) {
-  std::istringstream lines(Shell("arc l " + Quote(archive)).out);
-  std::vector<std::string> names;
-  int rules = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("====") != std::string::npos) {
-      ++rules;
-    } else if (rules == 1 && !Words(line).empty()) {
-      names.push_back(Words(line).front());
-    }
-  }
-  return names;
+  return testing::ArcListedNames(Shell("arc l " + Quote(archive)).out);
 }
 
 std::string ArcEntry(const std::string& archive, const std::string& name) {

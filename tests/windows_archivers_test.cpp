@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "archive_listings.h"
 #include "spawned.h"
 #include "temp_folder.h"
 
 namespace orb {
 namespace {
 
+using testing::NodelistText;
 using testing::ShellQuoted;
 using testing::TempFolder;
+using testing::Words;
 using Names = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -45,24 +48,6 @@ Ran RunTool(const TempFolder& folder, const std::string& tool, const std::string
 std::string Output(const TempFolder& folder, const std::string& command) {
   return testing::RunCommand("cd " + ShellQuoted(folder.Host()) + " && " + command + " 2>&1")
       .output;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> result;
-  for (std::string word; words >> word;) result.push_back(word);
-  return result;
-}
-
-// A nodelist's kind of text, about 1.5 KB per 20 lines: CR LF, code page 437, an end mark.
-std::string NodelistText(int seed, int lines) {
-  std::string text = ";A Friday nodelist for day " + std::to_string(seed) + "\r\n";
-  for (int node = 1; node <= lines; ++node) {
-    text += "," + std::to_string(node * 7 + seed) + ",Node_" + std::to_string(node % 97) +
-            ",Z\x81rich,Sysop_" + std::to_string(node % 13) + ",41-1-" +
-            std::to_string(100000 + node * 31) + ",9600,CM,XA\r\n";
-  }
-  return text + "\x1a";
 }
 
 std::string Noise(std::size_t size, unsigned seed = 7) {
@@ -106,27 +91,14 @@ bool ZipTestsClean(const TempFolder& folder, const std::string& archive) {
 // The method column of `unzip -v` for the entry ("Defl:X", "Stored").
 std::string ZipMethod(const TempFolder& folder, const std::string& archive,
                       const std::string& name) {
-  std::istringstream lines(Output(folder, "unzip -v " + ShellQuoted(archive)));
-  for (std::string line; std::getline(lines, line);) {
-    const Names fields = Words(line);
-    if (fields.size() == 8 && fields[7] == name) return fields[1];
-  }
-  return "no entry " + name;
+  const Names fields =
+      testing::UnzipVerboseEntry(Output(folder, "unzip -v " + ShellQuoted(archive)), name);
+  return fields.empty() ? "no entry " + name : fields[1];
 }
 
-// Names from `arc l`, in archive order: the lines between the "====" rules.
+// Names from `arc l`, in archive order.
 Names ArcNames(const TempFolder& folder, const std::string& archive) {
-  std::istringstream lines(Output(folder, "arc l " + ShellQuoted(archive)));
-  Names names;
-  int rules = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("====") != std::string::npos) {
-      ++rules;
-    } else if (rules == 1 && !Words(line).empty()) {
-      names.push_back(Words(line).front());
-    }
-  }
-  return names;
+  return testing::ArcListedNames(Output(folder, "arc l " + ShellQuoted(archive)));
 }
 
 // The "Stowage" column of `arc v` for the entry ("Packed", "--" for stored).

@@ -52,6 +52,13 @@ KeyModifiers FromParameter(int parameter) {
 
 }  // namespace
 
+void ToggleInsertOnInsertKey(const Key& key, std::uint8_t& shift_flags) {
+  constexpr std::uint8_t kInsertToggle = 0x80;
+  if (key.code == 0 && key.scan == ExtendedKeyCode(ExtendedKey::kInsert, {}).scan) {
+    shift_flags ^= kInsertToggle;
+  }
+}
+
 Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
   std::uint8_t scan = codes.plain;

@@ -51,6 +51,10 @@ struct KeyModifiers {
 // over Alt, Alt over Shift, and Shift leaves the cursor keys as they are.
 Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers);
 
+// The keyboard BIOS flips the Insert toggle of its flag byte (bit 7) itself, the moment an
+// unmodified Insert key comes in: so must every host that hands `key` on.
+void ToggleInsertOnInsertKey(const Key& key, std::uint8_t& shift_flags);
+
 // The Alt scan code of the key that types `byte`, unshifted or shifted (US layout): what the BIOS
 // gives, with code 0, for that key held down with Alt. Nothing for a byte no such key types.
 std::optional<std::uint8_t> AltScanCode(std::uint8_t byte);

@@ -15,9 +15,6 @@ namespace orb::platform {
 
 namespace {
 
-constexpr std::uint8_t kInsertToggle = 0x80;
-constexpr std::uint8_t kInsertScan = 82;
-
 KeyDecoder::Time Now() {
   return std::chrono::duration_cast<KeyDecoder::Time>(
       std::chrono::steady_clock::now().time_since_epoch());
@@ -89,8 +86,7 @@ bool PosixKeyboard::ReadInput(int timeout_ms) {
 std::optional<Key> PosixKeyboard::Decoded() {
   if (!ready_) {
     ready_ = decoder_.Next(Now());
-    // The keyboard BIOS flipped the Insert bit itself, the moment the key came in.
-    if (ready_ && ready_->code == 0 && ready_->scan == kInsertScan) shift_flags_ ^= kInsertToggle;
+    if (ready_) ToggleInsertOnInsertKey(*ready_, shift_flags_);
   }
   return ready_;
 }

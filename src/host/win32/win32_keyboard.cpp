@@ -10,8 +10,6 @@ namespace orb::platform {
 
 namespace {
 
-constexpr std::uint8_t kInsertToggle = 0x80;
-constexpr std::uint8_t kInsertScan = 82;
 // A pipe cannot be waited on: it is looked at this often.
 constexpr int kPipePollMs = 10;
 
@@ -103,8 +101,7 @@ std::optional<Key> Win32Keyboard::Decoded() {
     } else if (!console_) {
       ready_ = decoder_.Next(Now());
     }
-    // The keyboard BIOS flipped the Insert bit itself, the moment the key came in.
-    if (ready_ && ready_->code == 0 && ready_->scan == kInsertScan) shift_flags_ ^= kInsertToggle;
+    if (ready_) ToggleInsertOnInsertKey(*ready_, shift_flags_);
   }
   return ready_;
 }
