@@ -6,8 +6,7 @@ if(NOT ORB_BUILD_TESTS)
   return()
 endif()
 
-# Debian's googletest package installs the sources here.
-set(ORB_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+# Debian's googletest package installs the sources in ORB_GOOGLETEST_SOURCE (CMakeLists.txt).
 if(NOT EXISTS ${ORB_GOOGLETEST_SOURCE}/googletest/CMakeLists.txt)
   message(FATAL_ERROR "no GoogleTest sources in ${ORB_GOOGLETEST_SOURCE} (apt-get install googletest)")
 endif()

@@ -1,6 +1,6 @@
 // The same situations for every host's file services, and the DOS failure number that each must
-// give: one table, run on the POSIX host (tests/shared_file_failures_test.cpp) and on the Windows
-// host (tests/win32/win32_file_failures_test.cpp), so that the two hosts never drift apart.
+// give: one table, run on the POSIX host (tests/system/shared_file_failures_test.cpp) and on the
+// Windows host (tests/win32/win32_file_failures_test.cpp), so that the two hosts never drift apart.
 #pragma once
 
 #include <array>
