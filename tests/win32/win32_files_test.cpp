@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/win32/win32_files.h"
 #include "win32_folder.h"
@@ -104,14 +106,31 @@ TEST(Win32FilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
   EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
 }
 
+// The names of the files that the host removed, in order.
+std::vector<std::wstring>& Removed() {
+  static std::vector<std::wstring> removed;
+  return removed;
+}
+
+// Removes read-only files too, as unlink does: Windows and wine refuse them themselves, and would
+// hide a host that asked them to.
+BOOL WINAPI RemoveEvenReadOnly(LPCWSTR path) {
+  Removed().push_back(std::filesystem::path(path).filename().wstring());
+  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(path);
+}
+
 // Made in reverse order; byte order puts "C.TXT" before "a2.txt".
 TEST(Win32FilesDelete, AReadOnlyFileStopsTheDeletionInByteOrder) {
-  Disk disk;
-  for (const char* file : {"a2.txt", "C.TXT", "B.TXT", "A.TXT"}) disk.folder.Put(file, file);
-  disk.folder.MakeReadOnly("B.TXT");
-  EXPECT_EQ(disk.files.Delete(disk.Name("B.TXT")), 75);
-  EXPECT_EQ(disk.files.Delete(disk.Name("*.TXT")), 75);
-  EXPECT_EQ(disk.folder.Snapshot(),
+  Removed().clear();
+  testing::Win32Folder folder;
+  Win32Files files(RemoveEvenReadOnly);
+  for (const char* file : {"a2.txt", "C.TXT", "B.TXT", "A.TXT"}) folder.Put(file, file);
+  folder.MakeReadOnly("B.TXT");
+  EXPECT_EQ(files.Delete(folder.Dos() + "B.TXT"), 75);
+  EXPECT_EQ(files.Delete(folder.Dos() + "*.TXT"), 75);
+  EXPECT_EQ(Removed(), std::vector<std::wstring>{L"A.TXT"});
+  EXPECT_EQ(folder.Snapshot(),
             (Snapshot{{"B.TXT", "B.TXT"}, {"C.TXT", "C.TXT"}, {"a2.txt", "a2.txt"}}));
 }
 

@@ -163,7 +163,7 @@ struct Win32Files::Resolved {
   }
 };
 
-Win32Files::Win32Files() {
+Win32Files::Win32Files(FileRemover remove_file) : remove_file_(remove_file) {
   wchar_t directory[MAX_PATH + 1] = {};
   const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, directory);
   if (length >= 2 && length <= MAX_PATH && directory[1] == L':') {
@@ -392,7 +392,7 @@ DosError Win32Files::DeleteEntry(const std::wstring& path, const Entry& entry) {
   const std::optional<Win32FileId> id = IdOfPath(path);
   // Our files are open with sharing for deletion; DOS refuses to delete an open file.
   if (id && IsOpen(*id)) return FILE_ALREADY_OPEN;
-  if (DeleteFileW(path.c_str()) == 0) return DosErrorFromWin32(GetLastError());
+  if (remove_file_(path.c_str()) == 0) return DosErrorFromWin32(GetLastError());
   if (id && ForgetTemporary(*id)) ending_events_.Release();
   return kOk;
 }

@@ -29,8 +29,12 @@ struct Win32FileId {
 
 class Win32Files final : public FileServices {
  public:
+  // What takes a deleted file off its directory: DeleteFileW, or in a test one that removes
+  // read-only files too, as a POSIX system's unlink does, to see that refusing those is ours.
+  using FileRemover = BOOL(WINAPI*)(LPCWSTR path);
+
   // The current drive is the one of the current directory.
-  Win32Files();
+  explicit Win32Files(FileRemover remove_file = DeleteFileW);
   ~Win32Files() override;
   Win32Files(const Win32Files&) = delete;
   Win32Files& operator=(const Win32Files&) = delete;
@@ -84,6 +88,7 @@ class Win32Files final : public FileServices {
   const Temporary* FindTemporary(std::string_view dos_name) const;
   bool ForgetTemporary(const Win32FileId& id);
 
+  FileRemover remove_file_;
   int current_drive_ = 2;
   // The drive of the process's current directory: names without a drive on it need no prefix.
   int process_drive_ = 2;
