@@ -1,7 +1,8 @@
 // The date a started program sees: libfaketime loaded into it with a fixed local time. The
-// library is loaded directly rather than through the faketime wrapper, which keeps a semaphore
-// and a shared-memory file per process id in /dev/shm, leaves them when it is killed, and then
-// fails a later start that gets the same process id.
+// library is loaded directly rather than through the faketime wrapper; the state it shares
+// between processes is the test process's own (tests/e2e/shared_fake_clock.cpp), since left to
+// itself it keeps a semaphore and shared memory per process id in /dev/shm, leaves them when the
+// process is killed, and then fails a later start that gets the same process id.
 #pragma once
 
 #include <filesystem>
