@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <semaphore.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,10 +22,14 @@ class SharedFakeClock : public ::testing::Environment {
  public:
   void SetUp() override {
     Remove();
-    sem_t* semaphore = sem_open(semaphore_.c_str(), O_CREAT | O_EXCL, 0600, kStarts);
+    // Open to every user: some tests run the program as another user, which would otherwise
+    // try to make a pair of its own, and fails where it may not write to /dev/shm.
+    const mode_t umask_before = umask(0);
+    sem_t* semaphore = sem_open(semaphore_.c_str(), O_CREAT | O_EXCL, 0666, kStarts);
+    const int memory = shm_open(memory_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+    umask(umask_before);
     ASSERT_NE(semaphore, SEM_FAILED) << semaphore_;
     sem_close(semaphore);
-    const int memory = shm_open(memory_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
     ASSERT_GE(memory, 0) << memory_;
     // Larger than the library's record; it starts zeroed, as the library's own does.
     ASSERT_EQ(ftruncate(memory, 4096), 0);
