@@ -161,12 +161,29 @@ TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
             std::string::npos);
 }
 
+// A scheduled task starts orb.exe in some other folder, with nothing on PATH: the archiver
+// beside orb.exe is found all the same.
+TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
+  windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
+  windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  windows_root.PutDirectory("ARC");
+  windows_root.PutDirectory("ELSEWHERE");
+  const std::string output =
+      testing::Capture("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+                       " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
+                       "NO_FAKE_STAT=1 timeout 60 wine 'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
+  EXPECT_EQ(output.find("Bad command or file name"), std::string::npos) << output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
+}
+
 // The shipped daily batch, started by wine's command interpreter from another folder (as a
-// scheduled task starts it) with nothing on PATH: orb.exe finds pkzip.exe beside itself, and
+// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder, and
 // ZUZIROD.UDO is handed on to the sample ORBMaint.BAT once, or kept while ORBMaint.BAT fails.
 TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  windows_root.PutDirectory("ARC");
   windows_root.PutDirectory("ELSEWHERE");
   auto shipped = [](const std::string& name) {
     std::ifstream in(fs::path(ORB_SOURCE_DIR) / "contrib" / "windows" / name, std::ios::binary);
