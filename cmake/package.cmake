@@ -1,6 +1,7 @@
 # What the install adds beside the programs, and the Debian package (cpack -G DEB) of it all.
-# Every manual page doc/*.1 is installed gzipped, every systemd unit in contrib/systemd, and the
-# licence as the package's copyright file. CPack packs whatever the install puts in place.
+# Every manual page doc/*.1 is installed gzipped, every systemd unit in contrib/systemd, the
+# licence as the package's copyright file, and the texts a site is set up from in share/doc/orb.
+# CPack packs whatever the install puts in place.
 
 # The manual pages, gzipped in the build tree: -n keeps name and time out, so the bytes depend
 # on the page alone.
@@ -45,6 +46,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                    VERBATIM)
 add_custom_target(orb_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION share/doc/orb)
+
+# What orb(1) and orbmaint-run(1) point an operator to: the README, the example maintenance
+# program, the cron file (for /etc/cron.d) and the example settings of a site.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/contrib/ORBMaint.example
+              ${CMAKE_SOURCE_DIR}/contrib/orb.env DESTINATION share/doc/orb)
+install(FILES ${CMAKE_SOURCE_DIR}/contrib/cron/orb DESTINATION share/doc/orb RENAME orb.cron)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/orb RENAME copyright)

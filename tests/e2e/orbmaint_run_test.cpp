@@ -219,5 +219,27 @@ TEST_F(Handoff, AFailingMaintenanceProgramKeepsTheBatch) {
   EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
 }
 
+// The shipped example program: without ORB_FILE_AREA it is not configured, and a hand-off that
+// did nothing is not marked done; once the file area is set the same batch is handed on.
+TEST_F(Handoff, TheExampleProgramUnconfiguredKeepsTheBatch) {
+  fs::remove(folder.root.path() / "BIN" / "ORBMaint");
+  fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example",
+                folder.root.path() / "BIN" / "ORBMaint");
+  folder.root.PutDirectory("FILES");
+
+  const testing::CommandResult unset = Run();
+  EXPECT_EQ(unset.exit_code, 1) << unset.output << Err();
+  EXPECT_NE(Err().find("ORB_FILE_AREA is not set"), std::string::npos) << Err();
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), Batch());
+  EXPECT_FALSE(folder.File("ZUZIROD.UDO.done"));
+
+  const testing::CommandResult set = testing::RunCommand(
+      folder.Command("ORB_FILE_AREA=" + Host("FILES") + " exec orbmaint-run --site PROG 2>ERR"),
+      60s);
+  EXPECT_EQ(set.exit_code, 0) << set.output << Err();
+  EXPECT_EQ(folder.File("FILES/NODELIST.Z23"), "archive");
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+}
+
 }  // namespace
 }  // namespace orb

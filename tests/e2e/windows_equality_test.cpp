@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -157,6 +159,72 @@ TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
   ASSERT_TRUE(windows_files.contains("ZUZIROD.UDO"));
   EXPECT_NE(windows_files.at("ZUZIROD.UDO").find("ORBMaint.BAT  NODELIST.123 NODELIST.Z23\r\n"),
             std::string::npos);
+}
+
+// A scheduled task starts orb.exe in some other folder, with nothing on PATH: the archiver
+// beside orb.exe is found all the same.
+TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
+  windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
+  windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  windows_root.PutDirectory("ARC");
+  windows_root.PutDirectory("ELSEWHERE");
+  const std::string output =
+      testing::Capture("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+                       " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
+                       "NO_FAKE_STAT=1 timeout 60 wine 'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
+  EXPECT_EQ(output.find("Bad command or file name"), std::string::npos) << output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
+}
+
+// The shipped daily batch, started by wine's command interpreter from another folder (as a
+// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder, and
+// ZUZIROD.UDO is handed on to the sample ORBMaint.BAT once, or kept while ORBMaint.BAT fails.
+TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
+  windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
+  windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  windows_root.PutDirectory("ARC");
+  windows_root.PutDirectory("ELSEWHERE");
+  auto shipped = [](const std::string& name) {
+    std::ifstream in(fs::path(ORB_SOURCE_DIR) / "contrib" / "windows" / name, std::ios::binary);
+    return std::regex_replace(std::string(std::istreambuf_iterator<char>(in), {}), std::regex("\n"),
+                              "\r\n");
+  };
+  windows_root.Put("PROG/ORBDAILY.BAT", shipped("ORBDAILY.BAT"));
+  // The sample's folders set to this site's, as its comment asks.
+  std::string maint = shipped("ORBMaint.BAT");
+  maint = std::regex_replace(maint, std::regex("Set NLDIR=.*\r"), "Set NLDIR=D:\\NL\r");
+  maint = std::regex_replace(maint, std::regex("Set ARCDIR=.*\r"), "Set ARCDIR=D:\\ARC\r");
+  maint = std::regex_replace(maint, std::regex("Set FILEAREA=.*\r"), "Set FILEAREA=D:\\FILES\r");
+  windows_root.Put("PROG/ORBMaint.BAT", maint);
+  const std::string daily = "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+                            " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
+                            testing::FakeDate(kWhen) +
+                            "NO_FAKE_STAT=1 timeout 60 wine cmd /c 'D:\\PROG\\ORBDAILY.BAT' "
+                            "</dev/null 2>&1";
+  const fs::path prog = windows_root.path() / "PROG";
+
+  // No file area yet: ORBMaint.BAT fails and the batch stays.
+  const std::string failed = testing::Capture(daily);
+  ASSERT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << failed;
+  EXPECT_EQ(failed.find("Bad command or file name"), std::string::npos) << failed;
+  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO")) << failed;
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << failed;
+  EXPECT_NE(failed.find("ZUZIROD.UDO is kept"), std::string::npos) << failed;
+
+  // With the file area the next run hands it on and marks it done.
+  windows_root.PutDirectory("FILES");
+  const std::string handed = testing::Capture(daily);
+  EXPECT_TRUE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << handed;
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO")) << handed;
+  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << handed;
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.BAT")) << handed;
+
+  // The run after it finds the archive made: nothing is handed on again.
+  fs::remove(windows_root.path() / "FILES/NODELIST.Z23");
+  const std::string again = testing::Capture(daily);
+  EXPECT_NE(again.find("Already Compressed!"), std::string::npos) << again;
+  EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again;
 }
 
 // One scripted setup session: the screens at each step (characters and colours of the cells, as

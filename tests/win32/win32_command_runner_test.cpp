@@ -21,14 +21,17 @@ struct Site {
   testing::Win32Folder folder;
   Win32Files files;
 
-  // A runner whose PATH is the folders given, below the site.
-  Win32CommandRunner Runner(std::initializer_list<const char*> path) {
+  // A runner whose PATH is the folders given, below the site, as is its program folder.
+  Win32CommandRunner Runner(std::initializer_list<const char*> path,
+                            const char* program_folder = nullptr) {
     std::wstring search;
     for (const char* directory : path) {
       if (!search.empty()) search += L';';
       search += (folder.path() / directory).wstring();
     }
-    return Win32CommandRunner(files, search);
+    const std::wstring program =
+        program_folder == nullptr ? std::wstring() : (folder.path() / program_folder).wstring();
+    return Win32CommandRunner(files, program, search);
   }
 
   // The path below the site, in capitals: how Windows spells what it found may differ in case.
@@ -85,6 +88,55 @@ TEST(Win32CommandRunner, FindsTheProgramWordAsTheCommandInterpreterDid) {
   ASSERT_TRUE(named.has_value());
   EXPECT_EQ(site.Leaf(*named), "TWO\\TOOL.EXE");
   EXPECT_FALSE(runner.FindProgram(site.folder.Dos() + "NOSUCH\\TOOL").has_value());
+}
+
+// Changes the current directory for a test, and back.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::wstring& directory) {
+    std::wstring old(MAX_PATH + 1, L'\0');
+    old.resize(GetCurrentDirectoryW(static_cast<DWORD>(old.size()), old.data()));
+    old_ = old;
+    EXPECT_NE(SetCurrentDirectoryW(directory.c_str()), 0);
+  }
+  ~InDirectory() { SetCurrentDirectoryW(old_.c_str()); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::wstring old_;
+};
+
+// A scheduled task starts orb.exe in some other folder: the archivers beside it are found
+// after the current directory and before PATH.
+TEST(Win32CommandRunner, TheProgramsOwnFolderComesAfterTheCurrentOneAndBeforePath) {
+  Site site;
+  for (const char* file : {"TASK\\HERE.EXE", "PROG\\HERE.EXE", "PROG\\PKZIP.EXE", "BIN\\PKZIP.EXE",
+                           "BIN\\HERE.EXE", "BIN\\ONLY.BAT", "PROG\\PKPAK.BAT"}) {
+    site.folder.Put(file);
+  }
+  Win32CommandRunner runner = site.Runner({"BIN"}, "PROG");
+  const InDirectory task((site.folder.path() / "TASK").wstring());
+  const struct {
+    const char* word;
+    const char* found;  // below the site
+  } cases[] = {
+      {"HERE", "TASK\\HERE.EXE"},
+      {"pkzip", "PROG\\PKZIP.EXE"},
+      {"PKPAK", "PROG\\PKPAK.BAT"},
+      {"ONLY", "BIN\\ONLY.BAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::optional<std::wstring> found = runner.FindProgram(c.word);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(site.Leaf(*found), c.found);
+  }
+  // Without a program folder the same word goes to PATH, as before.
+  Win32CommandRunner bare = site.Runner({"BIN"});
+  const std::optional<std::wstring> from_path = bare.FindProgram("PKZIP");
+  ASSERT_TRUE(from_path.has_value());
+  EXPECT_EQ(site.Leaf(*from_path), "BIN\\PKZIP.EXE");
 }
 
 TEST(Win32CommandRunner, RunsABatchFileWithItsTailAndPassesItsOutput) {

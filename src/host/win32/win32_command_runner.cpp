@@ -85,8 +85,14 @@ std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tai
   return L"cmd.exe /C \"" + line + L"\"";
 }
 
-Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& search_path)
-    : files_(files), search_directories_(SplitSearchPath(search_path)) {}
+Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
+                                       const std::wstring& search_path)
+    : files_(files) {
+  if (!program_folder.empty()) search_directories_.push_back(program_folder);
+  for (std::wstring& directory : SplitSearchPath(search_path)) {
+    search_directories_.push_back(std::move(directory));
+  }
+}
 
 std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view word) {
   const bool has_extension = word.find('.', word.find_last_of("\\/:") + 1) != std::string::npos;
@@ -100,7 +106,7 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
                                                           : path.value.substr(0, separator + 1));
     name = path.value.substr(separator == std::wstring::npos ? 0 : separator + 1);
   } else {
-    // The current directory first, then PATH, as the command interpreter looked.
+    // The current directory first, then the program's folder, then PATH.
     directories.push_back(L".");
     directories.insert(directories.end(), search_directories_.begin(), search_directories_.end());
     name = WideFromDos(word);

@@ -1,7 +1,9 @@
 // Runs a DOS command line on Windows the way the command interpreter did: the program word found
-// in the current directory and then along PATH, as a .COM, .EXE, .BAT or .CMD file when it has
-// no extension, started with the rest of the line as its command tail. Batch files go through
-// cmd.exe /C. The child's output comes back through one pipe; its input is NUL.
+// in the current directory, then in the program's own folder (so that the archivers beside
+// orb.exe are found whatever folder a scheduled task starts in), then along PATH, as a .COM,
+// .EXE, .BAT or .CMD file when it has no extension, started with the rest of the line as its
+// command tail. Batch files go through cmd.exe /C. The child's output comes back through one pipe;
+// its input is NUL.
 #pragma once
 
 #include <optional>
@@ -16,8 +18,10 @@ namespace orb::platform {
 
 class Win32CommandRunner final : public CommandRunner {
  public:
-  // `search_path` is the value of PATH: directories separated by ";".
-  Win32CommandRunner(Win32Files& files, const std::wstring& search_path);
+  // `program_folder` is the folder of orb.exe (empty: none); `search_path` is the value of PATH:
+  // directories separated by ";".
+  Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
+                     const std::wstring& search_path);
 
   DosError Run(std::string_view command_line,
                const std::function<void(std::string_view)>& output) override;

@@ -26,6 +26,14 @@ HANDLE StandardHandle(DWORD which) {
   return handle;
 }
 
+// The folder of the program file, with its last "\\" (C:\\ stays the root); empty when it is
+// not known.
+std::wstring FolderOf(const std::optional<std::wstring>& program) {
+  if (!program) return {};
+  const std::size_t separator = program->find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : program->substr(0, separator + 1);
+}
+
 }  // namespace
 
 Win32Host::Win32Host()
@@ -33,7 +41,7 @@ Win32Host::Win32Host()
       display_(MakeWin32Display(GetStdHandle(STD_OUTPUT_HANDLE),
                                 Win32Display::ColourFromEnvironment(), modes_)),
       keyboard_(GetStdHandle(STD_INPUT_HANDLE), IsConsole(GetStdHandle(STD_INPUT_HANDLE)), modes_),
-      runner_(files_, Environment(L"PATH")),
+      runner_(files_, FolderOf(process_.WindowsProgramPath()), Environment(L"PATH")),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {
   keyboard_.OnScreenLost([this] { display_->Redraw(video_); });
 }
