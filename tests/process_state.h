@@ -2,12 +2,11 @@
 // wait with a deadline for such a condition.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,11 +14,24 @@
 
 namespace orb::testing {
 
+// A file under /proc, whole; empty once its process is gone. Read with the system's calls: a
+// stream throws when a read fails, as one of a process that ends meanwhile does (ESRCH).
+inline std::string ProcFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // The fields of `proc`/stat after the program's name ("/proc/<pid>" or a thread's
 // "/proc/self/task/<tid>"): state, ppid, pgrp, session, tty_nr, tpgid, ...; none once it is gone.
 inline std::vector<std::string> StatFields(const std::string& proc) {
-  std::ifstream file(proc + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string stat = ProcFile(proc + "/stat");
   std::vector<std::string> fields;
   const std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return fields;

@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "process_state.h"
 
 namespace orb::testing {
 
@@ -112,7 +115,7 @@ class Spawned {
   // Before its exec the child is a copy of the test process, and reads as large as that.
   long HighWaterMark() const {
     if (Executable(std::to_string(pid_)) == Executable("self")) return 0;
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::istringstream status(ProcFile("/proc/" + std::to_string(pid_) + "/status"));
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     }

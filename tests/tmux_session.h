@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,7 +163,7 @@ class TmuxSession {
       if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
       const std::vector<std::string> stat = StatFields("/proc/" + pid);
       if (stat.size() < 3 || stat[2] != foreground) continue;
-      std::ifstream status("/proc/" + pid + "/status");
+      std::istringstream status(ProcFile("/proc/" + pid + "/status"));
       for (std::string line; std::getline(status, line);) {
         if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
           if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
