@@ -33,7 +33,7 @@ bool HaveCommand(const std::string& name) {
 class Operator : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::FakeDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
+    if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
     root.PutDirectory("PROG");
     root.PutDirectory("NL");
     root.PutDirectory("ARC");

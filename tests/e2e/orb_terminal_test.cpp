@@ -103,7 +103,7 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
 }
 
 TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
-  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
   root.PutDirectory("ARC");
   root.Put("NL/NODELIST.116", "nodes\r\n");
   root.Put("PROG/ORB.CFG", testing::SettingsFile());
@@ -190,7 +190,7 @@ TEST_F(Terminal, ThePageSitsWholeAtTheTopLeftOfALargerTerminal) {
 
 // A run longer than a short terminal: its last lines are on it, as in the transcript.
 TEST_F(Terminal, ARunOnAShortTerminalShowsItsLastLines) {
-  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
   root.PutDirectory("ARC");
   root.PutDirectory("BIN");
   root.Put("NL/NODELIST.123", "nodes\r\n");

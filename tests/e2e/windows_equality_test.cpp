@@ -44,7 +44,7 @@ class WindowsEquality : public ::testing::Test {
     if (prefix.empty()) GTEST_SKIP() << "WINEPREFIX is not set (scripts/windows-test sets it)";
     if (std::system("command -v wine >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "wine is not installed";
-    if (!testing::FakeDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
+    if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
     // With the Windows build named, a missing program is a fault, not a reason to skip.
     for (const char* program : {"orb.exe", "pkzip.exe"}) {
       ASSERT_TRUE(fs::exists(fs::path(windows_build) / program))
