@@ -1,14 +1,17 @@
 // A program folder for the built program: PROG with a copy of orb and its settings, NL and ARC,
 // and a BIN folder for stand-in archivers that goes first on PATH. Drive D: is the folder, which
-// is also the current directory. The date is the real one, so that the program's process is
-// the one started (faketime would stand between), and the nodelist is made for today.
+// is also the current directory. The date is the clock's, the same for the test and the
+// programs it starts (scripts/date-sweep sets the clock of both), and the nodelist is made for
+// today.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,14 +21,59 @@
 
 namespace orb::testing {
 
+// A day counted back from today, as the files of an earlier run are named: its day of the year
+// in three digits, and whether it is of this year. The search and -ZapNL never leave the year,
+// so on the first days of January an old list is of last year, and -ZapNL leaves it.
+struct PastDay {
+  std::string text;
+  bool this_year = true;
+};
+
+inline PastDay OldDay(int days_back) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  // Noon, so that a change of summer time never moves the day.
+  std::tm day = today;
+  day.tm_hour = 12;
+  day.tm_min = day.tm_sec = 0;
+  day.tm_mday -= days_back;
+  day.tm_isdst = -1;
+  const std::time_t then = std::mktime(&day);
+  localtime_r(&then, &day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", day.tm_yday + 1);
+  return {text, day.tm_year == today.tm_year};
+}
+
 // The day of the year in three digits, as the program counts it now.
 inline std::string DayText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%03d", local.tm_yday + 1);
-  return text;
+  return OldDay(0).text;
+}
+
+// Today's day text for a test that plants today's list and then runs the program: both must
+// count the same day, so in the last seconds of a day the next one is waited for.
+inline std::string DayTextForARun(std::chrono::seconds time_needed = std::chrono::seconds(10)) {
+  const auto seconds_left_today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + time_needed + std::chrono::seconds(2);
+  while (seconds_left_today() <= time_needed.count() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return DayText();
+}
+
+// The nodelist of a day and the ZIP archive a run makes of it (two digits of the day).
+inline std::string NodelistOf(const std::string& day_text) {
+  return "NODELIST." + day_text;
+}
+inline std::string ArchiveOf(const std::string& day_text) {
+  return "NODELIST.Z" + day_text.substr(1);
 }
 
 class OrbFolder {
@@ -44,8 +92,8 @@ class OrbFolder {
   std::string Orb() const { return "'./" + program + "/orb'"; }
 
   // Today's nodelist file name and the archive the run makes of it.
-  std::string Nodelist() const { return "NODELIST." + day_; }
-  std::string Archive() const { return "NODELIST.Z" + day_.substr(1); }
+  std::string Nodelist() const { return NodelistOf(day_); }
+  std::string Archive() const { return ArchiveOf(day_); }
   std::string Handoff() const { return HandoffBatch(Nodelist(), Archive()); }
 
   // A program in BIN, found before the stand-ins beside orb.
@@ -76,7 +124,7 @@ class OrbFolder {
   TempFolder root;
 
  private:
-  std::string day_ = DayText();
+  std::string day_ = DayTextForARun();
 };
 
 // A line of the forms that a run in an OrbFolder writes to its log, at any time of day.

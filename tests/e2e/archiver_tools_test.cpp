@@ -174,7 +174,9 @@ TEST(Pkzip, AddsUpdatesOrFreshensAnExistingArchive) {
     const std::string changed = NodelistText(323);
     layout.folder.Put("NODELIST/NODELIST.123", changed);
     layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
-    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
+    // Counted from the file's own time, which a clock set apart from the disk's would not give.
+    const auto later =
+        std::filesystem::last_write_time(layout.Nodelist()) + std::chrono::seconds(5);
     std::filesystem::last_write_time(layout.Nodelist(), later);
 
     const Result result =
@@ -249,7 +251,7 @@ TEST(Pkpak, AddsUpdatesOrFreshensAnExistingArchive) {
     layout.folder.Put("NODELIST/NODELIST.123", changed);
     layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
     // ARC keeps DOS times, to two seconds; the change must be clearly later.
-    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    const auto later = std::filesystem::last_write_time(layout.Nodelist()) + std::chrono::hours(1);
     std::filesystem::last_write_time(layout.Nodelist(), later);
 
     const Result result =

@@ -53,15 +53,6 @@ void ExpectOnlyRunLogLines(const testing::OrbFolder& folder) {
   }
 }
 
-// The day before today, in three digits; nothing on 1 January.
-std::optional<std::string> Yesterday() {
-  const int today = std::stoi(testing::DayText());
-  if (today == 1) return std::nullopt;
-  char text[16];
-  std::snprintf(text, sizeof text, "%03d", today - 1);
-  return text;
-}
-
 // A FIFO where a file is expected is no file: the run neither waits for a writer or reader nor
 // removes or replaces the FIFO, and ends as always.
 TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
@@ -79,8 +70,10 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
       {"the log", "PROG/ORB.LOG", "-Log", true},
       {"the hand-off batch", "ZUZIROD.UDO", "-Log", true},
   };
-  if (const std::optional<std::string> day = Yesterday()) {
-    cases.push_back({"an older nodelist", "NL/NODELIST." + *day, "-Log -ZapNL", true});
+  // -ZapNL looks for the lists of this year only.
+  if (const testing::PastDay yesterday = testing::OldDay(1); yesterday.this_year) {
+    cases.push_back(
+        {"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text), "-Log -ZapNL", true});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,8 +24,7 @@ TEST(FullDisk, TheOldArchivesStayAndNoBatchNamesTheMissingOne) {
   for (char& c : nodes) c = static_cast<char>(random());
   folder.root.Put("NL/" + folder.Nodelist(), nodes);
   folder.root.Put("ZUZIROD.UDO", "the last run's batch");
-  const std::string old_archive =
-      "ARC/NODELIST.Z" + std::string(folder.Archive() == "NODELIST.Z01" ? "02" : "01");
+  const std::string old_archive = "ARC/" + testing::ArchiveOf(testing::OldDay(7).text);
   // Inside the namespace the small disk is mounted over ARC; what it holds afterwards is copied
   // out, since it goes with the namespace.
   const std::string script =

@@ -20,39 +20,29 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string DayName(int day) {
-  const std::string digits = "00" + std::to_string(day);
-  return "NODELIST." + digits.substr(digits.size() - 3);
-}
-
-std::string ArchiveName(int day) {
-  return "NODELIST.Z" + DayName(day).substr(10);
-}
-
-// Today's nodelist, two older ones with their archives, and the batch of the last run.
+// Today's nodelist, two older ones with their archives, and the batch of the last run. On the
+// first days of January the older lists are of last year.
 struct KillSite {
   KillSite() {
-    today = std::stoi(folder.Nodelist().substr(9));
-    for (const int older : {today - 7, today - 14}) {
-      if (older < 1) continue;
-      folder.root.Put("NL/" + DayName(older), "nodes of day " + std::to_string(older) + "\r\n");
-      folder.root.Put("ARC/" + ArchiveName(older), "archive of day " + std::to_string(older));
-      old_archives.push_back(ArchiveName(older));
+    for (const int days_back : {7, 14}) {
+      const testing::PastDay older = testing::OldDay(days_back);
+      folder.root.Put("NL/" + testing::NodelistOf(older.text),
+                      "nodes of day " + older.text + "\r\n");
+      folder.root.Put("ARC/" + testing::ArchiveOf(older.text), "archive of day " + older.text);
+      old_archives.push_back(testing::ArchiveOf(older.text));
     }
     // Large enough that the archiver takes a moment of the run.
     std::string nodes;
     for (int line = 0; line < 20000; ++line) nodes += "Host,1" + std::to_string(line) + ",x\r\n";
     folder.root.Put("NL/" + folder.Nodelist(), nodes);
-    if (!old_archives.empty()) {
-      last_batch = HandoffBatch(DayName(today - 7), ArchiveName(today - 7));
-      folder.root.Put("ZUZIROD.UDO", last_batch);
-    }
+    const std::string last_week = testing::OldDay(7).text;
+    last_batch = HandoffBatch(testing::NodelistOf(last_week), testing::ArchiveOf(last_week));
+    folder.root.Put("ZUZIROD.UDO", last_batch);
   }
 
   bool Has(const std::string& relative) const { return fs::exists(folder.root.path() / relative); }
 
   testing::OrbFolder folder;
-  int today = 0;
   std::vector<std::string> old_archives;
   std::string last_batch;
 };

@@ -57,10 +57,11 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
     std::string nodes;
     for (int i = 0; i < 20000; ++i) nodes += ",1:" + std::to_string(round * i % 9973) + "\r\n";
     folder.root.Put("NL/" + folder.Nodelist(), nodes);
-    folder.root.Put("NL/NODELIST.001", "old nodes");
-    folder.root.Put("NL/NODELIST.002", "old nodes");
-    folder.root.Put("ARC/NODELIST.Z01", "old archive");
-    folder.root.Put("ARC/NODELIST.Z02", "old archive");
+    const std::vector<testing::PastDay> older = {testing::OldDay(1), testing::OldDay(2)};
+    for (const testing::PastDay& day : older) {
+      folder.root.Put("NL/" + testing::NodelistOf(day.text), "old nodes");
+      folder.root.Put("ARC/" + testing::ArchiveOf(day.text), "old archive");
+    }
     // Each waits for a line of the pipe, which the test writes when both wait: they start in
     // the same instant. The test holds the pipe open, so that neither waits for a writer.
     ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
@@ -83,8 +84,13 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
 
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
     EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
-    EXPECT_FALSE(fs::exists(folder.root.path() / "NL" / "NODELIST.001"));
-    EXPECT_FALSE(fs::exists(folder.root.path() / "ARC" / "NODELIST.Z01"));
+    for (const testing::PastDay& day : older) {
+      // -ZapNL leaves the lists of last year.
+      EXPECT_EQ(fs::exists(folder.root.path() / "NL" / testing::NodelistOf(day.text)),
+                !day.this_year)
+          << day.text;
+      EXPECT_FALSE(fs::exists(folder.root.path() / "ARC" / testing::ArchiveOf(day.text)));
+    }
     EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
     const auto lines = testing::LogLinesAfter(folder.File("PROG/ORB.LOG").value_or("-"));
     ASSERT_TRUE(lines) << "a log line was cut";

@@ -35,8 +35,9 @@ bool WaitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
 }
 
 // Each file as a run may leave it: the log whole lines after the old ones, the hand-off batch
-// whole or absent, the archive whole or absent, the settings untouched.
-void ExpectWholeFiles(const testing::OrbFolder& folder) {
+// whole or absent, the archive whole or absent, the settings untouched. Once the archiver has
+// finished, the archive must be there.
+void ExpectWholeFiles(const testing::OrbFolder& folder, bool archived = false) {
   const std::optional<std::string> log = folder.File("PROG/ORB.LOG");
   ASSERT_TRUE(log);
   const auto lines = testing::LogLinesAfter(*log, kOldLog);
@@ -49,7 +50,7 @@ void ExpectWholeFiles(const testing::OrbFolder& folder) {
     EXPECT_EQ(*handoff, folder.Handoff());
   }
   const fs::path archive = folder.root.path() / "ARC" / folder.Archive();
-  if (fs::exists(archive)) {
+  if (fs::exists(archive) || archived) {
     EXPECT_EQ(testing::ArchiveCheck(archive.string()), "OK");
   }
   EXPECT_EQ(folder.File("PROG/ORB.CFG"), testing::SettingsFile());
@@ -144,7 +145,7 @@ TEST_P(RunSignal, LeavesEveryFileWholeWhenever) {
       testing::OrbFolder folder;
       folder.root.Put("NL/" + folder.Nodelist(), std::string(50000, 'n') + "\r\n");
       folder.root.Put("PROG/ORB.LOG", kOldLog);
-      folder.root.Put("ARC/NODELIST.Z00", "an old archive");
+      folder.root.Put("ARC/" + testing::ArchiveOf(testing::OldDay(1).text), "an old archive");
       folder.PutTool("pkzip", "#!/bin/sh\n: >started\nsleep 0.3\n'" + std::string(ORB_BUILD_DIR) +
                                   "/pkzip' \"$@\"\nstatus=$?\n: >finished\nexit $status\n");
       testing::Spawned run(folder.Command("exec ./PROG/orb -Log -ZapNL -ZapOld"));
@@ -164,7 +165,7 @@ TEST_P(RunSignal, LeavesEveryFileWholeWhenever) {
       EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal_number) ||
                   (WIFEXITED(status) && WEXITSTATUS(status) == 0))
           << status;
-      ExpectWholeFiles(folder);
+      ExpectWholeFiles(folder, when == When::kArchived);
       EXPECT_EQ(folder.Temporaries(), Texts{});
     }
   }

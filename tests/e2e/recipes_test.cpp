@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,13 +124,20 @@ class Site {
   fs::path Path(const std::string& relative) const { return root.path() / "srv/fido" / relative; }
   std::string Read(const std::string& relative) const { return root.Read("srv/fido/" + relative); }
   bool Has(const std::string& relative) const { return fs::exists(Path(relative)); }
-  std::string Nodelist() const { return "NODELIST." + day_; }
-  std::string Archive() const { return "NODELIST.Z" + day_.substr(1); }
+  std::string Nodelist() const { return testing::NodelistOf(day_); }
+  std::string Archive() const { return testing::ArchiveOf(day_); }
 
   // The job moved under the temporary root, the build folder standing for /usr/local/bin.
   std::string CommandOf(const Job& job) const {
     const std::string srv = root.Host("srv/");
     std::string command = "env -i";
+    // A clock the tests run under (a date faked for the whole suite) reaches the job too, so
+    // that it and the test count the same day.
+    for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC",
+                             "NO_FAKE_STAT", "ASAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name))
+        command += " " + std::string(name) + "=" + Quoted(value);
+    }
     for (const auto& [name, value] : job.environment) {
       std::string moved = Replaced(value, "/srv/", srv);
       if (name == "PATH") moved = Replaced(moved, "/usr/local/bin", ORB_BUILD_DIR);
@@ -150,7 +158,7 @@ class Site {
     return "'" + Replaced(text, "'", "'\\''") + "'";
   }
 
-  std::string day_ = testing::DayText();
+  std::string day_ = testing::DayTextForARun();
 };
 
 std::vector<std::string> DateLines(const std::string& output) {

@@ -66,9 +66,10 @@ Names Leftovers(const TempFolder& folder, const Names& expected) {
   return left;
 }
 
+// An hour after the file's own time, not the clock's: the clock may be set apart from the disk's.
 void MakeLater(const TempFolder& folder, const std::string& name) {
-  const auto later = std::filesystem::file_time_type::clock::now() + 1h;
-  std::filesystem::last_write_time(folder.path() / name, later);
+  const std::filesystem::path file = folder.path() / name;
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + 1h);
 }
 
 Names ZipNames(const TempFolder& folder, const std::string& archive) {

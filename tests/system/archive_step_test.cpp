@@ -1,6 +1,10 @@
 // The search, the archive step and the cleanups, through whole runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "run/archive_step.h"
 #include "run_fixture.h"
 
@@ -122,20 +126,24 @@ TEST_F(Archive, AnExistingArchiveIsLeftAsItIs) {
 
 TEST_F(Archive, ZapNLRemovesOlderDaysOfThisYearOnly) {
   WriteSettings();
-  for (const char* name : {"NODELIST.123", "NODELIST.116", "NODELIST.109", "NODELIST.360",
-                           "NODELIST.9", "NODEDIFF.116"}) {
+  for (const char* name : {"NODELIST.123", "NODELIST.116", "NODELIST.109", "NODELIST.001",
+                           "NODELIST.360", "NODELIST.9", "NODEDIFF.116"}) {
     fake.folder.Put(std::string("NL/") + name);
   }
   Start("-ZapNL -Log");
   EXPECT_EQ(LogLines(),
             "ORB Command Line Options: -ZAPNL -LOG|Searching For: NODELIST|"
             "ZAPNL: Zapping D:\\NL\\NODELIST.116|ZAPNL: Zapping D:\\NL\\NODELIST.109|"
+            "ZAPNL: Zapping D:\\NL\\NODELIST.001|"
             "Running: PKZIP|PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123|"
             "Creating: ZUZirod.UDO|");
   for (const char* kept : {"NODELIST.123", "NODELIST.360", "NODELIST.9", "NODEDIFF.116"}) {
     EXPECT_TRUE(Exists(std::string("NL/") + kept)) << kept;
   }
-  EXPECT_FALSE(Exists("NL/NODELIST.116"));
+  // The count goes down to day 1 itself.
+  for (const char* gone : {"NODELIST.116", "NODELIST.109", "NODELIST.001"}) {
+    EXPECT_FALSE(Exists(std::string("NL/") + gone)) << gone;
+  }
 
   Reset();
   OnDay(0x01, 0x01);
@@ -213,29 +221,44 @@ TEST_F(Archive, AReadOnlyOldArchiveStopsTheRun) {
 // An archiver that is missing, fails or finds the disk full leaves no archive: the old ones
 // stay, the run says so, and no batch names an archive that is not there.
 TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
-  WriteSettings();
-  fake.folder.Put("NL/NODELIST.123");
-  fake.folder.Put("ARC/NODELIST.Z16", "older");
-  fake.folder.Put("ARC/NODELIST.Z09", "oldest");
-  fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
-  fake.runner.action = nullptr;
-  fake.runner.output = "Bad command or file name\r\n";
-  Start("-ZapOld -Log");
-  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z16"), "older");
-  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z09"), "oldest");
-  EXPECT_FALSE(Exists("ZUZIROD.UDO"));
-  EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.")
-      << Dump();
-  EXPECT_EQ(AttrOf("\xFE No Archive Made!"), 14);
-  EXPECT_EQ(fake.display.bells, 1);
-  EXPECT_EQ(LogLines(),
-            "ORB Command Line Options: -ZAPOLD -LOG|Searching For: NODELIST|"
-            "ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*|Running: PKZIP|"
-            "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123|"
-            "No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.|");
+  struct Case {
+    const char* what;
+    std::function<void(std::string_view)> archiver;
+  };
+  const std::vector<Case> cases = {
+      {"no archive", nullptr},
+      // A killed archiver may leave its archive's name with nothing in it.
+      {"an empty archive", [&](std::string_view) { fake.folder.Put("ARC/NODELIST.Z23", ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    std::filesystem::remove(fake.folder.path() / "PROG/ORB.LOG");
+    WriteSettings();
+    fake.folder.Put("NL/NODELIST.123");
+    fake.folder.Put("ARC/NODELIST.Z16", "older");
+    fake.folder.Put("ARC/NODELIST.Z09", "oldest");
+    fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    fake.runner.action = c.archiver;
+    fake.runner.output = "Bad command or file name\r\n";
+    Start("-ZapOld -Log");
+    EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z16"), "older");
+    EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z09"), "oldest");
+    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.")
+        << Dump();
+    EXPECT_EQ(AttrOf("\xFE No Archive Made!"), 14);
+    EXPECT_EQ(fake.display.bells, 1);
+    EXPECT_EQ(LogLines(),
+              "ORB Command Line Options: -ZAPOLD -LOG|Searching For: NODELIST|"
+              "ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*|Running: PKZIP|"
+              "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123|"
+              "No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.|");
+  }
 
   // The next morning's archiver works: the old archives go, and only after it made the new one.
   Reset();
+  std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.Z23");
   bool old_kept_while_archiving = false;
   fake.runner.action = [&](std::string_view) {
     old_kept_while_archiving = Exists("ARC/NODELIST.Z16") && Exists("ARC/NODELIST.Z09");
