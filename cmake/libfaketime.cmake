@@ -31,3 +31,6 @@ endif()
 if(ORB_FAKETIME_MISSING)
   message(STATUS "${ORB_FAKETIME_MISSING}: the tests that fix the date are skipped")
 endif()
+# For the comparisons run by another build's tests (cross_equality_test.cpp): the library this
+# build's programs take, and else why there is none.
+file(WRITE ${CMAKE_BINARY_DIR}/libfaketime.txt "${ORB_LIBFAKETIME}\n${ORB_FAKETIME_MISSING}\n")

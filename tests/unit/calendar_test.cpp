@@ -145,9 +145,9 @@ bool Stops(Read read) {
 // read wrong among them), stops the program with "Device I/O error" whatever trap is armed.
 TEST(ReadClock, AFailedReadingOrAYearOutsideTheClocksStopsTheProgram) {
   const std::pair<std::optional<platform::DateTime>, bool> times[] = {
-      {platform::DateTime{1980, 1, 1}, false},  {platform::DateTime{2038, 2, 1}, false},
+      {platform::DateTime{1980, 1, 1}, false},   {platform::DateTime{2038, 2, 1}, false},
       {platform::DateTime{2099, 12, 31}, false}, {std::nullopt, true},
-      {platform::DateTime{1969, 12, 31}, true}, {platform::DateTime{1979, 12, 31}, true},
+      {platform::DateTime{1969, 12, 31}, true},  {platform::DateTime{1979, 12, 31}, true},
       {platform::DateTime{2100, 1, 1}, true},
   };
   for (const auto& [now, stops] : times) {
