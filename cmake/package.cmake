@@ -71,5 +71,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, arc")
 # libc as dpkg-shlibdeps (dpkg-dev) finds it in the programs, which carry the C++ runtime.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # A cross-built package is of the target's architecture, and dpkg-shlibdeps reads the target's
+  # C library and its symbols file (DEBIAN/symbols) from the target root, where the target's
+  # libc6 package is unpacked (scripts/cross-test); it is told the architecture when cpack runs.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORB_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORB_TARGET_ROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  file(WRITE ${CMAKE_BINARY_DIR}/cpack-target.cmake "set(ENV{DEB_HOST_ARCH} ${ORB_DEBIAN_ARCH})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-target.cmake)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS unzip)
 include(CPack)
