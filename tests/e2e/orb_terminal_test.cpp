@@ -93,7 +93,9 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
   EXPECT_EQ(root.Read("PROG/ORB.CFG"),
             testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex"));
 
-  // A run afterwards uses the saved file.
+  // A run afterwards uses the saved file, on day 123.
+  if (!testing::FakeDateAvailable())
+    GTEST_SKIP() << testing::FakeDateMissing() << ": the run after the form is not made";
   root.Put("NL/NODELIST.123", "nodes\r\n");
   const std::string output =
       testing::Capture(Start("-Log", testing::FakeDate("1995-05-03 06:30:00")) + " </dev/null");
