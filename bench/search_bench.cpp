@@ -88,12 +88,13 @@ class SearchHost {
   bool MissSearch() {
     console_.Locate(1, 1);
     RunState run;
-    return !LocateNodelist(console_, clock_, files_, config_, run) && run.day_number == 0;
+    return !LocateNodelist(console_, clock_, traps_, files_, config_, run) && run.day_number == 0;
   }
 
  private:
   platform::PosixFiles files_;
   testing::FakeClock clock_;
+  TrapDispatcher traps_{[](const Failure&) {}};
   platform::VideoMemory video_;
   testing::FakeDisplay display_;
   platform::Console console_{video_, display_};

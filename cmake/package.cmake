@@ -39,6 +39,15 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 string(TIMESTAMP ORB_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# What cpack is told when it runs (CPACK_PROJECT_CONFIG_FILE): the same time, which dates every
+# member of the package, so that a package made later of the same commit has the same bytes.
+set(ORB_CPACK_SETTINGS ${CMAKE_BINARY_DIR}/cpack-settings.cmake)
+file(WRITE ${ORB_CPACK_SETTINGS} "")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  file(APPEND ${ORB_CPACK_SETTINGS}
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\nendif()\n")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${ORB_CPACK_SETTINGS})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                    COMMAND ${ORB_GZIP} -9nkf ${CMAKE_BINARY_DIR}/doc/changelog
@@ -78,5 +87,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, arc")
 # libc as dpkg-shlibdeps (dpkg-dev) finds it in the programs, which carry the C++ runtime.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # A cross-built package is of the target's architecture, and dpkg-shlibdeps reads the target's
+  # C library and its symbols file (DEBIAN/symbols) from the target root, where the target's
+  # libc6 package is unpacked (scripts/cross-test); it is told the architecture when cpack runs.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORB_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORB_TARGET_ROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  file(APPEND ${ORB_CPACK_SETTINGS} "set(ENV{DEB_HOST_ARCH} ${ORB_DEBIAN_ARCH})\n")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS unzip)
 include(CPack)

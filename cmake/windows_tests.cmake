@@ -1,22 +1,12 @@
 # The Windows tests: one program, orb_windows_tests, of every unit test that compiles for
 # Windows and the Windows host's own tests (tests/win32/*_test.cpp), run under wine by ctest
-# through CMAKE_CROSSCOMPILING_EMULATOR. GoogleTest is built here from its sources with the cross
-# compiler, once per build folder.
+# through CMAKE_CROSSCOMPILING_EMULATOR. GoogleTest is built from its sources
+# (cmake/googletest_sources.cmake).
 if(NOT ORB_BUILD_TESTS)
   return()
 endif()
 
-# Debian's googletest package installs the sources in ORB_GOOGLETEST_SOURCE (CMakeLists.txt).
-if(NOT EXISTS ${ORB_GOOGLETEST_SOURCE}/googletest/CMakeLists.txt)
-  message(FATAL_ERROR "no GoogleTest sources in ${ORB_GOOGLETEST_SOURCE} (apt-get install googletest)")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${ORB_GOOGLETEST_SOURCE}/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# GoogleTest is not ours to warn about: the project's warnings stay errors in its own code only.
-foreach(target IN ITEMS gtest gtest_main)
-  target_compile_options(${target} PRIVATE -w)
-endforeach()
+include(${CMAKE_SOURCE_DIR}/cmake/googletest_sources.cmake)
 
 # The unit tests whose file, or a test header it includes (followed through tests/), names a
 # POSIX header or the POSIX host's folder stay on Linux; every other unit test is built for
@@ -75,7 +65,7 @@ include(GoogleTest)
 add_executable(orb_windows_tests ${ORB_WINDOWS_TEST_SOURCES})
 target_include_directories(orb_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(orb_windows_tests PRIVATE ${ORB_CONVERSION_WARNINGS})
-target_link_libraries(orb_windows_tests PRIVATE orb_core orb_archivers gtest gtest_main)
+target_link_libraries(orb_windows_tests PRIVATE orb_core orb_archivers GTest::gtest GTest::gtest_main)
 set_target_properties(orb_windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # Each test is its own wine process, started by ctest; the list is read once the program is
 # built, so that a configure needs no wine.

@@ -23,10 +23,19 @@ class FakeClock final : public platform::Clock {
   platform::DateTime now{1995, 5, 3, 6, 30, 0, 0};
   // Readings handed out one by one before `now` is used.
   std::deque<platform::DateTime> upcoming;
+  // Every reading fails, as on a host whose clock cannot be read.
+  bool failing = false;
 
-  platform::RtcDate ReadRtcDate() override { return rtc_date; }
-  platform::RtcTime ReadRtcTime() override { return rtc_time; }
-  platform::DateTime Now() override {
+  std::optional<platform::RtcDate> ReadRtcDate() override {
+    if (failing) return std::nullopt;
+    return rtc_date;
+  }
+  std::optional<platform::RtcTime> ReadRtcTime() override {
+    if (failing) return std::nullopt;
+    return rtc_time;
+  }
+  std::optional<platform::DateTime> Now() override {
+    if (failing) return std::nullopt;
     if (upcoming.empty()) return now;
     now = upcoming.front();
     upcoming.pop_front();

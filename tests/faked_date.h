@@ -10,11 +10,18 @@
 
 namespace orb::testing {
 
-// The library as the build found it (empty when it found none).
+// The library as the build found it (empty when it found none or cannot use it).
 inline const std::string kLibFaketime = ORB_LIBFAKETIME;
 
 inline bool FakeDateAvailable() {
   return !kLibFaketime.empty() && std::filesystem::exists(kLibFaketime);
+}
+
+// Why no date can be fixed, for a test's skip message; empty when one can.
+inline std::string FakeDateMissing() {
+  if (FakeDateAvailable()) return "";
+  const std::string reason = ORB_FAKETIME_MISSING;
+  return reason.empty() ? kLibFaketime + " is not there" : reason;
 }
 
 // Variable settings for a shell command line, put before the program: it and what it starts

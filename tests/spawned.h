@@ -85,7 +85,7 @@ class Spawned {
   // it); true when it has.
   bool WaitForExec(const std::string& file_name, std::chrono::milliseconds timeout) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::filesystem::path(Executable(std::to_string(pid_))).filename() != file_name) {
+    while (Command(std::to_string(pid_)) != file_name.substr(0, kCommandLength)) {
       if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -104,17 +104,18 @@ class Spawned {
   }
 
  private:
-  static std::string Executable(const std::string& process) {
-    std::string path(4096, '\0');
-    const ssize_t length =
-        readlink(("/proc/" + process + "/exe").c_str(), path.data(), path.size());
-    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path;
+  // The name of the program file the process last ran, as the kernel keeps it: under qemu-user
+  // too, where the process's exe is the emulator. Empty once the process is gone.
+  static constexpr std::size_t kCommandLength = 15;
+  static std::string Command(const std::string& process) {
+    std::string name = ProcFile("/proc/" + process + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
   }
 
   // Before its exec the child is a copy of the test process, and reads as large as that.
   long HighWaterMark() const {
-    if (Executable(std::to_string(pid_)) == Executable("self")) return 0;
+    if (Command(std::to_string(pid_)) == Command("self")) return 0;
     std::istringstream status(ProcFile("/proc/" + std::to_string(pid_) + "/status"));
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);

@@ -62,6 +62,11 @@ class TmuxSession {
     }
     return rows;
   }
+  // The name of the program in the pane's foreground ("sh", "orb", "sleep").
+  std::string ForegroundCommand() {
+    const std::string name = Capture(tmux_ + " display-message -p -t t '#{pane_current_command}'");
+    return name.substr(0, name.find('\n'));
+  }
   // The screen with its colours as escape sequences.
   std::string Styled() { return Capture(tmux_ + " capture-pane -p -e -t t"); }
   std::pair<int, int> Cursor() {

@@ -1,25 +1,48 @@
 #include "dos/calendar.h"
 
+#include "dos/failures.h"
+
 namespace orb {
+
+namespace {
+
+template <class Reading>
+Reading Taken(const std::optional<Reading>& reading, TrapDispatcher& traps) {
+  if (!reading) traps.Fail(DEVICE_IO_ERROR);
+  return *reading;
+}
+
+void CheckYear(int year, TrapDispatcher& traps) {
+  if (year < FIRST_CLOCK_YEAR || year > LAST_CLOCK_YEAR) traps.Fail(DEVICE_IO_ERROR);
+}
+
+}  // namespace
 
 std::int16_t FromBcd(std::uint8_t value) {
   return static_cast<std::int16_t>((value >> 4) * 10 + (value & 0x0F));
 }
 
-ClockDate ReadClockDate(platform::Clock& clock) {
-  const platform::RtcDate rtc = clock.ReadRtcDate();
+ClockDate ReadClockDate(platform::Clock& clock, TrapDispatcher& traps) {
+  const platform::RtcDate rtc = Taken(clock.ReadRtcDate(), traps);
   ClockDate date;
   date.clock_stopped = rtc.stopped;
   date.month = FromBcd(rtc.month);
   date.day = FromBcd(rtc.day);
   // Any century byte but 19h counts as the 2000s.
   date.year = static_cast<std::int16_t>(FromBcd(rtc.year) + 1900 + (rtc.century == 0x19 ? 0 : 100));
+  CheckYear(date.year, traps);
   return date;
 }
 
-ClockTime ReadClockTime(platform::Clock& clock) {
-  const platform::RtcTime rtc = clock.ReadRtcTime();
+ClockTime ReadClockTime(platform::Clock& clock, TrapDispatcher& traps) {
+  const platform::RtcTime rtc = Taken(clock.ReadRtcTime(), traps);
   return ClockTime{FromBcd(rtc.hour), FromBcd(rtc.minute), FromBcd(rtc.second), rtc.stopped};
+}
+
+platform::DateTime ReadDateTime(platform::Clock& clock, TrapDispatcher& traps) {
+  const platform::DateTime now = Taken(clock.Now(), traps);
+  CheckYear(now.year, traps);
+  return now;
 }
 
 int IsLeapYear(std::int16_t year) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dos/traps.h"
 #include "host/host.h"
 
 namespace orb {
@@ -30,8 +31,16 @@ struct ClockTime {
 // High nibble times 10 plus low nibble; digits above 9 are taken as they are.
 std::int16_t FromBcd(std::uint8_t value);
 
-ClockDate ReadClockDate(platform::Clock& clock);
-ClockTime ReadClockTime(platform::Clock& clock);
+// The years a DOS clock holds: its date services take no other.
+inline constexpr int FIRST_CLOCK_YEAR = 1980;
+inline constexpr int LAST_CLOCK_YEAR = 2099;
+
+// The readings of the host clock. One the host could not make, or of a year outside the DOS
+// clock's, is a failure no trap takes ("Device I/O error"): the run never goes on with a date
+// that the clock did not show.
+ClockDate ReadClockDate(platform::Clock& clock, TrapDispatcher& traps);
+ClockTime ReadClockTime(platform::Clock& clock, TrapDispatcher& traps);
+platform::DateTime ReadDateTime(platform::Clock& clock, TrapDispatcher& traps);
 
 // 1 for a leap year, else 0; the year is taken as an unsigned 16-bit number.
 int IsLeapYear(std::int16_t year);

@@ -60,6 +60,10 @@ void TrapDispatcher::Stop(const Failure& failure) {
   throw ProgramEnd{};
 }
 
+void TrapDispatcher::Fail(int number, CodeLocation where) {
+  Stop(Failure{number, where});
+}
+
 void TrapDispatcher::Raise(int number, CodeLocation where) {
   const Failure failure{number, where};
   const Handler* handler = nullptr;

@@ -52,6 +52,9 @@ class TrapDispatcher {
   bool handler_in_progress() const { return in_progress_; }
 
   void Raise(int number, CodeLocation where = CodeLocation::Here());
+  // A failure that no trap takes, whichever is armed: the fatal stop reports it, and the
+  // program ends.
+  [[noreturn]] void Fail(int number, CodeLocation where = CodeLocation::Here());
 
  private:
   [[noreturn]] void Stop(const Failure& failure);

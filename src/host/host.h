@@ -117,12 +117,14 @@ struct DateTime {
   int hundredths = 0;
 };
 
+// A reading is nothing when the host could not read its clock or make a local time of it (a
+// time beyond what the host's time type holds, say): the host never makes a date up.
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual RtcDate ReadRtcDate() = 0;
-  virtual RtcTime ReadRtcTime() = 0;
-  virtual DateTime Now() = 0;
+  virtual std::optional<RtcDate> ReadRtcDate() = 0;
+  virtual std::optional<RtcTime> ReadRtcTime() = 0;
+  virtual std::optional<DateTime> Now() = 0;
 };
 
 class ProcessInfo {

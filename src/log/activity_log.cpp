@@ -60,21 +60,22 @@ void ActivityLog::WriteLine(std::string line) {
 
 void ActivityLog::LogOpen(std::string_view program_directory, std::string_view command_tail) {
   active_ = true;
+  // The clock first: a run whose clock fails leaves no part of a block.
+  const platform::DateTime now = RoundToSecond(ReadDateTime(clock_, files_.traps()));
   file_ = files_.OpenAppend(std::string(program_directory) + "ORB.LOG");
   WriteLine("");
-  const platform::DateTime now = RoundToSecond(clock_.Now());
   WriteLine("==[Begin ORB]== " + LogDate(now) + " " + LogTime(now));
   LogLine(" ORB Command Line Options: " + std::string(command_tail));
 }
 
 void ActivityLog::LogLine(std::string_view text) {
   if (!active_) return;
-  WriteLine(LogTime(RoundToSecond(clock_.Now())) + std::string(text));
+  WriteLine(LogTime(RoundToSecond(ReadDateTime(clock_, files_.traps()))) + std::string(text));
 }
 
 void ActivityLog::LogClose() {
   if (!active_) return;
-  const platform::DateTime now = RoundToSecond(clock_.Now());
+  const platform::DateTime now = RoundToSecond(ReadDateTime(clock_, files_.traps()));
   WriteLine("==[End ORB]== " + LogDate(now) + " " + LogTime(now));
 }
 

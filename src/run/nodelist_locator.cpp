@@ -11,10 +11,10 @@ std::string DayText(std::int32_t day_number) {
   return digits.substr(digits.size() - 3);
 }
 
-bool LocateNodelist(platform::Console& console, platform::Clock& clock,
+bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDispatcher& traps,
                     platform::FileServices& files, const Config& config, RunState& run) {
   // The battery clock, not the system date that the log shows.
-  const ClockDate today = ReadClockDate(clock);
+  const ClockDate today = ReadClockDate(clock, traps);
   run.day_number = DayNumber(today.month, today.day, today.year);
 
   for (bool first = true;; first = false) {

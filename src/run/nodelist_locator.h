@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "dos/traps.h"
 #include "host/host.h"
 #include "run/run_state.h"
 #include "text/console.h"
@@ -15,8 +16,8 @@ namespace orb {
 std::string DayText(std::int32_t day_number);
 
 // Tries today's day number by the battery clock, then each earlier day down to 1, rewriting one
-// screen line. Asks the host's files, which never fail.
-bool LocateNodelist(platform::Console& console, platform::Clock& clock,
+// screen line. Asks the host's files, which never fail; a clock that fails ends the program.
+bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDispatcher& traps,
                     platform::FileServices& files, const Config& config, RunState& run);
 
 }  // namespace orb

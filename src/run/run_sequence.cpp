@@ -159,7 +159,7 @@ void RunSequence(ProgramDevices& devices, const StartValues& start) {
                         " Path To Store Compressed NodeList Does Not Exist! - "});
 
   if (!nodelist_missing && !destination_missing &&
-      LocateNodelist(console, devices.host.clock, devices.host.files, config, run)) {
+      LocateNodelist(console, devices.host.clock, devices.traps, devices.host.files, config, run)) {
     ArchiveNodelist(devices.traps, console, devices.files, log, devices.host.runner, config, run);
   }
 

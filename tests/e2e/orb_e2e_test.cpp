@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ bool HaveCommand(const std::string& name) {
 class Operator : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::FakeDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
+    if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
     root.PutDirectory("PROG");
     root.PutDirectory("NL");
     root.PutDirectory("ARC");
@@ -145,6 +146,26 @@ TEST_F(Operator, ACleanArcRunWithLog) {
   EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.005", "NODELIST.A05"));
   EXPECT_NE(Log().find("06:30:00 PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005\r\n"),
             std::string::npos);
+}
+
+// A clock past the 32-bit range of seconds (19 January 2038): a build with 64-bit time logs and
+// searches its date; one whose time type cannot hold it ends with the fatal stop's report. No
+// build ever logs or searches a date of 1969, where a reading that fails or wraps would land.
+TEST_F(Operator, AClockPast2038IsItsDateOrAFailureNever1969) {
+  Settings();
+  root.Put("NL/NODELIST.032", "nodes of day 32\r\n");
+  const Outcome outcome = Run("-Log", "2038-02-01 06:30:00");
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.find("1969"), std::string::npos) << outcome.output;
+  if constexpr (sizeof(std::time_t) >= 8) {
+    EXPECT_TRUE(Has(outcome, "Looking For: NODELIST.032 " + kBullet + " File Found!"))
+        << outcome.output;
+    EXPECT_NE(Log().find("==[Begin ORB]== 02-01-2038 06:30:00\r\n"), std::string::npos) << Log();
+    EXPECT_TRUE(Exists("ARC/NODELIST.Z32"));
+  } else {
+    EXPECT_NE(outcome.output.find("Device I/O error"), std::string::npos) << outcome.output;
+    EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+  }
 }
 
 TEST_F(Operator, TheSearchByDate) {

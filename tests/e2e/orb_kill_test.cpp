@@ -72,11 +72,13 @@ TEST(KilledRun, NeverLeavesTheOldArchivesGoneWithoutANewOne) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long> moment(0, whole.count() * 6 / 5);
+  // The microseconds' own type: a long is 32 bits on some targets, a count of them is 64.
+  using Microseconds = std::chrono::microseconds::rep;
+  std::uniform_int_distribution<Microseconds> moment(0, whole.count() * 6 / 5);
   int archived = 0;
   for (int kill = 0; kill < 120; ++kill) {
     KillSite site;
-    const long after = moment(random);
+    const Microseconds after = moment(random);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(after) + " us");
     testing::Spawned run(site.folder.Command("exec ./PROG/orb -Log -ZapNL -ZapOld"));
     // The experiment itself: the kill falls at a moment chosen at random.

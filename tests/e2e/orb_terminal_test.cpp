@@ -93,7 +93,9 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
   EXPECT_EQ(root.Read("PROG/ORB.CFG"),
             testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ZIP", "-ex"));
 
-  // A run afterwards uses the saved file.
+  // A run afterwards uses the saved file, on day 123.
+  if (!testing::FakeDateAvailable())
+    GTEST_SKIP() << testing::FakeDateMissing() << ": the run after the form is not made";
   root.Put("NL/NODELIST.123", "nodes\r\n");
   const std::string output =
       testing::Capture(Start("-Log", testing::FakeDate("1995-05-03 06:30:00")) + " </dev/null");
@@ -103,7 +105,7 @@ TEST_F(Terminal, TheSetupFormIsDrawnEditedAndSaved) {
 }
 
 TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
-  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
   root.PutDirectory("ARC");
   root.Put("NL/NODELIST.116", "nodes\r\n");
   root.Put("PROG/ORB.CFG", testing::SettingsFile());
@@ -190,7 +192,7 @@ TEST_F(Terminal, ThePageSitsWholeAtTheTopLeftOfALargerTerminal) {
 
 // A run longer than a short terminal: its last lines are on it, as in the transcript.
 TEST_F(Terminal, ARunOnAShortTerminalShowsItsLastLines) {
-  if (!testing::FakeDateAvailable()) GTEST_SKIP() << "no libfaketime";
+  if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
   root.PutDirectory("ARC");
   root.PutDirectory("BIN");
   root.Put("NL/NODELIST.123", "nodes\r\n");

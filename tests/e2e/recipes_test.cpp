@@ -132,9 +132,10 @@ class Site {
     const std::string srv = root.Host("srv/");
     std::string command = "env -i";
     // A clock the tests run under (a date faked for the whole suite) reaches the job too, so
-    // that it and the test count the same day.
+    // that it and the test count the same day; and so does the library prefix of qemu-user,
+    // without which a cross-built program finds no loader.
     for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC",
-                             "NO_FAKE_STAT", "ASAN_OPTIONS"}) {
+                             "NO_FAKE_STAT", "FAKETIME_SHARED", "ASAN_OPTIONS", "QEMU_LD_PREFIX"}) {
       if (const char* value = std::getenv(name))
         command += " " + std::string(name) + "=" + Quoted(value);
     }

@@ -241,5 +241,26 @@ TEST_F(NodelistRun, ARecoveryThatCannotDeleteTheFileIsAFatalStop) {
       << Dump();
 }
 
+// A clock that cannot be read ends the run with the fatal stop's report before anything is
+// logged, searched or archived, with or without the log; no date is made up for it.
+TEST_F(NodelistRun, AClockThatCannotBeReadEndsTheRunWithNoDate) {
+  for (const char* options : {"-Log -ZapNL -ZapOld", "-ZapNL"}) {
+    SCOPED_TRACE(options);
+    WriteSettings();
+    fake.folder.Put("NL/NODELIST.123", "nodes");
+    fake.folder.Put("NL/NODELIST.122", "old nodes");
+    fake.clock.failing = true;
+    EXPECT_EQ(Start(options), 0);
+    EXPECT_EQ(Lines().back().rfind("Device I/O error in line 0 of module ORB5E    at address ", 0),
+              0u)
+        << Dump();
+    EXPECT_FALSE(Shows("Looking For:")) << Dump();
+    EXPECT_TRUE(fake.runner.commands.empty());
+    EXPECT_TRUE(Exists("NL/NODELIST.122"));
+    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+  }
+}
+
 }  // namespace
 }  // namespace orb

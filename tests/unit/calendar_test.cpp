@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "dos/failures.h"
+
 namespace orb {
 namespace {
 
@@ -73,39 +79,104 @@ TEST(IsLeapYear, FollowsTheCenturyRule) {
 
 class FixedRtc final : public platform::Clock {
  public:
-  platform::RtcDate date;
-  platform::RtcTime time;
-  platform::RtcDate ReadRtcDate() override { return date; }
-  platform::RtcTime ReadRtcTime() override { return time; }
-  platform::DateTime Now() override { return {}; }
+  std::optional<platform::RtcDate> date;
+  std::optional<platform::RtcTime> time;
+  std::optional<platform::DateTime> now;
+  std::optional<platform::RtcDate> ReadRtcDate() override { return date; }
+  std::optional<platform::RtcTime> ReadRtcTime() override { return time; }
+  std::optional<platform::DateTime> Now() override { return now; }
+};
+
+// A dispatcher whose fatal stop records the failure, with a trap armed that must not take it.
+struct RecordedStops {
+  std::vector<int> failures;
+  TrapDispatcher traps{[this](const Failure& failure) { failures.push_back(failure.number); }};
+  RecordedStops() {
+    traps.SetHandler(Trap::Configuration, [](const Failure&) { ADD_FAILURE() << "trapped"; });
+    traps.Arm(Trap::Configuration);
+  }
 };
 
 TEST(ReadClockDate, DecodesTheBcdBytes) {
   FixedRtc rtc;
+  RecordedStops stops;
   rtc.date = {0x20, 0x03, 0x12, 0x31, false};
-  ClockDate date = ReadClockDate(rtc);
+  ClockDate date = ReadClockDate(rtc, stops.traps);
   EXPECT_EQ(date.month, 12);
   EXPECT_EQ(date.day, 31);
   EXPECT_EQ(date.year, 2003);
   EXPECT_FALSE(date.clock_stopped);
 
   rtc.date = {0x19, 0x95, 0x05, 0x03, true};
-  date = ReadClockDate(rtc);
+  date = ReadClockDate(rtc, stops.traps);
   EXPECT_EQ(date.year, 1995);
   EXPECT_EQ(date.month, 5);
   EXPECT_TRUE(date.clock_stopped);  // the values come through all the same
   EXPECT_EQ(date.day, 3);
 
   rtc.date = {0x21, 0x26, 0x1A, 0x22, false};  // any century but 19h is the 2000s; no digit check
-  date = ReadClockDate(rtc);
+  date = ReadClockDate(rtc, stops.traps);
   EXPECT_EQ(date.year, 2026);
   EXPECT_EQ(date.month, 20);
 
   rtc.time = {0x23, 0x59, 0x07, false};
-  const ClockTime time = ReadClockTime(rtc);
+  const ClockTime time = ReadClockTime(rtc, stops.traps);
   EXPECT_EQ(time.hour, 23);
   EXPECT_EQ(time.minute, 59);
   EXPECT_EQ(time.second, 7);
+  EXPECT_TRUE(stops.failures.empty());
+}
+
+// Runs `read`; true when it stopped the program, with "Device I/O error" and no trap taking it.
+template <class Read>
+bool Stops(Read read) {
+  RecordedStops stops;
+  bool ended = false;
+  try {
+    read(stops.traps);
+  } catch (const ProgramEnd&) {
+    ended = true;
+  }
+  EXPECT_EQ(stops.failures, ended ? std::vector<int>{DEVICE_IO_ERROR} : std::vector<int>{});
+  return ended;
+}
+
+// A reading that the host could not make, or of a year no DOS clock holds (the 1969 of a clock
+// read wrong among them), stops the program with "Device I/O error" whatever trap is armed.
+TEST(ReadClock, AFailedReadingOrAYearOutsideTheClocksStopsTheProgram) {
+  const std::pair<std::optional<platform::DateTime>, bool> times[] = {
+      {platform::DateTime{1980, 1, 1}, false},   {platform::DateTime{2038, 2, 1}, false},
+      {platform::DateTime{2099, 12, 31}, false}, {std::nullopt, true},
+      {platform::DateTime{1969, 12, 31}, true},  {platform::DateTime{1979, 12, 31}, true},
+      {platform::DateTime{2100, 1, 1}, true},
+  };
+  for (const auto& [now, stops] : times) {
+    FixedRtc rtc;
+    rtc.now = now;
+    EXPECT_EQ(Stops([&](TrapDispatcher& traps) {
+                const int year = ReadDateTime(rtc, traps).year;
+                EXPECT_EQ(year, now.value().year);
+              }),
+              stops)
+        << (now ? now->year : 0);
+  }
+  // The battery clock holds the years 1900 to 2099 only.
+  const std::pair<std::optional<platform::RtcDate>, bool> dates[] = {
+      {platform::RtcDate{0x19, 0x80, 0x01, 0x01, false}, false},
+      {platform::RtcDate{0x20, 0x38, 0x02, 0x01, false}, false},
+      {platform::RtcDate{0x20, 0x99, 0x12, 0x31, false}, false},
+      {std::nullopt, true},
+      {platform::RtcDate{0x19, 0x69, 0x12, 0x31, false}, true},
+      {platform::RtcDate{0x19, 0x79, 0x12, 0x31, false}, true},
+  };
+  for (const auto& [date, stops] : dates) {
+    FixedRtc rtc;
+    rtc.date = date;
+    EXPECT_EQ(Stops([&](TrapDispatcher& traps) { ReadClockDate(rtc, traps); }), stops)
+        << (date ? int{date->year} : -1);
+  }
+  FixedRtc unread;
+  EXPECT_TRUE(Stops([&](TrapDispatcher& traps) { ReadClockTime(unread, traps); }));
 }
 
 }  // namespace

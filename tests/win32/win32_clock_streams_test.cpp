@@ -24,10 +24,10 @@ int FromBcd(std::uint8_t bcd) {
 TEST(Win32Clock, TheBatteryClockIsTheLocalTimeInBcd) {
   Win32Clock clock;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const DateTime before = clock.Now();
-    const RtcDate date = clock.ReadRtcDate();
-    const RtcTime time = clock.ReadRtcTime();
-    const DateTime after = clock.Now();
+    const DateTime before = clock.Now().value();
+    const RtcDate date = clock.ReadRtcDate().value();
+    const RtcTime time = clock.ReadRtcTime().value();
+    const DateTime after = clock.Now().value();
     if (before.second != after.second || before.minute != after.minute) continue;
     SYSTEMTIME local{};
     GetLocalTime(&local);

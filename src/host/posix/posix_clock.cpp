@@ -2,39 +2,40 @@
 
 #include <time.h>
 
+#include <limits>
+
+#include "host/battery_clock.h"
+
 namespace orb::platform {
 
-namespace {
-
-std::uint8_t ToBcd(int value) {
-  return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-}  // namespace
-
-DateTime PosixClock::Now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+std::optional<DateTime> LocalDateTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  const auto host_seconds = static_cast<time_t>(seconds);
+  if (static_cast<std::int64_t>(host_seconds) != seconds) return std::nullopt;
   tm local{};
-  localtime_r(&now.tv_sec, &local);
+  if (localtime_r(&host_seconds, &local) == nullptr) return std::nullopt;
+  // A year that the int counting from 1900 holds may still not fit an int itself.
+  if (local.tm_year > std::numeric_limits<int>::max() - 1900) return std::nullopt;
   return DateTime{local.tm_year + 1900,
                   local.tm_mon + 1,
                   local.tm_mday,
                   local.tm_hour,
                   local.tm_min,
                   local.tm_sec,
-                  static_cast<int>(now.tv_nsec / 10'000'000)};
+                  static_cast<int>(nanoseconds / 10'000'000)};
 }
 
-RtcDate PosixClock::ReadRtcDate() {
-  const DateTime now = Now();
-  return RtcDate{ToBcd(now.year / 100 % 100), ToBcd(now.year % 100), ToBcd(now.month),
-                 ToBcd(now.day), false};
+std::optional<DateTime> PosixClock::Now() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+  return LocalDateTime(now.tv_sec, now.tv_nsec);
 }
 
-RtcTime PosixClock::ReadRtcTime() {
-  const DateTime now = Now();
-  return RtcTime{ToBcd(now.hour), ToBcd(now.minute), ToBcd(now.second), false};
+std::optional<RtcDate> PosixClock::ReadRtcDate() {
+  return RtcDateOf(Now());
+}
+
+std::optional<RtcTime> PosixClock::ReadRtcTime() {
+  return RtcTimeOf(Now());
 }
 
 }  // namespace orb::platform

@@ -4,12 +4,12 @@
 
 namespace orb::platform {
 
-// Windows' local time; the battery clock answers from it in BCD.
+// Windows' local time, which it always has; the battery clock answers from it in BCD.
 class Win32Clock final : public Clock {
  public:
-  RtcDate ReadRtcDate() override;
-  RtcTime ReadRtcTime() override;
-  DateTime Now() override;
+  std::optional<RtcDate> ReadRtcDate() override;
+  std::optional<RtcTime> ReadRtcTime() override;
+  std::optional<DateTime> Now() override;
 };
 
 }  // namespace orb::platform

@@ -1,0 +1,14 @@
+// The battery-backed clock's answer in BCD, as every host makes it from its local time.
+#pragma once
+
+#include <optional>
+
+#include "host/host.h"
+
+namespace orb::platform {
+
+// Nothing when there is no reading to answer from.
+std::optional<RtcDate> RtcDateOf(const std::optional<DateTime>& now);
+std::optional<RtcTime> RtcTimeOf(const std::optional<DateTime>& now);
+
+}  // namespace orb::platform
