@@ -153,6 +153,12 @@ class Display {
   virtual void Flush(const VideoMemory& video) = 0;
   // The top `rows` rows of page 0 are about to leave the screen (a scroll or a clear).
   virtual void RowsLeaving(const VideoMemory& video, int rows) = 0;
+  // The top `rows` rows of page 0 are final as they stand; a transcript writes them now, so that
+  // a run killed later leaves them. A live screen has nothing to do.
+  virtual void RowsDone(const VideoMemory& video, int rows) {
+    static_cast<void>(video);
+    static_cast<void>(rows);
+  }
   virtual void Bell() = 0;
   // The program ends: the last state is shown and the terminal given back as it was.
   virtual void Finish(const VideoMemory& video) = 0;
