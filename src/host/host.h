@@ -88,6 +88,13 @@ class FileServices {
   virtual void SelectDrive(int drive) = 0;
   // The host path that a DOS name stands for; the last part may not exist yet.
   virtual DosResult<std::string> HostPath(std::string_view dos_name) = 0;
+  // Whether the name lies in the program folder, which the host holds by its host path, so that
+  // the name is taken whole whatever its length (a probe does not cut it). A host that holds no
+  // such folder answers false.
+  virtual bool InProgramFolder(std::string_view dos_name) {
+    static_cast<void>(dos_name);
+    return false;
+  }
 };
 
 // What the battery-backed clock answers: binary-coded decimal bytes.
