@@ -60,8 +60,8 @@ void TrapDispatcher::Stop(const Failure& failure) {
   throw ProgramEnd{};
 }
 
-void TrapDispatcher::Raise(int number, CodeLocation where) {
-  const Failure failure{number, where};
+void TrapDispatcher::Raise(int number, CodeLocation where, std::string cause) {
+  const Failure failure{number, where, std::move(cause)};
   const Handler* handler = nullptr;
   switch (armed_) {
     case Trap::Configuration:

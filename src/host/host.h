@@ -45,6 +45,14 @@ struct FoundFile {
   std::uint8_t attributes = 0;
 };
 
+// What a diagnostic line says of a file whose call failed.
+struct FailedFile {
+  std::string host_path;  // whole, from the host's root; empty when the host cannot tell
+  // The operating system's own words ("Permission denied"); empty when the host refused the call
+  // by a rule of its own.
+  std::string answer;
+};
+
 // DOS file services. Every name is a DOS name ("C:\NODELIST\NODELIST.123"); the host resolves it.
 class FileServices {
  public:
@@ -94,6 +102,12 @@ class FileServices {
   virtual bool InProgramFolder(std::string_view dos_name) {
     static_cast<void>(dos_name);
     return false;
+  }
+  // For the diagnostic line of the call on `dos_name` that has just failed: the file's host path
+  // and what the operating system answered.
+  virtual FailedFile DescribeFailure(std::string_view dos_name) {
+    static_cast<void>(dos_name);
+    return {};
   }
 };
 
@@ -150,6 +164,9 @@ class StandardStreams {
   virtual bool OutputRedirected() = 0;
   // Columns and rows of the terminal on standard output; nothing when it is not a terminal.
   virtual std::optional<std::pair<int, int>> TerminalSize() = 0;
+  // Writes one line of our own (given without its end) to standard error, for cron's mail, an
+  // output file or the journal; nothing when standard error is the terminal the screen is on.
+  virtual void WriteDiagnostic(std::string_view line) = 0;
 };
 
 // Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -164,6 +165,8 @@ PosixFiles::~PosixFiles() {
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
   DosResult<Resolved> result;
+  // Every call on a name starts here: an answer the system gave to an earlier call is not its.
+  ForgetSystemError();
   // A name in the program folder is read after the folder's own DOS form, which may hold what no
   // DOS name may (a character DOS refuses, any length): only the rest is a DOS name.
   const std::optional<std::string_view> in_program_folder = ProgramFolderRest(dos_name);
@@ -481,6 +484,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
 }
 
 DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
   ssize_t count;
@@ -492,6 +496,7 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 }
 
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
@@ -514,6 +519,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
 }
 
 DosError PosixFiles::Commit(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   int status;
@@ -524,6 +530,7 @@ DosError PosixFiles::Commit(FileHandle file) {
 }
 
 DosError PosixFiles::Close(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
@@ -746,6 +753,19 @@ std::optional<std::string_view> PosixFiles::ProgramFolderRest(std::string_view d
     return std::nullopt;
   }
   return rest;
+}
+
+FailedFile PosixFiles::DescribeFailure(std::string_view dos_name) {
+  FailedFile failed;
+  // The answer first: resolving the name is a call of its own.
+  if (const int error_number = LastSystemError(); error_number != 0) {
+    failed.answer = std::strerror(error_number);
+  }
+  const DosResult<std::string> path = HostPath(dos_name);
+  if (!path.ok()) return failed;
+  failed.host_path =
+      path.value.starts_with('/') ? path.value : Join(CurrentHostDirectory(), path.value);
+  return failed;
 }
 
 bool PosixFiles::InProgramFolder(std::string_view dos_name) {

@@ -52,6 +52,7 @@ class PosixFiles final : public FileServices {
   // whole, and only its part after the folder must be a DOS name.
   void PinProgramFolder(const std::string& host_directory);
   bool InProgramFolder(std::string_view dos_name) override;
+  FailedFile DescribeFailure(std::string_view dos_name) override;
 
  private:
   struct OpenFile {
