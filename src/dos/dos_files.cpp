@@ -20,7 +20,7 @@ namespace {
 std::string Cause(platform::DosError error, const platform::FailedFile& failed,
                   std::string_view name) {
   const std::string path = failed.host_path.empty() ? std::string(name) : failed.host_path;
-  if (path.empty()) return path;
+  if (path.empty()) return {};
   return path + ": " + (failed.answer.empty() ? std::string(FailureText(error)) : failed.answer);
 }
 
