@@ -59,6 +59,8 @@ class FakeStreams final : public platform::StandardStreams {
   bool OutputRedirected() override { return output_redirected; }
   std::optional<std::pair<int, int>> terminal_size;
   std::optional<std::pair<int, int>> TerminalSize() override { return terminal_size; }
+  std::vector<std::string> diagnostics;  // the lines written to standard error
+  void WriteDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
 };
 
 // The text of a row of page 0, trailing blanks removed.

@@ -14,14 +14,37 @@ DosFiles::~DosFiles() {
   CloseAll();
 }
 
-void DosFiles::Fail(platform::DosError error, CodeLocation at) {
-  traps_.Raise(error, at);
+namespace {
+
+// "host path: answer", or the failure's own text when the system gave no answer.
+std::string Cause(platform::DosError error, const platform::FailedFile& failed,
+                  std::string_view name) {
+  const std::string path = failed.host_path.empty() ? std::string(name) : failed.host_path;
+  if (path.empty()) return {};
+  return path + ": " + (failed.answer.empty() ? std::string(FailureText(error)) : failed.answer);
+}
+
+}  // namespace
+
+void DosFiles::Fail(platform::DosError error, CodeLocation at, std::string_view name) {
+  traps_.Raise(error, at, Cause(error, host_.DescribeFailure(name), name));
+}
+
+std::string DosFiles::RefusalCause(platform::DosError error, std::string_view name) {
+  // The host answered nothing wrong; whatever it last answered was another call's.
+  const platform::FailedFile failed{host_.DescribeFailure(name).host_path, {}};
+  return Cause(error, failed, name);
+}
+
+std::string DosFiles::NameOf(FileHandle file) const {
+  const auto open = open_.find(file);
+  return open == open_.end() ? std::string() : open->second;
 }
 
 FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, std::string_view name,
                             CodeLocation at) {
   if (!opened.ok()) {
-    Fail(opened.error, at);
+    Fail(opened.error, at, name);
     return kNoHandle;
   }
   open_[opened.value] = std::string(name);
@@ -39,26 +62,27 @@ FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
 std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation at) {
   const auto got = host_.Read(file, buffer);
   if (!got.ok()) {
-    Fail(got.error, at);
+    Fail(got.error, at, NameOf(file));
     return 0;
   }
   return got.value;
 }
 
-bool DosFiles::Checked(platform::DosError error, CodeLocation at) {
+bool DosFiles::Checked(platform::DosError error, CodeLocation at, std::string_view name) {
   if (error == platform::kOk) return true;
-  Fail(error, at);
+  Fail(error, at, name);
   return false;
 }
 
 bool DosFiles::Write(FileHandle file, std::string_view bytes, CodeLocation at) {
-  return Checked(host_.Write(file, bytes), at);
+  return Checked(host_.Write(file, bytes), at, NameOf(file));
 }
 
 void DosFiles::Close(FileHandle file, CodeLocation at) {
+  const std::string name = NameOf(file);
   if (open_.erase(file) == 0) return;
   const platform::DosError error = host_.Close(file);
-  if (error != platform::kOk) Fail(error, at);
+  if (error != platform::kOk) Fail(error, at, name);
 }
 
 void DosFiles::CloseAll() {
@@ -78,17 +102,17 @@ void DosFiles::CloseOpenedAs(std::string_view name) {
 }
 
 bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {
-  return Checked(host_.Delete(pattern), at);
+  return Checked(host_.Delete(pattern), at, pattern);
 }
 
 bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
-  return Checked(host_.MakeDirectory(name), at);
+  return Checked(host_.MakeDirectory(name), at, name);
 }
 
 std::vector<platform::FoundFile> DosFiles::FindFiles(std::string_view pattern, CodeLocation at) {
   platform::DosResult<std::vector<platform::FoundFile>> found = host_.FindFiles(pattern);
   if (!found.ok()) {
-    Fail(found.error, at);
+    Fail(found.error, at, pattern);
     return {};
   }
   return std::move(found.value);
@@ -98,7 +122,7 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   std::string temporary;
   const auto created = host_.CreateTemporary(name, temporary);
   if (!created.ok()) {
-    Fail(created.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : created.error, at);
+    Fail(created.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : created.error, at, name);
     return false;
   }
   platform::DosError error = host_.Write(created.value, bytes);
@@ -108,9 +132,11 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   if (error == platform::kOk) error = host_.Rename(temporary, name);
   if (error != platform::kOk) {
     if (error == FILE_NOT_FOUND) error = PATH_FILE_ACCESS_ERROR;
-    // The cleanup comes first: the trap may end the program.
+    // The cleanup comes first, since the trap may end the program; the system's answer is taken
+    // before it.
+    const platform::FailedFile failed = host_.DescribeFailure(name);
     host_.RemoveTemporary(temporary);
-    Fail(error, at);
+    traps_.Raise(error, at, Cause(error, failed, name));
     return false;
   }
   return true;

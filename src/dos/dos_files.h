@@ -46,16 +46,23 @@ class DosFiles {
   bool ReplaceFile(std::string_view name, std::string_view bytes,
                    CodeLocation at = CodeLocation::Here());
 
+  // The cause to raise with a failure that the system finds itself on the file `name` (a
+  // read-only file it will not try to delete): its host path, as every file failure names.
+  std::string RefusalCause(platform::DosError error, std::string_view name);
+
   platform::FileServices& host() { return host_; }
   TrapDispatcher& traps() { return traps_; }
 
  private:
-  void Fail(platform::DosError error, CodeLocation at);
+  // Raises the failure of a call on the file `name`, with the host path and the system's answer.
+  void Fail(platform::DosError error, CodeLocation at, std::string_view name);
+  // The name a handle was opened by; empty for one this object does not know.
+  std::string NameOf(platform::FileHandle file) const;
   // Registers a handle that opened, or raises the failure.
   platform::FileHandle Opened(const platform::DosResult<platform::FileHandle>& opened,
                               std::string_view name, CodeLocation at);
   // True for success, else raises the failure.
-  bool Checked(platform::DosError error, CodeLocation at);
+  bool Checked(platform::DosError error, CodeLocation at, std::string_view name);
 
   platform::FileServices& host_;
   TrapDispatcher& traps_;

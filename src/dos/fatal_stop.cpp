@@ -1,6 +1,7 @@
 #include "dos/fatal_stop.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "dos/failures.h"
@@ -39,9 +40,18 @@ std::string FatalStopReport(const Failure& failure) {
   return report;
 }
 
+std::string DiagnosticLine(const Failure& failure) {
+  const std::string what =
+      failure.cause.empty() ? std::string(FailureText(failure.number)) : failure.cause;
+  return "orb: " + what + " (failure " + std::to_string(failure.number) + ")";
+}
+
 void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
                platform::StandardStreams& streams, const Failure& failure) {
   console.WriteTty(FatalStopReport(failure));
+  // After the screen's lines so far, where the screen is a transcript.
+  console.RowsAboveDone();
+  streams.WriteDiagnostic(DiagnosticLine(failure));
   if (streams.InputRedirected() || streams.OutputRedirected()) return;
   console.WriteTty("Hit any key to return to system");
   console.Flush();

@@ -12,8 +12,13 @@ namespace orb {
 // CR LF, the failure's text with its location, CR LF.
 std::string FatalStopReport(const Failure& failure);
 
-// Writes the report as plain characters and, when neither standard input nor standard output is
-// redirected, waits for a key. The caller then ends the program.
+// "orb: /srv/fido/ORB.LOG: Permission denied (failure 75)": what the operator's mail, output file
+// or journal is told beside the screen.
+std::string DiagnosticLine(const Failure& failure);
+
+// Writes the report as plain characters, the diagnostic line to standard error and, when neither
+// standard input nor standard output is redirected, waits for a key. The caller then ends the
+// program.
 void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
                platform::StandardStreams& streams, const Failure& failure);
 

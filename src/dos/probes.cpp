@@ -8,10 +8,12 @@ namespace orb {
 
 namespace {
 
-// What the probe hands to the host: up to PROBE_NAME_MAX characters, ending at a NUL.
-std::string_view ProbeName(std::string_view name) {
+// What the probe hands to the host: up to PROBE_NAME_MAX characters, ending at a NUL. A name in
+// the program folder, whose host path may be of any length, is handed on whole.
+std::string_view ProbeName(platform::FileServices& files, std::string_view name) {
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
+  if (files.InProgramFolder(name)) return name;
   return name.substr(0, std::min(name.size(), PROBE_NAME_MAX));
 }
 
@@ -28,7 +30,7 @@ bool DriveExists(platform::FileServices& files, char letter) {
 }  // namespace
 
 bool FileExists(platform::FileServices& files, std::string_view name) {
-  const std::string_view probe = ProbeName(name);
+  const std::string_view probe = ProbeName(files, name);
   if (probe.empty()) return false;
   const auto opened = files.OpenRead(probe);
   if (!opened.ok()) return false;
@@ -37,7 +39,7 @@ bool FileExists(platform::FileServices& files, std::string_view name) {
 }
 
 bool DirExists(platform::FileServices& files, std::string_view name) {
-  const std::string_view probe = ProbeName(name);
+  const std::string_view probe = ProbeName(files, name);
   if (probe.empty()) return false;
   if (platform::HasWildcards(probe)) return false;
   if (probe == "\\") return true;

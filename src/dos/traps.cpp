@@ -61,11 +61,11 @@ void TrapDispatcher::Stop(const Failure& failure) {
 }
 
 void TrapDispatcher::Fail(int number, CodeLocation where) {
-  Stop(Failure{number, where});
+  Stop(Failure{number, where, {}});
 }
 
-void TrapDispatcher::Raise(int number, CodeLocation where) {
-  const Failure failure{number, where};
+void TrapDispatcher::Raise(int number, CodeLocation where, std::string cause) {
+  const Failure failure{number, where, std::move(cause)};
   const Handler* handler = nullptr;
   switch (armed_) {
     case Trap::Configuration:

@@ -28,6 +28,9 @@ struct CodeLocation {
 struct Failure {
   int number = 0;
   CodeLocation location;
+  // The host file and the system's answer ("/srv/fido/ORB.LOG: Permission denied"), for the
+  // diagnostic line; empty when the failure is not a file's.
+  std::string cause;
 };
 
 // Ends the program; caught in the dispatch so files close and the exit status is 0.
@@ -51,7 +54,7 @@ class TrapDispatcher {
   void SetHandler(Trap trap, Handler handler);
   bool handler_in_progress() const { return in_progress_; }
 
-  void Raise(int number, CodeLocation where = CodeLocation::Here());
+  void Raise(int number, CodeLocation where = CodeLocation::Here(), std::string cause = {});
   // A failure that no trap takes, whichever is armed: the fatal stop reports it, and the
   // program ends.
   [[noreturn]] void Fail(int number, CodeLocation where = CodeLocation::Here());

@@ -45,6 +45,14 @@ struct FoundFile {
   std::uint8_t attributes = 0;
 };
 
+// What a diagnostic line says of a file whose call failed.
+struct FailedFile {
+  std::string host_path;  // whole, from the host's root; empty when the host cannot tell
+  // The operating system's own words ("Permission denied"); empty when the host refused the call
+  // by a rule of its own.
+  std::string answer;
+};
+
 // DOS file services. Every name is a DOS name ("C:\NODELIST\NODELIST.123"); the host resolves it.
 class FileServices {
  public:
@@ -88,6 +96,19 @@ class FileServices {
   virtual void SelectDrive(int drive) = 0;
   // The host path that a DOS name stands for; the last part may not exist yet.
   virtual DosResult<std::string> HostPath(std::string_view dos_name) = 0;
+  // Whether the name lies in the program folder, which the host holds by its host path, so that
+  // the name is taken whole whatever its length (a probe does not cut it). A host that holds no
+  // such folder answers false.
+  virtual bool InProgramFolder(std::string_view dos_name) {
+    static_cast<void>(dos_name);
+    return false;
+  }
+  // For the diagnostic line of the call on `dos_name` that has just failed: the file's host path
+  // and what the operating system answered.
+  virtual FailedFile DescribeFailure(std::string_view dos_name) {
+    static_cast<void>(dos_name);
+    return {};
+  }
 };
 
 // What the battery-backed clock answers: binary-coded decimal bytes.
@@ -145,6 +166,9 @@ class StandardStreams {
   virtual bool OutputRedirected() = 0;
   // Columns and rows of the terminal on standard output; nothing when it is not a terminal.
   virtual std::optional<std::pair<int, int>> TerminalSize() = 0;
+  // Writes one line of our own (given without its end) to standard error, for cron's mail, an
+  // output file or the journal; nothing when standard error is the terminal the screen is on.
+  virtual void WriteDiagnostic(std::string_view line) = 0;
 };
 
 // Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.
@@ -155,6 +179,12 @@ class Display {
   virtual void Flush(const VideoMemory& video) = 0;
   // The top `rows` rows of page 0 are about to leave the screen (a scroll or a clear).
   virtual void RowsLeaving(const VideoMemory& video, int rows) = 0;
+  // The top `rows` rows of page 0 are final as they stand; a transcript writes them now, so that
+  // a run killed later leaves them. A live screen has nothing to do.
+  virtual void RowsDone(const VideoMemory& video, int rows) {
+    static_cast<void>(video);
+    static_cast<void>(rows);
+  }
   virtual void Bell() = 0;
   // The program ends: the last state is shown and the terminal given back as it was.
   virtual void Finish(const VideoMemory& video) = 0;

@@ -119,8 +119,13 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
   }
   drop_batch();
   console.Flush();
-  const platform::DosError error =
-      runner.Run(command, [&console](std::string_view output) { console.WriteTty(output); });
+  // What the run has shown so far, and the archiver's lines as they come, are out before it
+  // ends: a run killed while its archiver hangs leaves them.
+  console.RowsAboveDone();
+  const platform::DosError error = runner.Run(command, [&console](std::string_view output) {
+    console.WriteTty(output);
+    console.RowsAboveDone();
+  });
   if (error != platform::kOk) traps.Raise(error);
 
   // Whatever the archiver says, only an archive on the disk counts; without one the old

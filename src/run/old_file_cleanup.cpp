@@ -37,7 +37,8 @@ std::vector<std::string> ZapOld(TrapDispatcher& traps, DosFiles& files, Activity
     if (platform::EqualsIgnoringCase(found.name, archive_file_name)) continue;
     // The deletion would stop at the first file it may not delete.
     if ((found.attributes & platform::attr::kReadOnly) != 0) {
-      traps.Raise(PATH_FILE_ACCESS_ERROR);
+      traps.Raise(PATH_FILE_ACCESS_ERROR, CodeLocation::Here(),
+                  files.RefusalCause(PATH_FILE_ACCESS_ERROR, directory + found.name));
       return {};
     }
     archives.push_back(directory + found.name);

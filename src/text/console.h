@@ -35,6 +35,8 @@ class Console {
   // and BEL act.
   void WriteTty(std::string_view bytes);
   void Flush() { display_.Flush(video_); }
+  // The rows above the cursor are final: a transcript writes them now.
+  void RowsAboveDone() { display_.RowsDone(video_, cursor().row); }
 
   VideoMemory& video() { return video_; }
   Display& display() { return display_; }

@@ -45,26 +45,38 @@ int UsedRows(const VideoMemory& video) {
   return std::max(last_text, cursor_rows);
 }
 
-void Transcript::WriteRows(const VideoMemory& video, int rows) {
+void Transcript::WriteRowsUpTo(const VideoMemory& video, int last) {
   std::string text;
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = written_ + 1; row <= last; ++row) {
     text += TranscriptRow(video, row);
     text += '\n';
   }
+  written_ = std::max(written_, last);
   if (!text.empty()) sink_(text);
+}
+
+void Transcript::RowsDone(const VideoMemory& video, int rows) {
+  if (finished_) return;
+  WriteRowsUpTo(video, std::clamp(rows, 0, VideoMemory::kRows));
 }
 
 void Transcript::RowsLeaving(const VideoMemory& video, int rows) {
   if (finished_) return;
   // Rows that scroll away are final, blank ones too. A clear takes only what was written, as
   // the end does.
-  WriteRows(video, rows >= VideoMemory::kRows ? UsedRows(video) : std::max(rows, 0));
+  if (rows >= VideoMemory::kRows) {
+    WriteRowsUpTo(video, UsedRows(video));
+    written_ = 0;
+    return;
+  }
+  WriteRowsUpTo(video, std::max(rows, 0));
+  written_ -= std::max(rows, 0);
 }
 
 void Transcript::Finish(const VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
-  WriteRows(video, UsedRows(video));
+  WriteRowsUpTo(video, UsedRows(video));
 }
 
 }  // namespace orb::platform

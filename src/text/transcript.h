@@ -1,6 +1,6 @@
 // The screen as a transcript, for an output that is not a terminal: no escape codes, each row in
-// its final form, written when it leaves the screen and at the end. A row that the program
-// rewrites in place is written once.
+// its final form, written when it leaves the screen, when the program says it is done, and at
+// the end. A row that the program rewrites in place is written once.
 #pragma once
 
 #include <functional>
@@ -25,17 +25,20 @@ class Transcript final : public Display {
   using Sink = std::function<void(std::string_view)>;
   explicit Transcript(Sink sink) : sink_(std::move(sink)) {}
 
-  // Rows stay on the screen until they leave it; nothing to bring up to date.
+  // Rows stay on the screen until they leave it or are done; nothing to bring up to date.
   void Flush(const VideoMemory&) override {}
   void RowsLeaving(const VideoMemory& video, int rows) override;
+  void RowsDone(const VideoMemory& video, int rows) override;
   // A transcript is text to read later; a bell has no place in it.
   void Bell() override {}
   void Finish(const VideoMemory& video) override;
 
  private:
-  void WriteRows(const VideoMemory& video, int rows);
+  // Writes the rows after those already written, up to row `last`.
+  void WriteRowsUpTo(const VideoMemory& video, int last);
 
   Sink sink_;
+  int written_ = 0;  // top rows of the screen already written
   bool finished_ = false;
 };
 

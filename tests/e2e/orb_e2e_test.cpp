@@ -287,7 +287,13 @@ TEST_F(Operator, AReadOnlyOldArchive) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 75")) << outcome.output;
   EXPECT_TRUE(Has(outcome, kBullet + " Reference:  0"));
-  EXPECT_EQ(outcome.lines.back().rfind("Path/File access error in line 0 of module ORB5E", 0), 0u);
+  // Standard error is the same pipe here: the line of our own follows the screen's last line.
+  ASSERT_GE(outcome.lines.size(), 2u) << outcome.output;
+  EXPECT_EQ(outcome.lines[outcome.lines.size() - 2].rfind(
+                "Path/File access error in line 0 of module ORB5E", 0),
+            0u);
+  EXPECT_EQ(outcome.lines.back(),
+            "orb: " + root.Host("ARC/NODELIST.Z16") + ": Path/File access error (failure 75)");
   EXPECT_TRUE(Exists("ARC/NODELIST.Z16"));
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
   EXPECT_NE(Log().find("UNRECOVERABLE ERROR:  75  REFERENCE:  0 \r\n"), std::string::npos);
@@ -306,7 +312,10 @@ TEST_F(Operator, ACommandLineOf125Characters) {
   // On the screen the command takes two rows; the log has it whole.
   EXPECT_NE(Log().find(" " + command + "\r\n"), std::string::npos) << Log();
   EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 5")) << outcome.output;
-  EXPECT_EQ(outcome.lines.back().rfind("Illegal function call", 0), 0u);
+  ASSERT_GE(outcome.lines.size(), 2u) << outcome.output;
+  EXPECT_EQ(outcome.lines[outcome.lines.size() - 2].rfind("Illegal function call", 0), 0u);
+  // No file failed: the line names the failure alone.
+  EXPECT_EQ(outcome.lines.back(), "orb: Illegal function call (failure 5)");
   EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
   EXPECT_FALSE(Exists("ZUZIROD.UDO"));
 }

@@ -199,6 +199,20 @@ TEST_F(KeysOnTerminal, ARunInTheBackgroundArchivesAndLeavesTheTerminalAlone) {
   EXPECT_EQ(folder.File("stty.after"), folder.File("stty.before"));
 }
 
+// The same run drawing its screen on the terminal, with `stty tostop`: its writes to the screen
+// and its archiver's work go on to the end, and the job is never stopped for its output.
+TEST_F(KeysOnTerminal, ARunInTheBackgroundWithTostopGoesOnToItsEnd) {
+  folder.root.Put("NL/" + folder.Nodelist(), "a nodelist\r\n");
+  Start(
+      "stty tostop\nset -m\n$ORB -Log -ZapNL -ZapOld &\nwait $!\nran=$?\nstty -tostop\n"
+      "(exit $ran)\n");
+  ASSERT_TRUE(Ended()) << tmux->Dump();
+  EXPECT_EQ(folder.File("status"), "0\n") << tmux->Dump();
+  EXPECT_TRUE(fs::exists(folder.root.path() / "ARC" / folder.Archive())) << tmux->Dump();
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+  EXPECT_EQ(folder.File("stty.after"), folder.File("stty.before"));
+}
+
 // The form started in the background is drawn and waits, without reading a key or changing a
 // mode, until it is brought to the foreground; then it takes keys as ever.
 TEST_F(KeysOnTerminal, AFormInTheBackgroundWaitsForTheForeground) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos/dos_names.h"
 #include "host/posix/posix_files.h"
@@ -131,6 +132,38 @@ TEST_F(ProgramFolder, AParentThatMayNotBeListed) {
   fs::permissions(folder.root.path(), fs::perms::owner_all);
   EXPECT_TRUE(Archived(folder)) << output;
   EXPECT_EQ(folder.File("WORK/ZUZIROD.UDO"), folder.Handoff()) << output;
+}
+
+// A program folder whose host path no DOS name could hold, by a character DOS refuses in a name
+// or by a length that takes ORB.CFG's name past 80 characters, holds its own files all the same:
+// under cron the run finds its settings, its log and a -Config: file there, and the screen and
+// the log show the folder in its DOS form.
+TEST_F(ProgramFolder, AnyHostPathHoldsItsOwnFiles) {
+  std::vector<std::string> names;
+  for (const char odd : std::string(";,=+[]\"<>|:")) names.push_back(std::string("site") + odd);
+  names.push_back("site-" + std::string(72, 'l'));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    testing::OrbFolder folder(name);
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    folder.root.PutDirectory("ARC2");
+    folder.root.Put(name + "/OTHER.CFG", testing::SettingsFile("D:\\NL\\", "D:\\ARC2\\"));
+    const std::string output = RunToEnd(folder, folder.Orb() + " -Log -Config:OTHER");
+    EXPECT_TRUE(fs::exists(folder.root.path() / "ARC2" / folder.Archive())) << output;
+    EXPECT_TRUE(fs::exists(folder.root.path() / name / "ORB.LOG")) << output;
+
+    // A -Config: file that is not there is named by the folder's DOS form, on the screen (its
+    // rows run on past 80 columns) and in the log.
+    const std::string missing =
+        platform::UpperCase(platform::HostPathToDos(folder.root.Host(name))) + "\\GONE.CFG";
+    std::string screen = RunToEnd(folder, folder.Orb() + " -Log -Config:GONE");
+    std::erase(screen, '\n');
+    EXPECT_NE(screen.find("Config File: " + missing), std::string::npos) << screen;
+    EXPECT_NE(folder.File(name + "/ORB.LOG")
+                  .value_or("")
+                  .find(" Specified Config File Not Found! Config File: " + missing + "\r\n"),
+              std::string::npos);
+  }
 }
 
 // An operator installs the program once and links it into each site folder: each site's run

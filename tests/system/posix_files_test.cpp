@@ -16,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -374,6 +375,30 @@ TEST(PosixFilesOpen, FailuresCarryTheDosNumberAndChangeNothing) {
     }
   }
   EXPECT_EQ(disk.folder.Snapshot(), before);
+}
+
+// A failed call is described, for the line beside the screen, by the file's host path and the
+// system's own words; a later call that the host refuses by a rule of its own has no answer of
+// the earlier one's.
+TEST(PosixFilesDiagnostics, AFailedCallIsDescribedByItsPathAndTheSystemsWords) {
+  Disk disk;
+  std::filesystem::create_symlink("LOOP", disk.folder.path() / "LOOP");
+  disk.folder.Put("RO.TXT", "kept");
+  disk.folder.MakeReadOnly("RO.TXT");
+  EXPECT_EQ(disk.files.OpenRead("D:\\LOOP").error, 76);
+  const FailedFile loop = disk.files.DescribeFailure("D:\\LOOP");
+  EXPECT_EQ(loop.host_path, disk.Host("LOOP"));
+  EXPECT_EQ(loop.answer, std::strerror(ELOOP));
+
+  EXPECT_EQ(disk.files.Delete("D:\\RO.TXT"), 75);
+  const FailedFile read_only = disk.files.DescribeFailure("D:\\RO.TXT");
+  EXPECT_EQ(read_only.host_path, disk.Host("RO.TXT"));
+  EXPECT_EQ(read_only.answer, "");
+
+  // A relative name is described from the root.
+  const testing::CurrentDirectory here(disk.folder.path());
+  EXPECT_EQ(disk.files.OpenRead("LOOP").error, 76);
+  EXPECT_EQ(disk.files.DescribeFailure("LOOP").host_path, disk.Host("LOOP"));
 }
 
 TEST(PosixFilesCreate, KeepsTheGivenCaseAndTruncatesAnExistingFile) {

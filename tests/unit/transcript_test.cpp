@@ -123,6 +123,73 @@ TEST(Transcript, DirectVideoWritesCountAsText) {
   EXPECT_EQ(run.out, std::string(9, '\n') + "    X\n");
 }
 
+// Rows that the program says are done are out at once, so that a run killed later leaves them,
+// and the whole stays the same bytes.
+TEST(Transcript, RowsDoneAreWrittenAtOnceAndOnlyOnce) {
+  struct Case {
+    std::string name;
+    std::function<void(Console&)> script;
+    std::string after_done;
+    std::string after_finish;
+  };
+  const std::vector<Case> cases = {
+      {"the lines above the cursor",
+       [](Console& c) {
+         c.Print("One");
+         c.Print("");
+         c.PrintText("Three");
+       },
+       "One\n\n", "One\n\nThree\n"},
+      {"rows done twice are written once",
+       [](Console& c) {
+         c.Print("One");
+         c.RowsAboveDone();
+         c.Print("Two");
+       },
+       "One\nTwo\n", "One\nTwo\n"},
+      {"rows below the cursor wait for the end",
+       [](Console& c) {
+         c.Locate(10, 1);
+         c.PrintText("Frame");
+         c.Locate(3, 1);
+       },
+       "\n\n", "\n\n\n\n\n\n\n\n\nFrame\n"},
+      {"rows written, then scrolled away, are not written twice",
+       [](Console& c) {
+         c.Print("Line 1");
+         c.Print("Line 2");
+         c.RowsAboveDone();
+         for (int i = 3; i <= 30; ++i) c.Print("Line " + std::to_string(i));
+       },
+       Lines(1, 30), Lines(1, 30)},
+      {"rows written, then cleared, are not written twice",
+       [](Console& c) {
+         c.Print("One");
+         c.RowsAboveDone();
+         c.Print("Two");
+         c.Clear();
+         c.Print("Three");
+       },
+       "One\nTwo\nThree\n", "One\nTwo\nThree\n"},
+      {"an archiver's output line by line",
+       [](Console& c) {
+         c.Print("Running: PKZIP");
+         c.RowsAboveDone();
+         c.WriteTty("  adding: NODELIST.123\r\n");
+       },
+       "Running: PKZIP\n  adding: NODELIST.123\n", "Running: PKZIP\n  adding: NODELIST.123\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleOnTranscript run;
+    c.script(run.console);
+    run.console.RowsAboveDone();
+    EXPECT_EQ(run.out, c.after_done);
+    run.transcript.Finish(run.video);
+    EXPECT_EQ(run.out, c.after_finish);
+  }
+}
+
 TEST(Transcript, HasNoEscapeCodesBellsOrFlushOutput) {
   ConsoleOnTranscript run;
   run.console.Color(28, 1);

@@ -98,7 +98,7 @@ TEST(CodeLocation, TheSegmentComesFromTheNameWithinTheSources) {
   };
   for (const char* name : names) {
     const CodeLocation at = CodeLocation::Here(Module::Orb, name, 0x1E);
-    EXPECT_EQ(FatalStopReport({PATH_FILE_ACCESS_ERROR, at}),
+    EXPECT_EQ(FatalStopReport({PATH_FILE_ACCESS_ERROR, at, {}}),
               "\r\nPath/File access error in line 0 of module ORB5E    at address 30A5:001E\r\n")
         << name;
   }
@@ -145,9 +145,11 @@ TEST(FatalStop, DiscardsTheKeysTypedAheadBeforeItWaits) {
       seen.emplace_back(fake.keyboard.pauses, fake.keyboard.flushes, fake.keyboard.waits);
     };
     platform::Console console{fake.video, fake.display};
-    FatalStop(console, fake.keyboard, fake.streams, {DISK_FULL, {Module::Orb, 1, 2}});
+    FatalStop(console, fake.keyboard, fake.streams, {DISK_FULL, {Module::Orb, 1, 2}, {}});
     EXPECT_EQ(seen, c.seen) << c.input_redirected << c.output_redirected;
     EXPECT_EQ(fake.keyboard.flushes, c.flushes);
+    // The line of our own goes to the host, which keeps it off the screen's terminal itself.
+    EXPECT_EQ(fake.streams.diagnostics, std::vector<std::string>{"orb: Disk full (failure 61)"});
   }
 }
 
@@ -176,14 +178,24 @@ TEST(ReportNumber, PutsABlankOrTheSignInFrontAndABlankBehind) {
 }
 
 TEST(FatalStopReport, NamesTheFailureAndItsPlace) {
-  Failure in_orb{PATH_FILE_ACCESS_ERROR, {Module::Orb, 0x1A2B, 0x00C4}};
+  Failure in_orb{PATH_FILE_ACCESS_ERROR, {Module::Orb, 0x1A2B, 0x00C4}, {}};
   EXPECT_EQ(FatalStopReport(in_orb),
             "\r\nPath/File access error in line 0 of module ORB5E    at address 1A2B:00C4\r\n");
-  Failure in_editor{ILLEGAL_FUNCTION_CALL, {Module::FieldEditor, 0x0001, 0xFFFF}};
+  Failure in_editor{ILLEGAL_FUNCTION_CALL, {Module::FieldEditor, 0x0001, 0xFFFF}, {}};
   EXPECT_EQ(FatalStopReport(in_editor),
             "\r\nIllegal function call in module SINPUT   at address 0001:FFFF\r\n");
-  EXPECT_EQ(FatalStopReport({42, {Module::FramedWindow, 0, 0}}),
+  EXPECT_EQ(FatalStopReport({42, {Module::FramedWindow, 0, 0}, {}}),
             "\r\nUnprintable error in module WINDMAN  at address 0000:0000\r\n");
+}
+
+// The line beside the screen names the host file and the system's answer when the failure was a
+// file's, and the failure's own text when not.
+TEST(FatalStop, DiagnosticLineNamesTheCauseAndTheFailure) {
+  const CodeLocation at{Module::Orb, 0, 0};
+  EXPECT_EQ(DiagnosticLine({PATH_FILE_ACCESS_ERROR, at, "/srv/fido/ORB.LOG: Permission denied"}),
+            "orb: /srv/fido/ORB.LOG: Permission denied (failure 75)");
+  EXPECT_EQ(DiagnosticLine({ILLEGAL_FUNCTION_CALL, at, {}}),
+            "orb: Illegal function call (failure 5)");
 }
 
 }  // namespace

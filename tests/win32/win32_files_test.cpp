@@ -267,5 +267,26 @@ TEST(Win32FilesDrives, DrivesAreWindowsDrives) {
   EXPECT_EQ(files.HostPath(folder.Dos() + "NEW.CFG").value, (folder.path() / "NEW.CFG").string());
 }
 
+// A failed call is described, for the line beside the screen, by the file's whole path and
+// Windows' own words; a call since then that succeeded leaves no answer of the failed one.
+TEST(Win32FilesDiagnostics, AFailedCallIsDescribedByItsPathAndTheSystemsWords) {
+  Disk disk;
+  disk.folder.Put("LOCKED.TXT", "x");
+  const HANDLE holder = CreateFileW((disk.folder.path() / "LOCKED.TXT").wstring().c_str(),
+                                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(disk.files.OpenRead(disk.Name("LOCKED.TXT")).ok());
+  const FailedFile failed = disk.files.DescribeFailure(disk.Name("LOCKED.TXT"));
+  CloseHandle(holder);
+  EXPECT_EQ(failed.host_path, (disk.folder.path() / "LOCKED.TXT").string());
+  EXPECT_FALSE(failed.answer.empty());
+  EXPECT_NE(failed.answer.back(), '\n');
+
+  const DosResult<FileHandle> opened = disk.files.OpenRead(disk.Name("LOCKED.TXT"));
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(disk.files.Close(opened.value), kOk);
+  EXPECT_EQ(disk.files.DescribeFailure(disk.Name("LOCKED.TXT")).answer, "");
+}
+
 }  // namespace
 }  // namespace orb::platform

@@ -6,7 +6,20 @@
 
 namespace orb::platform {
 
+namespace {
+int g_last_system_error = 0;
+}  // namespace
+
+int LastSystemError() {
+  return g_last_system_error;
+}
+
+void ForgetSystemError() {
+  g_last_system_error = 0;
+}
+
 DosError DosErrorFromErrno(int error_number, bool directory_missing) {
+  if (error_number != 0) g_last_system_error = error_number;
   switch (error_number) {
     case 0:
       return kOk;

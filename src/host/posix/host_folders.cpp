@@ -1,6 +1,9 @@
 #include "host/posix/host_folders.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace orb::platform {
 
@@ -8,6 +11,16 @@ std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
+  return path;
+}
+
+std::string CurrentHostDirectory() {
+  std::string path(4096, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
   return path;
 }
 

@@ -24,6 +24,9 @@ struct FileId {
 // `name` in `directory` ("" for the current directory).
 std::string Join(const std::string& directory, std::string_view name);
 
+// The current directory's host path; empty when the host cannot tell.
+std::string CurrentHostDirectory();
+
 // "" stands for the current directory in our paths; the host wants ".".
 const char* HostDirectoryName(const std::string& directory);
 

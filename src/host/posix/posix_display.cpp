@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/posix/posix_process.h"
+#include "host/posix/signal_guard.h"
 #include "host/posix/terminal_display.h"
 #include "host/posix/transcript_display.h"
 
@@ -70,6 +71,9 @@ std::unique_ptr<PosixDisplay> MakePosixDisplay(int fd, const TerminalTraits& tra
 }
 
 void WriteOutput(int fd, std::string_view bytes, bool& gone) {
+  // A run in the background goes on drawing whatever `stty tostop` says: with SIGTTOU held,
+  // the terminal takes its writes and stops nobody.
+  const SignalBlock tty_output{SIGTTOU};
   while (!bytes.empty() && !gone) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {

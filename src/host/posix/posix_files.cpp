@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -164,14 +165,21 @@ PosixFiles::~PosixFiles() {
 
 DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) const {
   DosResult<Resolved> result;
-  DosResult<DosName> parsed = ParseDosName(dos_name);
+  // Every call on a name starts here: an answer the system gave to an earlier call is not its.
+  ForgetSystemError();
+  // A name in the program folder is read after the folder's own DOS form, which may hold what no
+  // DOS name may (a character DOS refuses, any length): only the rest is a DOS name.
+  const std::optional<std::string_view> in_program_folder = ProgramFolderRest(dos_name);
+  DosResult<DosName> parsed = ParseDosName(in_program_folder.value_or(dos_name));
   if (!parsed.ok()) {
     result.error = parsed.error;
     return result;
   }
   Resolved& resolved = result.value;
   resolved.name = std::move(parsed.value);
-  if (resolved.name.drive) {
+  if (in_program_folder) {
+    resolved.directory = pinned_directory_;
+  } else if (resolved.name.drive) {
     const std::optional<std::string>& directory = drives_.HostDirectory(*resolved.name.drive - 'A');
     if (!directory) {
       result.error = PATH_NOT_FOUND;
@@ -182,7 +190,7 @@ DosResult<PosixFiles::Resolved> PosixFiles::Resolve(std::string_view dos_name) c
     resolved.directory.assign(1, '/');  // GCC 12 at -O2 takes "/" for an overlong copy
   }
   std::size_t first = 0;  // the first component still to be looked up
-  if (resolved.directory == "/" && !pinned_components_.empty() &&
+  if (!in_program_folder && resolved.directory == "/" && !pinned_components_.empty() &&
       resolved.name.components.size() > pinned_components_.size() &&
       std::equal(pinned_components_.begin(), pinned_components_.end(),
                  resolved.name.components.begin(),
@@ -476,6 +484,7 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
 }
 
 DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
   ssize_t count;
@@ -487,6 +496,7 @@ DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer)
 }
 
 DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
@@ -509,6 +519,7 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
 }
 
 DosError PosixFiles::Commit(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   int status;
@@ -519,6 +530,7 @@ DosError PosixFiles::Commit(FileHandle file) {
 }
 
 DosError PosixFiles::Close(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
@@ -730,9 +742,40 @@ DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
   return {path, kOk};
 }
 
+std::optional<std::string_view> PosixFiles::ProgramFolderRest(std::string_view dos_name) const {
+  if (pinned_directory_.empty() || dos_name.size() <= pinned_dos_.size() ||
+      !EqualsIgnoringCase(dos_name.substr(0, pinned_dos_.size()), pinned_dos_)) {
+    return std::nullopt;
+  }
+  const std::string_view rest = dos_name.substr(pinned_dos_.size());
+  // The rest is a name relative to the folder, or the name is not the folder's.
+  if (!DrivePrefix(rest).empty() || rest.front() == '\\' || rest.front() == '/') {
+    return std::nullopt;
+  }
+  return rest;
+}
+
+FailedFile PosixFiles::DescribeFailure(std::string_view dos_name) {
+  FailedFile failed;
+  // The answer first: resolving the name is a call of its own.
+  if (const int error_number = LastSystemError(); error_number != 0) {
+    failed.answer = std::strerror(error_number);
+  }
+  const DosResult<std::string> path = HostPath(dos_name);
+  if (!path.ok()) return failed;
+  failed.host_path =
+      path.value.starts_with('/') ? path.value : Join(CurrentHostDirectory(), path.value);
+  return failed;
+}
+
+bool PosixFiles::InProgramFolder(std::string_view dos_name) {
+  return ProgramFolderRest(dos_name).has_value();
+}
+
 void PosixFiles::PinProgramFolder(const std::string& host_directory) {
   pinned_components_.clear();
   pinned_directory_.clear();
+  pinned_dos_.clear();
   if (!host_directory.starts_with('/')) return;
   // Compared in the DOS form that the program's own path reaches the system in.
   const std::string dos_directory = HostPathToDos(host_directory);
@@ -743,7 +786,9 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
     if (slash > start) pinned_components_.push_back(dos_directory.substr(start, slash - start));
     start = slash + 1;
   }
-  if (!pinned_components_.empty()) pinned_directory_ = host_directory;
+  if (pinned_components_.empty()) return;
+  pinned_directory_ = host_directory;
+  pinned_dos_ = dos_directory + '\\';
 }
 
 // Delete knows the temporaries this object made, hidden as they are; one made beside the file

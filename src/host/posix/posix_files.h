@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,11 @@ class PosixFiles final : public FileServices {
   // Names under the program's own folder, as its host path spells it in DOS form, stand for
   // that folder exactly: no other folder that a case-insensitive lookup might find on the way
   // (one planted beside it, or one whose parent may not be listed) ever takes its place.
+  // The folder's DOS form may hold any character and be of any length: a name in it is taken
+  // whole, and only its part after the folder must be a DOS name.
   void PinProgramFolder(const std::string& host_directory);
+  bool InProgramFolder(std::string_view dos_name) override;
+  FailedFile DescribeFailure(std::string_view dos_name) override;
 
  private:
   struct OpenFile {
@@ -95,9 +100,13 @@ class PosixFiles final : public FileServices {
             struct stat& status) const;
   // Lets every held folder go: after our own change that may move a folder.
   void ReleaseHeld() const;
+  // The part of a name after the program folder's DOS form and its "\"; nothing when the name
+  // does not lie in the folder.
+  std::optional<std::string_view> ProgramFolderRest(std::string_view dos_name) const;
 
   DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
+  std::string pinned_dos_;                      // its DOS form, with a "\" after it
   std::vector<std::string> pinned_components_;  // its parts, from the host root
   // Folders read for case-insensitive lookups; our own changes edit them.
   mutable DirectoryListings listings_;

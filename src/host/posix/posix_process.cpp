@@ -30,16 +30,6 @@ std::optional<std::string> RunningFile() {
   }
 }
 
-std::string CurrentDirectory() {
-  std::string path(4096, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
@@ -86,7 +76,7 @@ PosixProcess::PosixProcess(int argc, char** argv, bool utf8_arguments)
     : arguments_(argv + std::min(argc, 1), argv + argc), utf8_arguments_(utf8_arguments) {
   const char* search_path = std::getenv("PATH");
   host_program_path_ =
-      StartedProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : "", CurrentDirectory(),
+      StartedProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : "", CurrentHostDirectory(),
                          search_path != nullptr ? search_path : "", RunningFile());
 }
 

@@ -1,7 +1,12 @@
 #include "host/posix/posix_streams.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "host/posix/posix_display.h"
 
 namespace orb::platform {
 
@@ -11,6 +16,21 @@ bool PosixStreams::InputRedirected() {
 
 bool PosixStreams::OutputRedirected() {
   return isatty(STDOUT_FILENO) == 0;
+}
+
+void PosixStreams::WriteDiagnostic(std::string_view line) {
+  struct stat error_file {};
+  struct stat output_file {};
+  // The screen is on standard output's terminal; a line there would spoil it.
+  if (isatty(STDERR_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 &&
+      fstat(STDERR_FILENO, &error_file) == 0 && fstat(STDOUT_FILENO, &output_file) == 0 &&
+      error_file.st_rdev == output_file.st_rdev) {
+    return;
+  }
+  std::string text(line);
+  text += '\n';
+  bool gone = false;
+  WriteOutput(STDERR_FILENO, text, gone);
 }
 
 std::optional<std::pair<int, int>> PosixStreams::TerminalSize() {

@@ -47,13 +47,20 @@ TerminalState g_terminal;
 volatile sig_atomic_t g_screen_lost = 0;
 
 void WriteAll(int fd, const char* bytes, std::size_t length) {
+  // As every screen write: not stopped in the background by `stty tostop`.
+  sigset_t tty_output;
+  sigset_t previous;
+  sigemptyset(&tty_output);
+  sigaddset(&tty_output, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &tty_output, &previous);
   while (length > 0) {
     const ssize_t written = write(fd, bytes, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) break;
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 bool Foreground(int fd) {

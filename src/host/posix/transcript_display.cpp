@@ -10,6 +10,11 @@ void TranscriptDisplay::RowsLeaving(const VideoMemory& video, int rows) {
   transcript_.RowsLeaving(video, rows);
 }
 
+void TranscriptDisplay::RowsDone(const VideoMemory& video, int rows) {
+  if (finished_) return;
+  transcript_.RowsDone(video, rows);
+}
+
 void TranscriptDisplay::Finish(const VideoMemory& video) {
   if (finished_) return;
   finished_ = true;

@@ -6,7 +6,20 @@
 
 namespace orb::platform {
 
+namespace {
+std::uint32_t g_last_system_error = 0;
+}  // namespace
+
+std::uint32_t LastSystemError() {
+  return g_last_system_error;
+}
+
+void ForgetSystemError() {
+  g_last_system_error = 0;
+}
+
 DosError DosErrorFromWin32(std::uint32_t code, bool directory_missing) {
+  if (code != ERROR_SUCCESS) g_last_system_error = code;
   switch (code) {
     case ERROR_SUCCESS:
       return kOk;

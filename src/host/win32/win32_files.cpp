@@ -178,6 +178,8 @@ Win32Files::~Win32Files() {
 }
 
 DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) const {
+  // Every call on a name starts here: an answer the system gave to an earlier call is not its.
+  ForgetSystemError();
   DosResult<Resolved> result;
   DosResult<DosName> parsed = ParseDosName(dos_name);
   if (!parsed.ok()) {
@@ -333,6 +335,7 @@ DosResult<FileHandle> Win32Files::CreateTemporary(std::string_view dos_target,
 }
 
 DosResult<std::size_t> Win32Files::Read(FileHandle file, std::span<char> buffer) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
   DWORD count = 0;
@@ -344,6 +347,7 @@ DosResult<std::size_t> Win32Files::Read(FileHandle file, std::span<char> buffer)
 }
 
 DosError Win32Files::Write(FileHandle file, std::string_view bytes) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   HANDLE handle = open_file->second.handle;
@@ -372,6 +376,7 @@ DosError Win32Files::Write(FileHandle file, std::string_view bytes) {
 }
 
 DosError Win32Files::Commit(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   if (FlushFileBuffers(open_file->second.handle) == 0) return DosErrorFromWin32(GetLastError());
@@ -379,6 +384,7 @@ DosError Win32Files::Commit(FileHandle file) {
 }
 
 DosError Win32Files::Close(FileHandle file) {
+  ForgetSystemError();
   const auto open_file = open_files_.find(file);
   if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
   HANDLE handle = open_file->second.handle;
@@ -560,6 +566,36 @@ DosResult<std::string> Win32Files::HostPath(std::string_view dos_name) {
   const DosResult<std::wstring> path = WindowsPath(dos_name);
   if (!path.ok()) return {{}, path.error};
   return {Utf8FromWide(path.value), kOk};
+}
+
+FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
+  FailedFile failed;
+  // The answer first: resolving the name is a call of its own.
+  if (const std::uint32_t code = LastSystemError(); code != 0) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length > 0 && text != nullptr) {
+      std::wstring answer(text, length);
+      // "Access is denied.\r\n": one line, without its end.
+      while (!answer.empty() && (answer.back() == L'\n' || answer.back() == L'\r' ||
+                                 answer.back() == L' ' || answer.back() == L'.')) {
+        answer.pop_back();
+      }
+      failed.answer = Utf8FromWide(answer);
+    }
+    if (text != nullptr) LocalFree(text);
+  }
+  const DosResult<std::wstring> path = WindowsPath(dos_name);
+  if (!path.ok()) return failed;
+  const DWORD needed = GetFullPathNameW(path.value.c_str(), 0, nullptr, nullptr);
+  std::wstring whole(needed, L'\0');
+  const DWORD written =
+      needed > 0 ? GetFullPathNameW(path.value.c_str(), needed, whole.data(), nullptr) : 0;
+  whole.resize(written > 0 && written < needed ? written : 0);
+  failed.host_path = Utf8FromWide(whole.empty() ? path.value : whole);
+  return failed;
 }
 
 const Win32Files::Temporary* Win32Files::FindTemporary(std::string_view dos_name) const {

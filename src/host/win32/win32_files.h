@@ -58,6 +58,7 @@ class Win32Files final : public FileServices {
   void SelectDrive(int drive) override;
   // The Windows path, in UTF-8.
   DosResult<std::string> HostPath(std::string_view dos_name) override;
+  FailedFile DescribeFailure(std::string_view dos_name) override;
 
   // The Windows path that a DOS name stands for.
   DosResult<std::wstring> WindowsPath(std::string_view dos_name);

@@ -1,5 +1,8 @@
 #include "host/win32/win32_streams.h"
 
+#include <string>
+
+#include "host/win32/win32_display.h"
 #include "host/win32/windows_api.h"
 
 namespace orb::platform {
@@ -16,6 +19,19 @@ bool Win32Streams::InputRedirected() {
 
 bool Win32Streams::OutputRedirected() {
   return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void Win32Streams::WriteDiagnostic(std::string_view line) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  // The screen is on the console of standard output; a line there would spoil it.
+  if (error == nullptr || error == INVALID_HANDLE_VALUE ||
+      (IsConsole(error) && IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)))) {
+    return;
+  }
+  std::string text(line);
+  text += "\r\n";
+  bool gone = false;
+  WriteOutput(error, text, gone);
 }
 
 std::optional<std::pair<int, int>> Win32Streams::TerminalSize() {

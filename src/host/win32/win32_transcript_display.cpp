@@ -12,6 +12,11 @@ void Win32TranscriptDisplay::RowsLeaving(const VideoMemory& video, int rows) {
   transcript_.RowsLeaving(video, rows);
 }
 
+void Win32TranscriptDisplay::RowsDone(const VideoMemory& video, int rows) {
+  if (finished_) return;
+  transcript_.RowsDone(video, rows);
+}
+
 void Win32TranscriptDisplay::Finish(const VideoMemory& video) {
   if (finished_) return;
   finished_ = true;

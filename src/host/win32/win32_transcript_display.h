@@ -16,10 +16,11 @@ class Win32TranscriptDisplay final : public Win32Display {
   Win32TranscriptDisplay(const Win32TranscriptDisplay&) = delete;
   Win32TranscriptDisplay& operator=(const Win32TranscriptDisplay&) = delete;
 
-  // Rows are written only as they leave the screen and at the end.
+  // Rows are written only as they are done, as they leave the screen and at the end.
   void Flush(const VideoMemory&) override {}
   void Redraw(const VideoMemory&) override {}
   void RowsLeaving(const VideoMemory& video, int rows) override;
+  void RowsDone(const VideoMemory& video, int rows) override;
   void Bell() override {}
   void Finish(const VideoMemory& video) override;
 
