@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,28 @@ inline std::string ReadAvailable(int fd, int quiet_ms = 0) {
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return bytes;
+}
+
+// What `fd` gives until it holds at least `size` bytes, or `timeout_ms` has passed: for bytes a
+// process writes as it stops or ends, which an emulated processor may deliver after the stop
+// itself is seen.
+inline std::string ReadAtLeast(int fd, std::size_t size, int timeout_ms = 5000) {
+  std::string bytes;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  char buffer[4096];
+  while (bytes.size() < size) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd watch{fd, POLLIN, 0};
+    if (poll(&watch, 1, static_cast<int>(left.count())) <= 0 || (watch.revents & POLLIN) == 0) {
+      break;
+    }
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes + ReadAvailable(fd, 20);
 }
 
 struct Pipe {

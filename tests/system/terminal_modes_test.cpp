@@ -66,7 +66,7 @@ TEST(TerminalModes, TheSavedModesComeBackAtTheEnd) {
     modes.SetScreenRelease(pty.slave, "\x1b[?25h");
   }  // as an exception leaves the scope
   EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
-  EXPECT_EQ(testing::ReadAvailable(pty.master, 100), "\x1b[?25h");
+  EXPECT_EQ(testing::ReadAtLeast(pty.master, 6), "\x1b[?25h");
 }
 
 TEST(TerminalModes, OwnsNothingWithoutATerminal) {
@@ -118,7 +118,7 @@ TEST(TerminalModes, SignalsAndExitGiveTheTerminalBack) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signal_number) << status;
     }
     EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
-    EXPECT_EQ(testing::ReadAvailable(pty.master, 100), "\x1b[?25h");
+    EXPECT_EQ(testing::ReadAtLeast(pty.master, 6), "\x1b[?25h");
   }
 }
 
@@ -158,7 +158,7 @@ TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
   ASSERT_EQ(kill(child, SIGTSTP), 0);
   EXPECT_TRUE(stopped());
   EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
-  EXPECT_EQ(testing::ReadAvailable(pty.master, 100), "\x1b[?25h");
+  EXPECT_EQ(testing::ReadAtLeast(pty.master, 6), "\x1b[?25h");
   ASSERT_EQ(kill(child, SIGCONT), 0);
   EXPECT_TRUE(Eventually(raw));
   // And stopped a second time alike.
