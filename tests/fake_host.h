@@ -50,6 +50,8 @@ class FakeStreams final : public platform::StandardStreams {
   bool OutputRedirected() override { return output_redirected; }
   std::optional<std::pair<int, int>> terminal_size;
   std::optional<std::pair<int, int>> TerminalSize() override { return terminal_size; }
+  std::vector<std::string> diagnostics;
+  void WriteDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
 };
 
 // The text of a row of page 0, trailing blanks removed.
@@ -113,6 +115,11 @@ class FakeKeyboard final : public platform::Keyboard {
   int pauses = 0;
   void PauseUnlessKey(int) override {
     ++pauses;
+    if (on_wait) on_wait();
+  }
+  int unread_waits = 0;
+  void AwaitInputUnread() override {
+    ++unread_waits;
     if (on_wait) on_wait();
   }
   std::uint8_t& ShiftFlags() override { return shift_flags; }

@@ -143,6 +143,9 @@ class StandardStreams {
   virtual bool OutputRedirected() = 0;
   // Columns and rows of the terminal on standard output; nothing when it is not a terminal.
   virtual std::optional<std::pair<int, int>> TerminalSize() = 0;
+  // Writes one line of the host's own, not of the screen, to standard error (for cron's mail or
+  // the journal); `line` is in the host's character set and without its line end.
+  virtual void WriteDiagnostic(std::string_view line) = 0;
 };
 
 // Shows page 0 of the video memory: live on a terminal, or as a transcript of final rows.
@@ -176,6 +179,9 @@ class Keyboard {
   virtual void FlushTypeAhead() = 0;
   // Waits up to `milliseconds`, less when a key arrives (the key stays to be read).
   virtual void PauseUnlessKey(int milliseconds) = 0;
+  // Waits until input is there, or has ended, and reads none of it: the key is left for the
+  // next program to read, on a terminal and from a file or pipe alike.
+  virtual void AwaitInputUnread() = 0;
   // The keyboard BIOS shift-flag byte; bit 7 is the Insert toggle.
   virtual std::uint8_t& ShiftFlags() = 0;
 };

@@ -9,6 +9,7 @@ class PosixStreams final : public StandardStreams {
   bool InputRedirected() override;
   bool OutputRedirected() override;
   std::optional<std::pair<int, int>> TerminalSize() override;
+  void WriteDiagnostic(std::string_view line) override;
 };
 
 }  // namespace orb::platform

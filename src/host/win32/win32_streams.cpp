@@ -1,5 +1,7 @@
 #include "host/win32/win32_streams.h"
 
+#include <string>
+
 #include "host/win32/windows_api.h"
 
 namespace orb::platform {
@@ -28,6 +30,14 @@ std::optional<std::pair<int, int>> Win32Streams::TerminalSize() {
   const int rows = information.srWindow.Bottom - information.srWindow.Top + 1;
   if (columns <= 0 || rows <= 0) return std::nullopt;
   return std::pair<int, int>{columns, rows};
+}
+
+void Win32Streams::WriteDiagnostic(std::string_view line) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string whole = std::string(line) + "\r\n";
+  DWORD written = 0;
+  WriteFile(error, whole.data(), static_cast<DWORD>(whole.size()), &written, nullptr);
 }
 
 }  // namespace orb::platform

@@ -11,6 +11,7 @@ class Win32Streams final : public StandardStreams {
   bool OutputRedirected() override;
   // The console window's columns and rows, as its screen buffer says.
   std::optional<std::pair<int, int>> TerminalSize() override;
+  void WriteDiagnostic(std::string_view line) override;
 };
 
 // True when `handle` is a console (input or screen buffer), not a file, a pipe or NUL.
