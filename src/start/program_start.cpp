@@ -11,34 +11,6 @@
 
 namespace orb {
 
-namespace {
-
-// The form reads keys from a terminal or shows itself on one; with neither (cron, a service)
-// it would be drawn into a file and wait for keys that never come.
-bool FormHasATerminal(platform::StandardStreams& streams) {
-  return !streams.InputRedirected() || !streams.OutputRedirected();
-}
-
-// Says, on standard error, which file the form was for and how to make it.
-void ReportNoTerminalForForm(platform::Host& host, const std::string& config_path) {
-  const platform::DosResult<std::string> host_path = host.files.HostPath(config_path);
-  const std::string path = host_path.ok() ? host_path.value : config_path;
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string folder =
-      separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-  if (FileExists(host.files, config_path)) {
-    host.streams.WriteDiagnostic(
-        "orb: the setup form needs a terminal; run orb -Setup in one to edit " + path);
-  } else {
-    host.streams.WriteDiagnostic("orb: no " + name + " in " + folder +
-                                 " and no terminal for the setup form; run orb -Setup in a "
-                                 "terminal to make it");
-  }
-}
-
-}  // namespace
-
 StartValues ReadStartValues(platform::ProcessInfo& process) {
   StartValues start;
   start.command_tail = NormalizeCommandTail(process.CommandLine());
@@ -72,11 +44,8 @@ int RunProgram(platform::Host& host) {
       try {
         if (choice == StartChoice::NodelistRun) {
           status = RunSequence(devices, start);
-        } else if (FormHasATerminal(host.streams)) {
-          SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         } else {
-          ReportNoTerminalForForm(host, setup_path);
-          status = ExitStatus::Configuration;
+          SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         }
         break;
       } catch (const RestartSetup& restart) {

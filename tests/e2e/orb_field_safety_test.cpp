@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "orb_folder.h"
 #include "spawned.h"
 
@@ -37,8 +38,9 @@ Finished RunToEnd(const testing::OrbFolder& folder, const std::string& arguments
   return finished;
 }
 
-bool EndedWithZero(const Finished& finished) {
-  return finished.ended && WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0;
+// The program's exit status; -1 when it did not end by itself.
+int ExitCode(const Finished& finished) {
+  return finished.ended && WIFEXITED(finished.status) ? WEXITSTATUS(finished.status) : -1;
 }
 
 // The log's lines, each whole and of a form a run writes.
@@ -62,18 +64,21 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     std::string fifo;  // relative to the folder
     const char* arguments;
     bool nodelist;  // today's nodelist is there as a file
+    ExitStatus status;
   };
   std::vector<Case> cases = {
-      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false},
-      {"the archive", "ARC/" + names.Archive(), "-Log", true},
-      {"the settings", "PROG/ORB.CFG", "-Log", true},
-      {"the log", "PROG/ORB.LOG", "-Log", true},
-      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true},
+      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false,
+       ExitStatus::NoNodelist},
+      {"the archive", "ARC/" + names.Archive(), "-Log", true, ExitStatus::NoArchive},
+      // Taken for no settings file: the form finds no key to come.
+      {"the settings", "PROG/ORB.CFG", "-Log", true, ExitStatus::Configuration},
+      {"the log", "PROG/ORB.LOG", "-Log", true, ExitStatus::Failure},
+      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true, ExitStatus::Failure},
   };
   // -ZapNL looks for the lists of this year only.
   if (const testing::PastDay yesterday = testing::OldDay(1); yesterday.this_year) {
-    cases.push_back(
-        {"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text), "-Log -ZapNL", true});
+    cases.push_back({"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text),
+                     "-Log -ZapNL", true, ExitStatus::Done});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +87,7 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     fs::remove(folder.root.path() / c.fifo);
     ASSERT_EQ(mkfifo(folder.root.Host(c.fifo).c_str(), 0644), 0);
     const Finished finished = RunToEnd(folder, c.arguments);
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(c.status)) << finished.output;
     EXPECT_EQ(fs::symlink_status(folder.root.path() / c.fifo).type(), fs::file_type::fifo);
     EXPECT_EQ(folder.Temporaries(), Texts{});
   }
@@ -100,7 +105,8 @@ TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
                    "done\nexec '" +
                        std::string(ORB_BUILD_DIR) + "/pkzip' \"$@\"\n");
     const Finished finished = RunToEnd(folder, std::string("-Log -ZapNL -ZapOld ") + closing);
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.status << "\n"
+                                                                << finished.output;
     ExpectOnlyRunLogLines(folder);
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
     EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
@@ -125,7 +131,7 @@ TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
   // Not where this run saves anything: it stays for a save of the settings.
   folder.root.Put("PROG/" + stale, "left");
   const Finished finished = RunToEnd(folder, "-Log");
-  EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
   EXPECT_FALSE(fs::exists(folder.root.path() / stale));
   EXPECT_TRUE(fs::exists(folder.root.path() / alive));

@@ -77,7 +77,10 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
     for (auto& run : runs) {
       ASSERT_TRUE(run->GroupEnded(30s)) << run->Output();
       const int status = run->status().value_or(-1);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run->Output();
+      // The run that comes second may find the other's archive made (Already Compressed!) or
+      // being made (No Archive Made!); no run fails.
+      EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 20))
+          << status << run->Output();
     }
     close(gate);
     fs::remove(go);
