@@ -11,6 +11,27 @@
 
 namespace orb {
 
+namespace {
+
+// The form reads keys from a terminal and shows itself on one; with neither (cron, a service)
+// nobody could see or answer it, and it would only be drawn into a file.
+bool FormHasATerminal(platform::StandardStreams& streams) {
+  return !streams.InputRedirected() || !streams.OutputRedirected();
+}
+
+// Says on standard error which folder the settings file was looked for in, and how to make it.
+void ReportNoTerminalForForm(platform::Host& host, const std::string& config_path) {
+  const platform::DosResult<std::string> host_path = host.files.HostPath(config_path);
+  const std::string path = host_path.ok() ? host_path.value : config_path;
+  const std::size_t separator = path.find_last_of("/\\") + 1;  // 0 without a folder
+  const std::string verb = FileExists(host.files, config_path) ? "edit " : "make ";
+  host.streams.WriteDiagnostic("orb: no terminal for the setup form; to " + verb +
+                               path.substr(separator) + " in " + path.substr(0, separator) +
+                               ", run orb -Setup in a terminal");
+}
+
+}  // namespace
+
 StartValues ReadStartValues(platform::ProcessInfo& process) {
   StartValues start;
   start.command_tail = NormalizeCommandTail(process.CommandLine());
@@ -44,8 +65,11 @@ int RunProgram(platform::Host& host) {
       try {
         if (choice == StartChoice::NodelistRun) {
           status = RunSequence(devices, start);
-        } else {
+        } else if (FormHasATerminal(host.streams)) {
           SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
+        } else {
+          ReportNoTerminalForForm(host, setup_path);
+          status = ExitStatus::Configuration;
         }
         break;
       } catch (const RestartSetup& restart) {

@@ -42,11 +42,14 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
   const std::string start = "cd '" + elsewhere.Host() + "' && '" + program.Host("orb") + "'";
   const std::string program_directory = DosDirectory(std::filesystem::canonical(program.path()));
 
-  // Only the program folder counts: the file in the current directory is not used. The form
-  // finds no key to come and ends as for unusable settings.
+  // Only the program folder counts: the file in the current directory is not used. Without a
+  // terminal for the form the run ends as for unusable settings, naming the folder looked in.
   Outcome outcome = RunCommand(start + " -Config:NONE");
   EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
-  EXPECT_NE(outcome.output.find("[ORB Config Setup]"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("ORB.CFG in " +
+                                std::filesystem::canonical(program.path()).string() + "/,"),
+            std::string::npos)
+      << outcome.output;
 
   program.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   outcome = RunCommand(start + " -Config:NONE");

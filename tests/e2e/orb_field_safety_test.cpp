@@ -15,6 +15,7 @@
 #include "dos/exit_status.h"
 #include "orb_folder.h"
 #include "spawned.h"
+#include "tmux_session.h"
 
 namespace orb {
 namespace {
@@ -155,6 +156,7 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
       {"a symbolic link", true, false},
       {"another user's file", false, true},
   };
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.other_owner && geteuid() != 0) {
@@ -172,12 +174,14 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
     if (c.other_owner) {
       ASSERT_EQ(chown(folder.root.Host(settings).c_str(), 12345, 23456), 0);
     }
-    // Esc saves the form as it was read.
-    folder.root.Put("keys", "\x1b");
-    testing::Spawned run(folder.Command("exec " + folder.Orb() + " -Setup"),
-                         folder.root.Host("keys"));
-    ASSERT_TRUE(run.GroupEnded(30s)) << run.Output();
-    EXPECT_NE(run.Output().find("Command Line Options List"), std::string::npos) << run.Output();
+    // Esc saves the form as it was read; the form reads keys once it is drawn.
+    testing::TmuxSession tmux(folder.Command(folder.Orb() + " -Setup; echo $? >status"));
+    ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+    ASSERT_TRUE(tmux.WaitForRawKeys()) << tmux.Dump();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("Command Line Options List")) << tmux.Dump();
+    ASSERT_TRUE(tmux.WaitForEnd()) << tmux.Dump();
+    EXPECT_EQ(folder.File("status"), "0\n");
     EXPECT_EQ(fs::is_symlink(folder.root.path() / "PROG/ORB.CFG"), c.link);
     EXPECT_EQ(folder.File(settings), testing::SettingsFile());
     struct stat status {};
