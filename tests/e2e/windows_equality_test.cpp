@@ -163,7 +163,7 @@ TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
 
 // The exit-status table on both hosts: each end gives the same status on Windows as on Linux,
 // and the one orb(1) gives it. The Windows console's ending events (Ctrl-C, Ctrl-Break, a closed
-// window) cannot be sent to a program under wine; tests/win32 checks the statuses they map to.
+// window) cannot be sent to a program under wine; tests/win32 calls their handler instead.
 TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
   struct Row {
     const char* end;
