@@ -1,7 +1,8 @@
 // The whole program on a fake host, with arbitrary bytes as its command line and no keys: the
 // options are handled up to reading the configuration and beyond. The runner only records, so
-// no command is ever started. Whatever the line holds, the run ends with status 0, starts no
-// command but the archiver, leaves the settings as they were and writes only its own files.
+// no command is ever started. Whatever the line holds, the run ends with a status of the
+// exit-status table, starts no command but the archiver, leaves the settings as they were and
+// writes only its own files.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "current_directory.h"
+#include "dos/exit_status.h"
 #include "fake_host.h"
 #include "fuzz_check.h"
 #include "run/archive_step.h"
@@ -53,7 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orb::testing::CurrentDirectory inside(folder.path());
     status = orb::RunProgram(fake.host);
   }
-  FUZZ_CHECK(status == 0);
+  // One of the table's ends; the fake host's archiver makes no file, so a run that got as far
+  // ends without an archive.
+  using orb::ExitStatus;
+  using orb::StatusCode;
+  FUZZ_CHECK(
+      status == StatusCode(ExitStatus::Done) || status == StatusCode(ExitStatus::NoNodelist) ||
+      status == StatusCode(ExitStatus::NoArchive) ||
+      status == StatusCode(ExitStatus::Configuration) || status == StatusCode(ExitStatus::Failure));
 
   FUZZ_CHECK(fake.runner.commands.size() <= 1);
   for (const std::string& command : fake.runner.commands) {

@@ -68,6 +68,10 @@ class CheckingKeyboard final : public orb::platform::Keyboard {
   }
   void FlushTypeAhead() override {}
   void PauseUnlessKey(int) override {}
+  void AwaitInputUnread() override {
+    std::fprintf(stderr, "the editor waited for a key it does not read\n");
+    std::abort();
+  }
   std::uint8_t& ShiftFlags() override { return shift_flags; }
 
   // The characters of the field's cells that lie in video memory.

@@ -126,6 +126,11 @@ class FakeKeyboard final : public platform::Keyboard {
     ++pauses;
     if (on_wait) on_wait();
   }
+  int unread_waits = 0;
+  void AwaitInputUnread() override {
+    ++unread_waits;
+    if (on_wait) on_wait();
+  }
   std::uint8_t& ShiftFlags() override { return shift_flags; }
 };
 

@@ -83,6 +83,15 @@ class TmuxSession {
                     .c_str());
   }
   bool Ended() { return Capture(tmux_ + " display-message -p -t t '#{pane_dead}'") == "1\n"; }
+  // Waits until the pane's command has ended (or `timeout` passes); true when it has.
+  bool WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!Ended()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
 
   // Waits until a row holds `text` (or `timeout` passes); true when it does.
   bool WaitFor(const std::string& text,

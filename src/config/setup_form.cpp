@@ -230,7 +230,7 @@ void Form::Save() {
   PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
   PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
   WriteUsageList(console_);
-  throw ProgramEnd{};
+  throw ProgramEnd{ExitStatus::Done};
 }
 
 void Form::Run() {
@@ -246,7 +246,7 @@ void Form::Run() {
          WrapToWidth(message, std::min(size->first, platform::VideoMemory::kColumns))) {
       console_.Print(line);
     }
-    throw ProgramEnd{};
+    throw ProgramEnd{ExitStatus::Configuration};
   }
   Start();
   Draw();

@@ -57,7 +57,7 @@ void TrapDispatcher::SetHandler(Trap trap, Handler handler) {
 void TrapDispatcher::Stop(const Failure& failure) {
   in_progress_ = true;
   if (fatal_stop_) fatal_stop_(failure);
-  throw ProgramEnd{};
+  throw ProgramEnd{ExitStatus::Failure};
 }
 
 void TrapDispatcher::Fail(int number, CodeLocation where) {

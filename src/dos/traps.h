@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/exit_status.h"
+
 namespace orb {
 
 enum class Trap { None, Configuration, UnrecoverableError, DirectoryCreation };
@@ -33,8 +35,11 @@ struct Failure {
   std::string cause;
 };
 
-// Ends the program; caught in the dispatch so files close and the exit status is 0.
-struct ProgramEnd {};
+// Ends the program with `status`; caught in the dispatch so files close.
+struct ProgramEnd {
+  explicit ProgramEnd(ExitStatus end) : status(end) {}
+  ExitStatus status;
+};
 // Continues at the start of the setup form, which then edits the named file; caught in the
 // dispatch.
 struct RestartSetup {

@@ -208,6 +208,9 @@ class Keyboard {
   virtual void FlushTypeAhead() = 0;
   // Waits up to `milliseconds`, less when a key arrives (the key stays to be read).
   virtual void PauseUnlessKey(int milliseconds) = 0;
+  // Waits until input is there, or has ended, and reads none of it: the key is left for the
+  // next program to read, on a terminal and from a file or pipe alike.
+  virtual void AwaitInputUnread() = 0;
   // The keyboard BIOS shift-flag byte; bit 7 is the Insert toggle.
   virtual std::uint8_t& ShiftFlags() = 0;
 };

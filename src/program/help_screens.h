@@ -16,7 +16,7 @@ void WriteUsageList(platform::Console& console);
 [[noreturn]] void ShowUsage(platform::Console& console);
 // The page of the first option word the command tail names.
 [[noreturn]] void ShowOptionHelp(platform::Console& console, std::string_view command_tail);
-// Waits for a key before it ends.
+// Waits for a key, which it leaves unread for the next program, before it ends.
 [[noreturn]] void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard);
 
 }  // namespace orb

@@ -35,7 +35,7 @@ void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keybo
   console.Print("\xFE Invalid Config File!");
   console.Print("\xFE Delete Config File & Run Setup (Y/N)?");
   console.Print(config_path);
-  if (!AskYesNo(console, keyboard)) throw ProgramEnd{};
+  if (!AskYesNo(console, keyboard)) throw ProgramEnd{ExitStatus::Configuration};
   // A failure here is one inside the handler: the fatal stop.
   files.Delete(config_path);
   throw RestartSetup{std::string(config_path)};
@@ -51,7 +51,7 @@ void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard
   log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
               " REFERENCE: " + ReportNumber(kReference));
   FatalStop(console, keyboard, streams, failure);
-  throw ProgramEnd{};
+  throw ProgramEnd{ExitStatus::Failure};
 }
 
 }  // namespace orb

@@ -55,9 +55,9 @@ void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
   files.ReplaceFile(HANDOFF_BATCH_NAME, HandoffBatch(nodelist_file_name, archive_file_name));
 }
 
-void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                     ActivityLog& log, platform::CommandRunner& runner, Config& settings,
-                     RunState& run) {
+ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
+                               ActivityLog& log, platform::CommandRunner& runner, Config& settings,
+                               RunState& run) {
   traps.Arm(Trap::UnrecoverableError);
   Config& config = settings;
 
@@ -82,7 +82,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
     console.Color(colour::WHITE, 0);
     console.Print("\xFE Invalid Compression Type!!");
     log.LogLine(" Invalid Compression Type!");
-    return;
+    return ArchiveOutcome::InvalidType;
   }
   const bool zip = type == "ZIP";
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
@@ -93,7 +93,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
 
   run.already_compressed =
       IsAlreadyCompressed(files.host(), console, config.DestinationPath + archive_file_name);
-  if (run.already_compressed) return;
+  if (run.already_compressed) return ArchiveOutcome::AlreadyCompressed;
 
   std::vector<std::string> old_archives;
   if (run.zap_old_requested) {
@@ -115,7 +115,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
 
   if (command.size() > COMMAND_LINE_MAX) {
     traps.Raise(ILLEGAL_FUNCTION_CALL);
-    return;
+    return ArchiveOutcome::NoArchive;
   }
   drop_batch();
   console.Flush();
@@ -134,12 +134,13 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
-    return;
+    return ArchiveOutcome::NoArchive;
   }
   RemoveOldArchives(files, old_archives);
 
   log.LogLine(" Creating: ZUZirod.UDO");
   WriteHandoffBatch(files, run.nodelist_file_name, archive_file_name);
+  return ArchiveOutcome::Archived;
 }
 
 }  // namespace orb

@@ -25,11 +25,14 @@ inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
 // The longest command line the command interpreter takes.
 inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 
+// How the archive step ended, when it ended by itself.
+enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive };
+
 // Arms the unrecoverable-error trap, then zaps, compresses and hands off. `settings` are the
 // run's own: the archiver options may change in them.
-void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                     ActivityLog& log, platform::CommandRunner& runner, Config& settings,
-                     RunState& run);
+ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
+                               ActivityLog& log, platform::CommandRunner& runner, Config& settings,
+                               RunState& run);
 
 // True when the archive exists; then says so on the screen. Asking never fails.
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,

@@ -30,7 +30,7 @@ namespace {
   console.Color(colour::LIGHT_GREEN, 0);
   for (const std::string_view line : lines) console.Print(line);
   log.LogLine(log_text);
-  throw ProgramEnd{};
+  throw ProgramEnd{ExitStatus::Configuration};
 }
 
 // The configuration file that -Config: names in the program directory; the run ends when the
@@ -59,7 +59,7 @@ std::string ConfigOptionPath(platform::Console& console, ActivityLog& log,
   console.Color(colour::LIGHT_GREEN, 0);
   console.Print("Config File: " + config_path);
   log.LogLine(" Specified Config File Not Found! Config File: " + config_path);
-  throw ProgramEnd{};
+  throw ProgramEnd{ExitStatus::Configuration};
 }
 
 void ApplyNodelistOption(platform::Console& console, ActivityLog& log,
@@ -109,9 +109,23 @@ bool DirectoryMissing(TrapDispatcher& traps, platform::Console& console, Activit
   return true;
 }
 
+// An invalid compression type is a settings file that cannot be used.
+ExitStatus StatusOf(ArchiveOutcome outcome) {
+  switch (outcome) {
+    case ArchiveOutcome::Archived:
+    case ArchiveOutcome::AlreadyCompressed:
+      return ExitStatus::Done;
+    case ArchiveOutcome::InvalidType:
+      return ExitStatus::Configuration;
+    case ArchiveOutcome::NoArchive:
+      break;
+  }
+  return ExitStatus::NoArchive;
+}
+
 }  // namespace
 
-void RunSequence(ProgramDevices& devices, const StartValues& start) {
+ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start) {
   platform::Console& console = devices.console;
   ActivityLog& log = devices.log;
   const std::string& tail = start.command_tail;
@@ -158,9 +172,11 @@ void RunSequence(ProgramDevices& devices, const StartValues& start) {
                        {"Path To Store Compressed NodeList Does Not Exist!",
                         " Path To Store Compressed NodeList Does Not Exist! - "});
 
+  ExitStatus status = ExitStatus::NoNodelist;
   if (!nodelist_missing && !destination_missing &&
       LocateNodelist(console, devices.host.clock, devices.traps, devices.host.files, config, run)) {
-    ArchiveNodelist(devices.traps, console, devices.files, log, devices.host.runner, config, run);
+    status = StatusOf(ArchiveNodelist(devices.traps, console, devices.files, log,
+                                      devices.host.runner, config, run));
   }
 
   if (run.already_compressed) {
@@ -169,6 +185,7 @@ void RunSequence(ProgramDevices& devices, const StartValues& start) {
   if (run.day_number == 0) log.LogLine(" No Nodelist Found!");
   log.LogClose();
   devices.files.CloseAll();
+  return status;
 }
 
 }  // namespace orb

@@ -7,7 +7,7 @@ namespace orb {
 platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard) {
   console.Flush();
   const auto key = keyboard.WaitKey();
-  if (!key) throw ProgramEnd{};
+  if (!key) throw ProgramEnd{ExitStatus::Configuration};
   return *key;
 }
 

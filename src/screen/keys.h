@@ -1,5 +1,6 @@
 // Waiting for a key. When standard input has ended, a key wait ends the program the way an
-// operator walking away would: nothing more is done.
+// operator walking away would: nothing more is done. Only the setup form and the questions about
+// the settings wait for keys, so such an end leaves no usable settings (ExitStatus::Configuration).
 #pragma once
 
 #include "host/host.h"

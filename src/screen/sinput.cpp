@@ -100,7 +100,7 @@ class FieldEdit {
   platform::Key NextKey() {
     device_.display.Flush(device_.video);
     const auto key = keyboard_.WaitKey();
-    if (!key) throw ProgramEnd{};
+    if (!key) throw ProgramEnd{ExitStatus::Configuration};
     return *key;
   }
 

@@ -11,6 +11,27 @@
 
 namespace orb {
 
+namespace {
+
+// The form reads keys from a terminal and shows itself on one; with neither (cron, a service)
+// nobody could see or answer it, and it would only be drawn into a file.
+bool FormHasATerminal(platform::StandardStreams& streams) {
+  return !streams.InputRedirected() || !streams.OutputRedirected();
+}
+
+// Says on standard error which folder the settings file was looked for in, and how to make it.
+void ReportNoTerminalForForm(platform::Host& host, const std::string& config_path) {
+  const platform::DosResult<std::string> host_path = host.files.HostPath(config_path);
+  const std::string path = host_path.ok() ? host_path.value : config_path;
+  const std::size_t separator = path.find_last_of("/\\") + 1;  // 0 without a folder
+  const std::string verb = FileExists(host.files, config_path) ? "edit " : "make ";
+  host.streams.WriteDiagnostic("orb: no terminal for the setup form; to " + verb +
+                               path.substr(separator) + " in " + path.substr(0, separator) +
+                               ", run orb -Setup in a terminal");
+}
+
+}  // namespace
+
 StartValues ReadStartValues(platform::ProcessInfo& process) {
   StartValues start;
   start.command_tail = NormalizeCommandTail(process.CommandLine());
@@ -35,16 +56,20 @@ StartChoice ProgramStart(platform::Console& console, platform::FileServices& fil
 int RunProgram(platform::Host& host) {
   ProgramDevices devices(host);
   const StartValues start = ReadStartValues(host.process);
+  ExitStatus status = ExitStatus::Done;
   try {
     StartChoice choice = ProgramStart(devices.console, host.files, start);
     // The form edits the default file, or the one the configuration recovery gave up on.
     std::string setup_path = start.config_path;
     for (;;) {
       try {
-        if (choice == StartChoice::SetupForm) {
+        if (choice == StartChoice::NodelistRun) {
+          status = RunSequence(devices, start);
+        } else if (FormHasATerminal(host.streams)) {
           SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         } else {
-          RunSequence(devices, start);
+          ReportNoTerminalForForm(host, setup_path);
+          status = ExitStatus::Configuration;
         }
         break;
       } catch (const RestartSetup& restart) {
@@ -52,11 +77,12 @@ int RunProgram(platform::Host& host) {
         setup_path = restart.config_path;
       }
     }
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
+    status = end.status;
   }
   devices.files.CloseAll();
   host.display.Finish(host.video);
-  return 0;
+  return StatusCode(status);
 }
 
 }  // namespace orb

@@ -17,7 +17,7 @@ StartValues ReadStartValues(platform::ProcessInfo& process);
 StartChoice ProgramStart(platform::Console& console, platform::FileServices& files,
                          const StartValues& start);
 
-// The whole program on a host: start, dispatch, and every end. Always gives exit status 0.
+// The whole program on a host: start, dispatch, and every end. Gives the ExitStatus's code.
 int RunProgram(platform::Host& host);
 
 }  // namespace orb

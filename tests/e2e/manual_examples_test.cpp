@@ -99,7 +99,7 @@ const std::vector<Example>& Examples() {
        nullptr},
       {"orb.1",
        "30 6 * * * fido cd /srv/fido && ORB_DRIVE_D=/srv/fido ORB_FILE_AREA=/srv/fido/files sh -c "
-       "'exec >>orb.out 2>&1; date -R; ./orb -Log -ZapNL -ZapOld; exec orbmaint-run'",
+       "'exec >>orb.out 2>&1; date -R; ./orb -Log -ZapNL -ZapOld && exec orbmaint-run'",
        nullptr,
        false,
        0,

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dos/dos_names.h"
+#include "dos/exit_status.h"
 #include "temp_folder.h"
 
 namespace orb {
@@ -41,14 +42,18 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
   const std::string start = "cd '" + elsewhere.Host() + "' && '" + program.Host("orb") + "'";
   const std::string program_directory = DosDirectory(std::filesystem::canonical(program.path()));
 
-  // Only the program folder counts: the file in the current directory is not used.
+  // Only the program folder counts: the file in the current directory is not used. Without a
+  // terminal for the form the run ends as for unusable settings, naming the folder looked in.
   Outcome outcome = RunCommand(start + " -Config:NONE");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.output.find("[ORB Config Setup]"), std::string::npos) << outcome.output;
+  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
+  EXPECT_NE(outcome.output.find("ORB.CFG in " +
+                                std::filesystem::canonical(program.path()).string() + "/,"),
+            std::string::npos)
+      << outcome.output;
 
   program.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   outcome = RunCommand(start + " -Config:NONE");
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
   EXPECT_NE(outcome.output.find("Config File: " + program_directory + "NONE.CFG"),
             std::string::npos)
       << outcome.output;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "faked_date.h"
 #include "program_files.h"
 #include "run/archive_step.h"
@@ -205,7 +206,7 @@ TEST_F(Operator, TheSearchByDate) {
     for (const auto& name : c.present) root.Put("NL/" + name);
     Settings();
     const Outcome outcome = Run("-Log", c.when);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, StatusCode(c.archive ? ExitStatus::Done : ExitStatus::NoNodelist));
     const auto searches =
         std::count_if(outcome.lines.begin(), outcome.lines.end(),
                       [](const std::string& l) { return l.rfind("Looking", 0) == 0; });
@@ -284,7 +285,7 @@ TEST_F(Operator, AReadOnlyOldArchive) {
   root.Put("ARC/NODELIST.Z16");
   root.MakeReadOnly("ARC/NODELIST.Z16");
   const Outcome outcome = Run("-Log -ZapOld");
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Failure));
   EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 75")) << outcome.output;
   EXPECT_TRUE(Has(outcome, kBullet + " Reference:  0"));
   // Standard error is the same pipe here: the line of our own follows the screen's last line.
@@ -349,7 +350,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
       fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
     }
     const Outcome outcome = Run("-Log -ZapOld", "1995-05-03 06:30:00", "", root.Host("BIN"));
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, StatusCode(ExitStatus::NoArchive));
     if (!c.says.empty()) {
       EXPECT_TRUE(Has(outcome, c.says)) << outcome.output;
     }
@@ -382,7 +383,7 @@ TEST_F(Operator, OptionReports) {
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.lines.back().rfind(c.last_line, 0), 0u) << c.arguments << "\n"
                                                               << outcome.output;
@@ -424,7 +425,7 @@ TEST_F(Operator, NodelistNamesBeyondAscii) {
     std::filesystem::remove(root.path() / "PROG" / "ORB.LOG");
     environment = c.environment;
     const Outcome outcome = Run("-Log " + c.arguments);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, StatusCode(c.found ? ExitStatus::Done : ExitStatus::NoNodelist));
     EXPECT_TRUE(Has(outcome, "   NodeList Name: " + c.shown)) << outcome.output;
     if (c.found) {
       EXPECT_TRUE(Has(outcome, "Looking For: " + c.shown + ".123 " + kBullet + " File Found!"))
@@ -452,7 +453,7 @@ TEST_F(Operator, ABrokenConfigurationAnsweredN) {
   EXPECT_EQ(after[after.size() - 2], kBullet + " Delete Config File & Run Setup (Y/N)?");
   EXPECT_TRUE(Exists("PROG/ORB.CFG"));
   EXPECT_EQ(Log().find("==[End ORB]=="), std::string::npos);
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
 }
 
 TEST_F(Operator, UsageHelpAndPlans) {

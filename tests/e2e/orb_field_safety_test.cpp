@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "orb_folder.h"
 #include "spawned.h"
+#include "tmux_session.h"
 
 namespace orb {
 namespace {
@@ -37,8 +39,9 @@ Finished RunToEnd(const testing::OrbFolder& folder, const std::string& arguments
   return finished;
 }
 
-bool EndedWithZero(const Finished& finished) {
-  return finished.ended && WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0;
+// The program's exit status; -1 when it did not end by itself.
+int ExitCode(const Finished& finished) {
+  return finished.ended && WIFEXITED(finished.status) ? WEXITSTATUS(finished.status) : -1;
 }
 
 // The log's lines, each whole and of a form a run writes.
@@ -62,18 +65,21 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     std::string fifo;  // relative to the folder
     const char* arguments;
     bool nodelist;  // today's nodelist is there as a file
+    ExitStatus status;
   };
   std::vector<Case> cases = {
-      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false},
-      {"the archive", "ARC/" + names.Archive(), "-Log", true},
-      {"the settings", "PROG/ORB.CFG", "-Log", true},
-      {"the log", "PROG/ORB.LOG", "-Log", true},
-      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true},
+      {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false,
+       ExitStatus::NoNodelist},
+      {"the archive", "ARC/" + names.Archive(), "-Log", true, ExitStatus::NoArchive},
+      // Taken for no settings file: the form finds no key to come.
+      {"the settings", "PROG/ORB.CFG", "-Log", true, ExitStatus::Configuration},
+      {"the log", "PROG/ORB.LOG", "-Log", true, ExitStatus::Failure},
+      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true, ExitStatus::Failure},
   };
   // -ZapNL looks for the lists of this year only.
   if (const testing::PastDay yesterday = testing::OldDay(1); yesterday.this_year) {
-    cases.push_back(
-        {"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text), "-Log -ZapNL", true});
+    cases.push_back({"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text),
+                     "-Log -ZapNL", true, ExitStatus::Done});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +88,7 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     fs::remove(folder.root.path() / c.fifo);
     ASSERT_EQ(mkfifo(folder.root.Host(c.fifo).c_str(), 0644), 0);
     const Finished finished = RunToEnd(folder, c.arguments);
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(c.status)) << finished.output;
     EXPECT_EQ(fs::symlink_status(folder.root.path() / c.fifo).type(), fs::file_type::fifo);
     EXPECT_EQ(folder.Temporaries(), Texts{});
   }
@@ -100,7 +106,8 @@ TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
                    "done\nexec '" +
                        std::string(ORB_BUILD_DIR) + "/pkzip' \"$@\"\n");
     const Finished finished = RunToEnd(folder, std::string("-Log -ZapNL -ZapOld ") + closing);
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << "\n" << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.status << "\n"
+                                                                << finished.output;
     ExpectOnlyRunLogLines(folder);
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
     EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
@@ -125,7 +132,7 @@ TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
   // Not where this run saves anything: it stays for a save of the settings.
   folder.root.Put("PROG/" + stale, "left");
   const Finished finished = RunToEnd(folder, "-Log");
-  EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
   EXPECT_FALSE(fs::exists(folder.root.path() / stale));
   EXPECT_TRUE(fs::exists(folder.root.path() / alive));
@@ -149,6 +156,7 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
       {"a symbolic link", true, false},
       {"another user's file", false, true},
   };
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.other_owner && geteuid() != 0) {
@@ -166,12 +174,14 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
     if (c.other_owner) {
       ASSERT_EQ(chown(folder.root.Host(settings).c_str(), 12345, 23456), 0);
     }
-    // Esc saves the form as it was read.
-    folder.root.Put("keys", "\x1b");
-    testing::Spawned run(folder.Command("exec " + folder.Orb() + " -Setup"),
-                         folder.root.Host("keys"));
-    ASSERT_TRUE(run.GroupEnded(30s)) << run.Output();
-    EXPECT_NE(run.Output().find("Command Line Options List"), std::string::npos) << run.Output();
+    // Esc saves the form as it was read; the form reads keys once it is drawn.
+    testing::TmuxSession tmux(folder.Command(folder.Orb() + " -Setup; echo $? >status"));
+    ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
+    ASSERT_TRUE(tmux.WaitForRawKeys()) << tmux.Dump();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("Command Line Options List")) << tmux.Dump();
+    ASSERT_TRUE(tmux.WaitForEnd()) << tmux.Dump();
+    EXPECT_EQ(folder.File("status"), "0\n");
     EXPECT_EQ(fs::is_symlink(folder.root.path() / "PROG/ORB.CFG"), c.link);
     EXPECT_EQ(folder.File(settings), testing::SettingsFile());
     struct stat status {};

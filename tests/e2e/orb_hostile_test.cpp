@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "orb_folder.h"
 #include "spawned.h"
 
@@ -60,8 +61,9 @@ Finished RunToEnd(const testing::OrbFolder& folder, const std::string& arguments
   return finished;
 }
 
-bool EndedWithZero(const Finished& finished) {
-  return WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0;
+// The program's exit status; -1 when it did not end by itself.
+int ExitCode(const Finished& finished) {
+  return WIFEXITED(finished.status) ? WEXITSTATUS(finished.status) : -1;
 }
 
 bool Shows(const Finished& finished, const std::string& line) {
@@ -104,7 +106,8 @@ TEST(HostileOptions, StartNoSecondCommandAndMakeNoFile) {
                        folder.root.Host("words") + "'\n");
     const std::set<std::string> before = Names(folder.root.path());
     const Finished finished = RunToEnd(folder, "-Log");
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.status << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::NoArchive))
+        << finished.status << finished.output;
     EXPECT_EQ(folder.File("calls"), "call\n") << finished.output;
     Texts expected = c.option_words;
     expected.push_back(folder.root.Host("ARC/" + folder.Archive()));
@@ -129,7 +132,7 @@ TEST(HostileOptions, TheStandInArchiverEvaluatesNone) {
     folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
     folder.root.Put("PROG/ORB.CFG", testing::SettingsFile("D:\\NL\\", "D:\\ARC\\", option));
     const Finished finished = RunToEnd(folder, "");
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK")
         << finished.output;
     for (const std::string& name : Names(folder.root.path())) {
@@ -181,7 +184,8 @@ TEST(OddNames, BlanksAndBytesBeyondAscii) {
       folder.root.Put(c.destination + "/" + odd);
     }
     const Finished finished = RunToEnd(folder, "-Log -ZapNL -ZapOld");
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.output;
+    EXPECT_EQ(ExitCode(finished), StatusCode(c.archived ? ExitStatus::Done : ExitStatus::NoArchive))
+        << finished.output;
     const fs::path archive = folder.root.path() / c.destination / folder.Archive();
     EXPECT_EQ(fs::exists(archive), c.archived) << finished.output;
     if (c.archived) {
@@ -210,7 +214,7 @@ class LargeInputs : public ::testing::Test {
   void SetUp() override {
     folder.root.Put("PROG/ORB.LOG", "");
     const Finished plain = RunToEnd(folder, "-Log");
-    ASSERT_TRUE(EndedWithZero(plain)) << plain.output;
+    ASSERT_EQ(ExitCode(plain), StatusCode(ExitStatus::NoNodelist)) << plain.output;
     baseline_kilobytes = plain.peak_kilobytes;
   }
   void ExpectBoundedMemory(const Finished& finished) {
@@ -245,7 +249,8 @@ TEST_F(LargeInputs, ANodelistFolderOf100000Files) {
   const Finished finished = RunToEnd(folder, "-Log -ZapNL -ZapOld");
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
   RecordProperty("seconds", std::to_string(seconds.count()));
-  EXPECT_TRUE(EndedWithZero(finished)) << finished.output.substr(0, 2000);
+  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::NoNodelist))
+      << finished.output.substr(0, 2000);
   EXPECT_TRUE(Shows(finished, "Looking For: NODELIST.001 \xE2\x96\xA0 File Not Found!"))
       << finished.output.substr(0, 2000);
   ExpectBoundedMemory(finished);
@@ -259,11 +264,12 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
     const char* name;
     std::string tail;  // what follows the 100 MB
     const char* report;
+    ExitStatus status;
   };
   const Case cases[] = {
-      {"one line", "", "\xE2\x96\xA0 Invalid Config File!"},
+      {"one line", "", "\xE2\x96\xA0 Invalid Config File!", ExitStatus::Configuration},
       {"a long first value", "\r\nD:\\ARC\\\r\nNODELIST\r\nZIP\r\n\r\n",
-       "Path To NodeList Does Not Exist!"},
+       "Path To NodeList Does Not Exist!", ExitStatus::NoNodelist},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +280,7 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
       file << c.tail;
     }
     const Finished finished = RunToEnd(folder, "-Log");
-    EXPECT_TRUE(EndedWithZero(finished)) << finished.output.substr(0, 2000);
+    EXPECT_EQ(ExitCode(finished), StatusCode(c.status)) << finished.output.substr(0, 2000);
     EXPECT_TRUE(Shows(finished, c.report)) << finished.output.substr(finished.output.size() - 500);
     ExpectBoundedMemory(finished);
     const auto lines = testing::LogLinesAfter(folder.File("PROG/ORB.LOG").value_or("-"));
@@ -287,7 +293,7 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
 TEST_F(LargeInputs, ACommandTailOf100Kilobytes) {
   folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
   const Finished finished = RunToEnd(folder, "-Log " + std::string(100 * 1024, 'x'));
-  EXPECT_TRUE(EndedWithZero(finished)) << finished.output.substr(0, 2000);
+  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output.substr(0, 2000);
   EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
   ExpectBoundedMemory(finished);

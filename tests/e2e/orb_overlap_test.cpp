@@ -77,7 +77,14 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
     for (auto& run : runs) {
       ASSERT_TRUE(run->GroupEnded(30s)) << run->Output();
       const int status = run->status().value_or(-1);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run->Output();
+      // The run that comes second may find the other's archive made (Already Compressed!).
+      // When both found none, both archivers make the same archive at once, and one of them may
+      // lose it (No Archive Made!, status 20): zip, making a new archive, first creates and
+      // removes a file of the archive's name to see that it may write there, which truncates
+      // and removes the archive that the other zip has just put in place; or its own rename at
+      // the end finds that archive gone and leaves its temporary file. Nothing else may fail.
+      EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 20))
+          << status << run->Output();
     }
     close(gate);
     fs::remove(go);

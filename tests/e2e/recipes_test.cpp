@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "orb_folder.h"
 #include "program_files.h"
 #include "run/archive_step.h"
@@ -127,8 +128,9 @@ class Site {
   std::string Nodelist() const { return testing::NodelistOf(day_); }
   std::string Archive() const { return testing::ArchiveOf(day_); }
 
-  // The job moved under the temporary root, the build folder standing for /usr/local/bin.
-  std::string CommandOf(const Job& job) const {
+  // The job moved under the temporary root, the build folder standing for /usr/local/bin;
+  // `path`, when given, is the whole PATH instead of the job's own.
+  std::string CommandOf(const Job& job, const std::string& path = "") const {
     const std::string srv = root.Host("srv/");
     std::string command = "env -i";
     // A clock the tests run under (a date faked for the whole suite) reaches the job too, so
@@ -141,7 +143,8 @@ class Site {
     }
     for (const auto& [name, value] : job.environment) {
       std::string moved = Replaced(value, "/srv/", srv);
-      if (name == "PATH") moved = Replaced(moved, "/usr/local/bin", ORB_BUILD_DIR);
+      if (name == "PATH")
+        moved = path.empty() ? Replaced(moved, "/usr/local/bin", ORB_BUILD_DIR) : path;
       command += " " + name + "='" + moved + "'";
     }
     command += " /bin/sh -c \"$JOB\"";
@@ -180,12 +183,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
-  struct Case {
-    const char* file;
-    std::function<Job(const Site&)> job;
-  };
-  const std::vector<Case> cases = {
+// The shipped recipes, each with the way its job is read from its file.
+struct Recipe {
+  const char* file;
+  std::function<Job(const Site&)> job;
+};
+
+std::vector<Recipe> ShippedRecipes() {
+  return {
       {"contrib/cron/orb", [](const Site&) { return FromCron(Shipped("contrib/cron/orb")); }},
       {"contrib/systemd/orb@.service",
        [](const Site& site) {
@@ -195,7 +200,10 @@ TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
              });
        }},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
+  for (const Recipe& c : ShippedRecipes()) {
     SCOPED_TRACE(c.file);
     Site site;
     const Job job = c.job(site);
@@ -232,6 +240,55 @@ TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
     EXPECT_NE(again.find("nothing to do", out.size()), std::string::npos) << again;
     EXPECT_FALSE(site.Has("files/" + site.Archive())) << "the maintenance program ran twice";
     EXPECT_EQ(Count(site.Read("ORB.LOG"), "==[Begin ORB]=="), 2u);
+  }
+}
+
+// A failed morning fails the job, for cron's mail, `systemctl --failed` and monitoring: a run
+// that ends other than well is the job's status, and the hand-off is not started after it; a
+// hand-off that fails after a good run is the job's status too.
+TEST(Recipes, AFailedRunOrHandoffIsTheJobsStatus) {
+  struct Case {
+    const char* name;
+    std::function<void(const Site&)> spoil;
+    bool archiver;  // the stand-in archivers are on PATH
+    int status;     // -1: any but 0
+    bool handoff_runs;
+  };
+  const std::vector<Case> cases = {
+      {"no archiver", [](const Site&) {}, false, StatusCode(ExitStatus::NoArchive), false},
+      {"no nodelist", [](const Site& site) { fs::remove(site.Path("NL/" + site.Nodelist())); },
+       true, StatusCode(ExitStatus::NoNodelist), false},
+      {"a failing maintenance program",
+       [](const Site& site) { site.root.Put("srv/fido/ORBMaint", "#!/bin/sh\nexit 3\n"); }, true,
+       -1, true},
+  };
+  for (const Recipe& recipe : ShippedRecipes()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(recipe.file) + ": " + c.name);
+      Site site;
+      c.spoil(site);
+      // Without the archivers, PATH holds only what the job runs besides them: the shell, the
+      // clock and the hand-off runner.
+      std::string path;
+      if (!c.archiver) {
+        site.root.PutDirectory("bin");
+        for (const char* tool : {"sh", "date"}) {
+          fs::create_symlink(fs::path("/bin") / tool, site.root.path() / "bin" / tool);
+        }
+        fs::create_symlink(fs::path(ORB_BUILD_DIR) / "orbmaint-run",
+                           site.root.path() / "bin/orbmaint-run");
+        path = site.root.Host("bin");
+      }
+      const testing::CommandResult run =
+          testing::RunCommand(site.CommandOf(recipe.job(site), path), 60s);
+      const std::string out = site.Read("orb.out");
+      if (c.status < 0) {
+        EXPECT_NE(run.exit_code, 0) << out;
+      } else {
+        EXPECT_EQ(run.exit_code, c.status) << out;
+      }
+      EXPECT_EQ(out.find("orbmaint-run:") != std::string::npos, c.handoff_runs) << out;
+    }
   }
 }
 

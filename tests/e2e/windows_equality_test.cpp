@@ -4,6 +4,7 @@
 // build folder in ORB_WINDOWS_BUILD and its own wine prefix in WINEPREFIX, whose drive D: the
 // tests point at their folder (dosdevices/d:); without those, or without wine, they are skipped.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,12 +64,19 @@ class WindowsEquality : public ::testing::Test {
     if (!drive_d.empty()) fs::remove(drive_d, ignored);
   }
 
-  // The command line that starts the Linux program in its folder at kWhen.
-  std::string LinuxCommand(const std::string& arguments) const {
+  // Puts the same file into both folders.
+  void PutBoth(const std::string& relative, const std::string& bytes = "x") const {
+    linux_root.Put(relative, bytes);
+    windows_root.Put(relative, bytes);
+  }
+
+  // The command line that starts the Linux program in its folder at kWhen; `path` is PATH.
+  std::string LinuxCommand(const std::string& arguments,
+                           const std::string& path = std::string(ORB_BUILD_DIR) +
+                                                     ":/usr/bin:/bin") const {
     return "cd " + Quoted(linux_root.Host()) +
-           " && export ORB_DRIVE_D=" + Quoted(linux_root.Host()) +
-           " PATH=" + Quoted(std::string(ORB_BUILD_DIR) + ":/usr/bin:/bin") + " TZ=UTC && " +
-           testing::FakeDate(kWhen) + "./PROG/orb " + arguments;
+           " && export ORB_DRIVE_D=" + Quoted(linux_root.Host()) + " PATH=" + Quoted(path) +
+           " TZ=UTC && " + testing::FakeDate(kWhen) + "./PROG/orb " + arguments;
   }
   // The same for the Windows program, started from D:\ as D:\PROG\orb.exe, with D:\PROG (and
   // its pkzip.exe) first on PATH. libfaketime reaches wine's clock too; with NO_FAKE_STAT wine
@@ -113,6 +121,70 @@ TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
   EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
 }
+
+// The exit-status table on both hosts: each end gives the same status on Windows as on Linux,
+// and the one orb(1) gives it. The Windows console's ending events (Ctrl-C, Ctrl-Break, a closed
+// window) cannot be sent to a program under wine; tests/win32 calls their handler instead.
+TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
+  struct Row {
+    const char* end;
+    std::vector<std::string> files;  // put into both folders beside PROG/ORB.CFG
+    std::vector<std::string> gone;   // removed from both
+    const char* arguments;
+    int status;
+    bool archiver = true;  // pkzip is on PATH
+  };
+  const std::vector<Row> rows = {
+      {"archived", {"NL/NODELIST.123"}, {}, "-Log -ZapNL -ZapOld", 0},
+      {"already compressed", {"NL/NODELIST.123", "ARC/NODELIST.Z23"}, {}, "-Log", 0},
+      {"the usage page", {}, {}, "?", 0},
+      {"no nodelist", {"ARC/NODELIST.Z16"}, {}, "-Log", 10},
+      {"no nodelist folder", {"ARC/NODELIST.Z16"}, {"NL"}, "-Log", 10},
+      {"no archive made", {"NL/NODELIST.123"}, {}, "-Log", 20, false},
+      {"no settings and no console for the form", {}, {"PROG/ORB.CFG"}, "-Log", 30},
+      {"a -Config: file that is not there", {}, {}, "-Config:NONE", 30},
+      {"the fatal stop: the log is a folder",
+       {"NL/NODELIST.123", "PROG/ORB.LOG/x"},
+       {},
+       "-Log",
+       50},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.end);
+    // Each row starts from the program and its settings alone.
+    for (testing::TempFolder* root : {&linux_root, &windows_root}) {
+      std::error_code ignored;
+      for (const char* made : {"NL", "ARC", "ZUZIROD.UDO", "PROG/ORB.LOG"}) {
+        fs::remove_all(root->path() / made, ignored);
+      }
+      root->PutDirectory("NL");
+      for (const std::string& file : row.files) root->Put(file, "nodes\r\n");
+      root->PutDirectory("ARC");
+    }
+    PutBoth("PROG/ORB.CFG", testing::SettingsFile());
+    for (const std::string& file : row.gone) {
+      fs::remove_all(linux_root.path() / file);
+      fs::remove_all(windows_root.path() / file);
+    }
+    const fs::path windows_pkzip = windows_root.path() / "PROG/pkzip.exe";
+    if (!row.archiver) fs::remove(windows_pkzip);
+    const std::string quiet = std::string(row.arguments) + " </dev/null >/dev/null 2>&1";
+    const int on_linux = std::system(
+        (row.archiver ? LinuxCommand(quiet) : LinuxCommand(quiet, "/usr/bin:/bin")).c_str());
+    const int on_windows = std::system(WindowsCommand(quiet).c_str());
+    if (!row.archiver) fs::copy_file(fs::path(windows_build) / "pkzip.exe", windows_pkzip);
+    ASSERT_TRUE(WIFEXITED(on_linux) && WIFEXITED(on_windows)) << on_linux << " " << on_windows;
+    EXPECT_EQ(WEXITSTATUS(on_linux), row.status);
+    EXPECT_EQ(WEXITSTATUS(on_windows), row.status);
+  }
+}
+
+// One scripted setup session: the screens at each step (characters and colours of the cells, as
+// tmux keeps them) and the cursor.
+struct Session {
+  std::vector<std::string> screens;
+  std::vector<std::pair<int, int>> cursors;
+};
 
 // The shipped daily batch, started by wine's command interpreter from another folder (as a
 // scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder, and

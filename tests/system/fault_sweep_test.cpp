@@ -45,6 +45,7 @@ class World {
   explicit World(const std::function<void(World&)>& prepare) : previous_(fs::current_path()) {
     fs::current_path(fake.folder.path());
     fake.process.program_path = "D:\\PROG\\ORB";
+    fake.streams.output_redirected = false;  // a terminal, where the form may be shown
     prepare(*this);
   }
   ~World() { fs::current_path(previous_); }
@@ -55,11 +56,13 @@ class World {
   std::optional<int> Start(const std::string& command_line) {
     fake.process.command_line = command_line;
     try {
-      return RunProgram(host);
+      status = RunProgram(host);
     } catch (...) {
-      return std::nullopt;
+      status.reset();
     }
+    return status;
   }
+  std::optional<int> status;  // of the last start
 
   std::optional<std::string> File(const std::string& relative) const {
     if (!fs::exists(fake.folder.path() / relative)) return std::nullopt;
@@ -129,7 +132,16 @@ class FaultSweep : public ::testing::TestWithParam<Fault> {
       const std::optional<int> status = world.Start(command_line);
       const std::string failed = world.faulty.CallMade(call);
       SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
-      EXPECT_EQ(status, std::optional<int>(0)) << "an exception left the program";
+      ASSERT_TRUE(status) << "an exception left the program";
+      // Every end is one of the table's; a reported failure is never a good end.
+      static const std::set<int> kStatuses = {
+          StatusCode(ExitStatus::Done), StatusCode(ExitStatus::NoNodelist),
+          StatusCode(ExitStatus::NoArchive), StatusCode(ExitStatus::Configuration),
+          StatusCode(ExitStatus::Failure)};
+      EXPECT_EQ(kStatuses.count(*status), 1u) << *status;
+      if (world.Dump().find("Unrecoverable error:") != std::string::npos) {
+        EXPECT_EQ(*status, StatusCode(ExitStatus::Failure)) << world.Dump();
+      }
       EXPECT_FALSE(world.fake.display.events.empty());
       if (!world.fake.display.events.empty()) {
         EXPECT_EQ(world.fake.display.events.back(), "finish");
@@ -236,6 +248,22 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
             last == "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.";
         const bool as_clean = screen == clean.fake.Lines();
         EXPECT_TRUE(fatal || recovery || form || stopped || no_archive || as_clean) << "no report";
+        // The exit status says which: the recovery finds no key to answer it, and the form
+        // none to save it.
+        const auto ends_with = [&](ExitStatus expected) {
+          EXPECT_EQ(world.status, StatusCode(expected)) << screen.back();
+        };
+        if (fatal) {
+          ends_with(ExitStatus::Failure);
+        } else if (recovery || form) {
+          ends_with(ExitStatus::Configuration);
+        } else if (no_archive) {
+          ends_with(ExitStatus::NoArchive);
+        } else if (stopped && !std::regex_match(last, compressed)) {
+          ends_with(ExitStatus::NoNodelist);
+        } else if (stopped || as_clean) {
+          ends_with(ExitStatus::Done);
+        }
         if (as_clean) {
           // Nothing was reported, so nothing may be missing: only a probe may have failed.
           EXPECT_EQ(handoff, new_handoff);
@@ -257,7 +285,7 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
 
   World world(PrepareRun);
   world.faulty.FailAt(static_cast<int>(rename - calls.begin()) + 1, FILE_NOT_FOUND);
-  EXPECT_EQ(world.Start("-Log"), 0);
+  EXPECT_EQ(world.Start("-Log"), StatusCode(ExitStatus::Failure));
   EXPECT_TRUE(world.Shows("\xFE Unrecoverable error: 75")) << world.Dump();
   EXPECT_TRUE(ShowsFatalStop(world, PATH_FILE_ACCESS_ERROR));
   EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);

@@ -100,7 +100,10 @@ TEST_F(NodelistRun, WhatsToComeLeavesABlockWithoutEndRecord) {
             "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n"
             "06:30:00 ORB Command Line Options: -LOG -WHATSTOCOME\r\n");
   EXPECT_TRUE(Shows("#8 - Errorlevels for ORB"));
-  EXPECT_EQ(fake.keyboard.waits, 1);
+  // The page waits for the key and leaves it for the next program.
+  EXPECT_EQ(fake.keyboard.unread_waits, 1);
+  EXPECT_EQ(fake.keyboard.waits, 0);
+  EXPECT_EQ(fake.keyboard.keys.size(), 1u);
   // Without a key to come (the end of a pipe) the wait ends the program all the same.
   EXPECT_EQ(Start("-WHATSTOCOME"), 0);
 }
@@ -138,7 +141,7 @@ TEST_F(NodelistRun, OptionErrorsAreReportedAndEndTheRun) {
     Reset();
     host.folder.Put("PROG/ORB.LOG", "");
     WriteSettings();
-    EXPECT_EQ(Start(c.tail), 0);
+    EXPECT_EQ(Start(c.tail), StatusCode(ExitStatus::Configuration));
     Texts lines = Lines();
     lines.erase(lines.begin(), lines.begin() + 2);
     EXPECT_EQ(lines, c.screen) << c.tail << "\n" << Dump();
@@ -204,6 +207,7 @@ TEST_F(NodelistRun, AnUnreadableConfigurationOffersTheSetupForm) {
   EXPECT_EQ(Log().find("==[End ORB]=="), std::string::npos);
 
   fake.keyboard.Type("Y");
+  fake.streams.output_redirected = false;  // the form is shown on a terminal
   Start("");
   EXPECT_FALSE(Exists("PROG/ORB.CFG"));
   EXPECT_EQ(testing::RowText(fake.video, 4).substr(3, 19), "\xDA[ORB Config Setup]") << Dump();
@@ -215,6 +219,7 @@ TEST_F(NodelistRun, TheSetupFormAfterTheRecoveryWritesTheFileThatFailed) {
   fake.folder.Put("PROG/NET2.CFG", "D:\\NL\\\r\n");
   fake.keyboard.Type("y");
   fake.keyboard.keys.push_back(platform::Key{27, 0});  // Esc saves the blank form
+  fake.streams.output_redirected = false;              // the form is shown on a terminal
   Start("-Config:net2");
   EXPECT_TRUE(Shows("D:\\PROG\\NET2.CFG")) << Dump();
   EXPECT_EQ(fake.folder.Read("PROG/NET2.CFG"), testing::SettingsFileOf("", "", "", "", ""));
@@ -250,7 +255,7 @@ TEST_F(NodelistRun, AClockThatCannotBeReadEndsTheRunWithNoDate) {
     fake.folder.Put("NL/NODELIST.123", "nodes");
     fake.folder.Put("NL/NODELIST.122", "old nodes");
     fake.clock.failing = true;
-    EXPECT_EQ(Start(options), 0);
+    EXPECT_EQ(Start(options), StatusCode(ExitStatus::Failure));
     EXPECT_EQ(Lines().back().rfind("Device I/O error in line 0 of module ORB5E    at address ", 0),
               0u)
         << Dump();

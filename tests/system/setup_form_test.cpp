@@ -15,6 +15,11 @@ constexpr platform::Key kPgUp{0, 73};
 
 class Form : public testing::RunFixture {
  protected:
+  // The form is shown on a terminal; its keys are the script's.
+  int Start(const std::string& command_line) {
+    fake.streams.output_redirected = false;
+    return RunFixture::Start(command_line);
+  }
   void Type(std::string_view text) { fake.keyboard.Type(text); }
   void Press(platform::Key key) { fake.keyboard.keys.push_back(key); }
   std::string Saved() { return fake.folder.Read("PROG/ORB.CFG"); }
@@ -152,7 +157,7 @@ TEST_F(Form, ATerminalThatCannotShowTheFormGetsAMessageThatFitsIt) {
     Reset();
     fake.streams.terminal_size = std::pair{c.columns, c.rows};
     fake.keyboard.keys.push_back(kEsc);
-    EXPECT_EQ(Start("-setup"), 0);
+    EXPECT_EQ(Start("-setup"), StatusCode(ExitStatus::Configuration));
     EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
     EXPECT_TRUE(fake.display.gone.empty()) << Dump();
     std::vector<std::string> lines = Lines();
@@ -195,7 +200,7 @@ TEST_F(Form, AFailedSaveIsReportedBelowTheWindowWithoutScrolling) {
       if (banner.empty()) banner = testing::RowText(fake.video, 1);
     };
     fake.keyboard.keys.push_back({'x', 0});  // for the prompt
-    EXPECT_EQ(Start("-setup"), 0);
+    EXPECT_EQ(Start("-setup"), StatusCode(ExitStatus::Failure));
     EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
     EXPECT_EQ(fake.display.gone, std::vector<std::string>{}) << Dump();
     EXPECT_FALSE(banner.empty());

@@ -87,6 +87,7 @@ class RecordingKeyboard final : public platform::Keyboard {
     ADD_FAILURE() << "the editor waits for its keys";
     return std::nullopt;
   }
+  void AwaitInputUnread() override { ADD_FAILURE() << "the editor reads its keys"; }
   void FlushTypeAhead() override {}
   void PauseUnlessKey(int) override {}
   std::uint8_t& ShiftFlags() override { return shift_flags; }

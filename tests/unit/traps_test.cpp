@@ -31,7 +31,7 @@ TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
   r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
     r.seen.push_back({'U', f.number});
     EXPECT_TRUE(r.traps.handler_in_progress());
-    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{};
+    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{ExitStatus::Failure};
   });
   r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
     r.seen.push_back({'C', f.number});

@@ -4,15 +4,59 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "host/win32/console_modes.h"
 #include "host/win32/ending_events.h"
 #include "host/win32/win32_files.h"
 #include "win32_folder.h"
 
 namespace orb::platform {
 namespace {
+
+// The events end the program with the statuses of orb(1), as a POSIX shell shows SIGINT and
+// SIGHUP: Ctrl-C and Ctrl-Break 130, a closed window, logoff or shutdown 129. Wine sends none of
+// them to a program, so the handler is called in a child (this test program started again) as
+// Windows calls it, and the child's exit code is read.
+TEST(Win32EndingEvents, EndTheProgramWithTheirStatus) {
+  constexpr const char* kEventVariable = "ORB_TEST_ENDING_EVENT";
+  if (const char* event = std::getenv(kEventVariable)) {
+    ConsoleModes::OnControlEvent(static_cast<DWORD>(std::atoi(event)));
+    FAIL() << "the handler returned";
+  }
+  struct Case {
+    DWORD event;
+    DWORD status;
+  };
+  const Case cases[] = {{CTRL_C_EVENT, 130},
+                        {CTRL_BREAK_EVENT, 130},
+                        {CTRL_CLOSE_EVENT, 129},
+                        {CTRL_LOGOFF_EVENT, 129},
+                        {CTRL_SHUTDOWN_EVENT, 129}};
+  char self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ASSERT_TRUE(SetEnvironmentVariableA(kEventVariable, std::to_string(c.event).c_str()));
+    std::string command = "\"" + std::string(self) +
+                          "\" --gtest_filter=Win32EndingEvents.EndTheProgramWithTheirStatus";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &child));
+    const DWORD waited = WaitForSingleObject(child.hProcess, 30000);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(status, c.status);
+  }
+  SetEnvironmentVariableA(kEventVariable, nullptr);
+}
 
 TEST(Win32EndingEvents, WaitWhileAnyGuardHoldsThem) {
   EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(0));

@@ -156,4 +156,19 @@ void PosixKeyboard::PauseUnlessKey(int milliseconds) {
   }
 }
 
+void PosixKeyboard::AwaitInputUnread() {
+  for (;;) {
+    // A key taken in already cannot go back; it counts as there.
+    if (ended_ || Decoded()) return;
+    // Raw keys, so that one key makes a terminal readable; a terminal keeps what was typed when
+    // its modes come back at the end.
+    if (!KeyMode()) {
+      WaitInput(kBackgroundRecheckMs, false);
+      continue;
+    }
+    // A file is always readable, and so is a pipe that has ended.
+    if (WaitInput(-1, true) != 0) return;
+  }
+}
+
 }  // namespace orb::platform

@@ -24,6 +24,7 @@ class PosixKeyboard final : public Keyboard {
   std::optional<Key> PollKey() override;
   void FlushTypeAhead() override;
   void PauseUnlessKey(int milliseconds) override;
+  void AwaitInputUnread() override;
   std::uint8_t& ShiftFlags() override { return shift_flags_; }
 
   // Called during a wait or pause when the terminal lost what it showed: it was resized, the

@@ -1,5 +1,6 @@
 #include "host/posix/posix_streams.h"
 
+#include <errno.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>

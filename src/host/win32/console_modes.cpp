@@ -49,6 +49,11 @@ void AtExit() {
 
 }  // namespace
 
+ExitStatus ConsoleModes::EndingStatus(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? ExitStatus::Interrupted
+                                                            : ExitStatus::HungUp;
+}
+
 BOOL WINAPI ConsoleModes::OnControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -64,8 +69,8 @@ BOOL WINAPI ConsoleModes::OnControlEvent(DWORD event) {
       break;
   }
   PutBack();
-  // Not handled: the next handler, Windows' own, ends the process.
-  return FALSE;
+  // Ended here rather than by Windows' own handler, whose status would not say why.
+  ExitProcess(static_cast<UINT>(StatusCode(EndingStatus(event))));
 }
 
 ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {

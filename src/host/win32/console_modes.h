@@ -6,6 +6,7 @@
 // shutdown), which end the program once a save in progress is over.
 #pragma once
 
+#include "dos/exit_status.h"
 #include "host/win32/windows_api.h"
 
 namespace orb::platform {
@@ -30,6 +31,9 @@ class ConsoleModes {
 
   // Called by the control handler on an ending event: what the program ends with.
   static BOOL WINAPI OnControlEvent(DWORD event);
+  // The exit status an ending event ends the program with, as a POSIX shell would show the
+  // signal it stands for.
+  static ExitStatus EndingStatus(DWORD event);
 
  private:
   bool owner_ = false;

@@ -167,4 +167,36 @@ void Win32Keyboard::PauseUnlessKey(int milliseconds) {
   }
 }
 
+bool Win32Keyboard::KeyDownWaiting() {
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD count = 0;
+    if (PeekConsoleInputW(input_, &event, 1, &count) == 0) return true;  // nothing can come
+    if (count == 0) return false;
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return true;
+    // A key's release (the Enter that started us), focus, mouse or size: not a key to leave.
+    if (event.EventType == WINDOW_BUFFER_SIZE_EVENT && redraw_) redraw_();
+    if (ReadConsoleInputW(input_, &event, 1, &count) == 0) return true;
+  }
+}
+
+void Win32Keyboard::AwaitInputUnread() {
+  if (ended_ || Decoded()) return;  // a key taken in already cannot go back
+  if (console_) {
+    modes_.EnterRaw();
+    while (!KeyDownWaiting()) {
+      if (WaitForSingleObject(input_, INFINITE) == WAIT_FAILED) return;
+    }
+    return;
+  }
+  // A file is there to be read at once; a pipe is looked at until bytes come or it ends.
+  if (!pipe_) return;
+  for (;;) {
+    DWORD available = 0;
+    if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0) return;
+    if (available > 0) return;
+    Sleep(kPipePollMs);
+  }
+}
+
 }  // namespace orb::platform

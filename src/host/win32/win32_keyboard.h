@@ -25,6 +25,7 @@ class Win32Keyboard final : public Keyboard {
   std::optional<Key> PollKey() override;
   void FlushTypeAhead() override;
   void PauseUnlessKey(int milliseconds) override;
+  void AwaitInputUnread() override;
   std::uint8_t& ShiftFlags() override { return shift_flags_; }
 
   // Called during a wait or pause when the console window changed its size.
@@ -38,6 +39,9 @@ class Win32Keyboard final : public Keyboard {
   bool ReadInput(int timeout_ms);
   bool ReadConsoleEvents(int timeout_ms);
   bool ReadBytes(int timeout_ms);
+  // Whether a key press waits at the head of the console's input, which it leaves there; what
+  // comes before it and is no key press is taken away.
+  bool KeyDownWaiting();
 
   HANDLE input_;
   bool console_;

@@ -1,0 +1,109 @@
+// The exit-status table of orb(1) on the built program: one row per end, as a scheduler sees it
+// in `$?`. Status 40 is kept for a nodelist that cannot be read, which no run gives yet.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos/exit_status.h"
+#include "orb_folder.h"
+#include "spawned.h"
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Polls until the file is there (or `timeout` passes); true when it is.
+bool WaitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!fs::exists(file)) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+struct Row {
+  const char* end;
+  std::function<void(const testing::OrbFolder&)> prepare;
+  const char* arguments;
+  int status;
+  int signal_number = 0;  // sent to the program alone while its archiver works
+};
+
+// An archiver that says it has started and works until it is let go: the program waits for its
+// archiver before it ends.
+void SlowArchiver(const testing::OrbFolder& folder) {
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  folder.PutTool("pkzip", "#!/bin/sh\n: >started\nwhile [ ! -e go ]; do sleep 0.02; done\n");
+}
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"archived",
+       [](const testing::OrbFolder& f) { f.root.Put("NL/" + f.Nodelist(), "nodes\r\n"); },
+       "-Log -ZapNL -ZapOld", StatusCode(ExitStatus::Done)},
+      {"already compressed",
+       [](const testing::OrbFolder& f) {
+         f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
+         f.root.Put("ARC/" + f.Archive(), "made before");
+       },
+       "-Log", StatusCode(ExitStatus::Done)},
+      {"the usage page", [](const testing::OrbFolder&) {}, "?", StatusCode(ExitStatus::Done)},
+      {"no nodelist", [](const testing::OrbFolder&) {}, "-Log", StatusCode(ExitStatus::NoNodelist)},
+      {"no nodelist folder", [](const testing::OrbFolder& f) { fs::remove(f.root.path() / "NL"); },
+       "-Log", StatusCode(ExitStatus::NoNodelist)},
+      {"no archive made",
+       [](const testing::OrbFolder& f) {
+         f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
+         f.PutTool("pkzip", "#!/bin/sh\nexit 0\n");
+       },
+       "-Log", StatusCode(ExitStatus::NoArchive)},
+      {"no settings and no terminal for the form",
+       [](const testing::OrbFolder& f) { fs::remove(f.root.path() / "PROG/ORB.CFG"); }, "-Log",
+       StatusCode(ExitStatus::Configuration)},
+      {"a -Config: file that is not there", [](const testing::OrbFolder&) {}, "-Config:NONE",
+       StatusCode(ExitStatus::Configuration)},
+      {"the fatal stop: the log is a folder",
+       [](const testing::OrbFolder& f) {
+         f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
+         f.root.PutDirectory("PROG/ORB.LOG");
+       },
+       "-Log", StatusCode(ExitStatus::Failure)},
+      {"ended by SIGTERM", SlowArchiver, "-Log", 128 + SIGTERM, SIGTERM},
+      {"ended by SIGHUP", SlowArchiver, "-Log", 128 + SIGHUP, SIGHUP},
+  };
+  return rows;
+}
+
+TEST(ExitStatus, EachEndHasItsStatus) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.end);
+    testing::OrbFolder folder;
+    row.prepare(folder);
+    // The status as the shell that started the program sees it.
+    folder.root.Put("run.sh",
+                    "echo $$ >orb.pid\nexec ./PROG/orb " + std::string(row.arguments) + "\n");
+    testing::Spawned run(folder.Command("sh run.sh; echo $? >status"));
+    if (row.signal_number != 0) {
+      ASSERT_TRUE(WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
+      const pid_t pid = std::stoi(folder.File("orb.pid").value_or("0"));
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, row.signal_number), 0);
+      folder.root.Put("go");
+    }
+    ASSERT_TRUE(run.GroupEnded(30s)) << run.Output();
+    EXPECT_EQ(folder.File("status"), std::to_string(row.status) + "\n") << run.Output();
+  }
+}
+
+}  // namespace
+}  // namespace orb
