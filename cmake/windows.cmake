@@ -11,7 +11,7 @@ target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The stand-in archivers, pkzip.exe and pkpak.exe.
-include(${CMAKE_SOURCE_DIR}/tools/windows/archivers.cmake)
+include(${CMAKE_SOURCE_DIR}/tools/archivers/archivers.cmake)
 
 # The Windows tests, run under wine.
 include(${CMAKE_SOURCE_DIR}/cmake/windows_tests.cmake)

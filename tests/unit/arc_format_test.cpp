@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "windows/arc_format.h"
+#include "archivers/arc_format.h"
+#include "archivers/arc_methods.h"
+#include "archivers/arc_runs.h"
 
 namespace orb::archivers {
 namespace {

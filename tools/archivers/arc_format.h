@@ -1,24 +1,27 @@
-// The ARC archive format, in memory. Each entry is a header (the mark 0x1A, the method, a name
-// of up to 12 characters in 13 bytes, the stored size, the DOS date and time, the CRC-16 of the
-// file and its size) and the stored bytes; the archive ends with 0x1A 0x00. New entries are
-// stored as they are or packed (runs of a byte as the byte, 0x90 and the count), whichever is
-// smaller.
+// The ARC archive format. Each entry is a header (the mark 0x1A, the method, a name of up to 12
+// characters in 13 bytes, the stored size, the DOS date and time, the CRC-16 of the file and
+// its size) and the stored bytes; the archive ends with 0x1A 0x00. A new entry is stored,
+// packed, squeezed, crunched or squashed, whichever is smallest (arc_methods.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "windows/dos_stamp.h"
+#include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
 
 constexpr std::uint8_t kArcOldStored = 1;  // a header without the file's size
 constexpr std::uint8_t kArcStored = 2;
 constexpr std::uint8_t kArcPacked = 3;
+constexpr std::uint8_t kArcSqueezed = 4;
+constexpr std::uint8_t kArcCrunched = 8;  // LZW of 9 to 12 bits over the packed runs
+constexpr std::uint8_t kArcSquashed = 9;  // LZW of 9 to 13 bits over the file
 
 // The longest name an entry's header holds.
 constexpr std::size_t kArcLongestName = 12;
@@ -37,18 +40,16 @@ struct ArcEntry {
 // The CRC of ARC: polynomial 0x8005 taken bit-reversed (0xA001), starting from 0.
 std::uint16_t ArcCrc16(std::string_view bytes);
 
-// Runs of three or more bytes as the byte, 0x90 and the run's length; 0x90 itself as 0x90 0x00.
-std::string PackRuns(std::string_view content);
-
-// A file as a new entry: packed when that is smaller, else stored. `name` has at most
-// kArcLongestName characters, and the file at most kArcLargestFile bytes.
-ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp);
-
 // The entries of an archive, up to its end mark; nothing, with the reason in `error`, for bytes
 // that are no ARC archive.
 std::optional<std::vector<ArcEntry>> ReadArc(std::string_view bytes, std::string& error);
 
-// A whole archive of the entries, end mark included.
+// Gives the bytes of a whole archive of the entries, end mark included, to `write` in pieces;
+// false as soon as `write` returns false.
+bool WriteArc(const std::vector<ArcEntry>& entries,
+              const std::function<bool(std::string_view)>& write);
+
+// The whole archive in one string.
 std::string WriteArc(const std::vector<ArcEntry>& entries);
 
 }  // namespace orb::archivers

@@ -1,9 +1,9 @@
-// pkpak.exe: the archiver that ORB runs on Windows, as tools/windows/pkpak_command.h describes.
+// pkpak.exe: the archiver that ORB runs on Windows, as tools/archivers/pkpak_command.h describes.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "windows/pkpak_command.h"
+#include "archivers/pkpak_command.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

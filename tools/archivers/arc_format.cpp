@@ -1,24 +1,19 @@
-#include "windows/arc_format.h"
+#include "archivers/arc_format.h"
 
 #include <array>
 #include <utility>
 
-#include "windows/little_endian.h"
+#include "archivers/little_endian.h"
 
 namespace orb::archivers {
 
 namespace {
 
 constexpr char kArcMark = 0x1A;
-constexpr unsigned char kRunMark = 0x90;
 constexpr std::size_t kNameField = 13;
 // Mark, method, name, stored size, date, time, CRC; and, but for the oldest method, the size.
 constexpr std::size_t kOldHeaderSize = 2 + kNameField + 4 + 2 + 2 + 2;
 constexpr std::size_t kHeaderSize = kOldHeaderSize + 4;
-// A run is written as the byte and then 0x90 with the run's whole length: at most 255.
-constexpr std::size_t kLongestRun = 255;
-// Three bytes in a row take as much room written out as packed.
-constexpr std::size_t kShortestPackedRun = 4;
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
   std::array<std::uint16_t, 256> table{};
@@ -44,44 +39,6 @@ std::uint16_t ArcCrc16(std::string_view bytes) {
                                      kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF]);
   }
   return crc;
-}
-
-std::string PackRuns(std::string_view content) {
-  std::string out;
-  out.reserve(content.size());
-  for (std::size_t at = 0; at < content.size();) {
-    const char c = content[at];
-    std::size_t run = 1;
-    while (at + run < content.size() && content[at + run] == c && run < kLongestRun) ++run;
-    at += run;
-    if (static_cast<unsigned char>(c) == kRunMark) {
-      // An unpacker repeats the last byte it wrote out, and a stuffed 0x90 is none: each one
-      // stands alone.
-      for (std::size_t i = 0; i < run; ++i) out += {static_cast<char>(kRunMark), '\0'};
-    } else if (run >= kShortestPackedRun) {
-      out += {c, static_cast<char>(kRunMark), static_cast<char>(run)};
-    } else {
-      out.append(run, c);
-    }
-  }
-  return out;
-}
-
-ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp) {
-  ArcEntry entry;
-  entry.name = std::move(name);
-  entry.stamp = stamp;
-  entry.crc = ArcCrc16(content);
-  entry.size = static_cast<std::uint32_t>(content.size());
-  std::string packed = PackRuns(content);
-  if (packed.size() < content.size()) {
-    entry.method = kArcPacked;
-    entry.data = std::move(packed);
-  } else {
-    entry.method = kArcStored;
-    entry.data = std::string(content);
-  }
-  return entry;
 }
 
 std::optional<std::vector<ArcEntry>> ReadArc(std::string_view bytes, std::string& error) {
@@ -119,22 +76,31 @@ std::optional<std::vector<ArcEntry>> ReadArc(std::string_view bytes, std::string
   }
 }
 
-std::string WriteArc(const std::vector<ArcEntry>& entries) {
-  std::string out;
+bool WriteArc(const std::vector<ArcEntry>& entries,
+              const std::function<bool(std::string_view)>& write) {
   for (const ArcEntry& entry : entries) {
-    out += kArcMark;
-    out += static_cast<char>(entry.method);
+    std::string header;
+    header += kArcMark;
+    header += static_cast<char>(entry.method);
     std::string name = entry.name.substr(0, kArcLongestName);
     name.resize(kNameField, '\0');
-    out += name;
-    PutLittle32(out, static_cast<std::uint32_t>(entry.data.size()));
-    PutLittle16(out, entry.stamp.date);
-    PutLittle16(out, entry.stamp.time);
-    PutLittle16(out, entry.crc);
-    if (entry.method != kArcOldStored) PutLittle32(out, entry.size);
-    out += entry.data;
+    header += name;
+    PutLittle32(header, static_cast<std::uint32_t>(entry.data.size()));
+    PutLittle16(header, entry.stamp.date);
+    PutLittle16(header, entry.stamp.time);
+    PutLittle16(header, entry.crc);
+    if (entry.method != kArcOldStored) PutLittle32(header, entry.size);
+    if (!write(header) || !write(entry.data)) return false;
   }
-  out += {kArcMark, '\0'};
+  return write(std::string_view("\x1A\0", 2));
+}
+
+std::string WriteArc(const std::vector<ArcEntry>& entries) {
+  std::string out;
+  WriteArc(entries, [&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  });
   return out;
 }
 

@@ -1,29 +1,30 @@
-#include "windows/pkzip_command.h"
+#include "archivers/pkzip_command.h"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "windows/archive_files.h"
-#include "windows/archiver_run.h"
-#include "windows/entry_book.h"
-#include "windows/zip_format.h"
+#include "archivers/archive_files.h"
+#include "archivers/archiver_run.h"
+#include "archivers/entry_book.h"
+#include "archivers/zip_format.h"
 
 namespace orb::archivers {
 
 namespace {
 
 constexpr std::string_view kMe = "pkzip";
-// zlib's levels for maximal, normal, fast and super fast compression, and none.
-constexpr int kNormalLevel = 6;
-
 class ZipBook final : public EntryBook<ZipEntry> {
  public:
-  explicit ZipBook(int level) : level_(level) {}
+  explicit ZipBook(std::optional<DeflateLevel> level) : level_(level) {}
 
+  // An entry that does not unpack to its CRC makes the archive one to leave alone.
   bool Load(std::string_view bytes, std::string& error) override {
     std::optional<std::vector<ZipEntry>> entries = ReadZip(bytes, error);
     if (!entries) return false;
+    for (const ZipEntry& entry : *entries) {
+      if (!ExpandZipEntry(entry, error) && !error.empty()) return false;
+    }
     entries_ = std::move(*entries);
     return true;
   }
@@ -36,12 +37,12 @@ class ZipBook final : public EntryBook<ZipEntry> {
     return stowage;
   }
 
-  std::optional<std::string> Bytes(std::string& error) const override {
-    return WriteZip(entries_, error);
+  bool Write(const ByteWriter& write, std::string& error) const override {
+    return WriteZip(entries_, write, error);
   }
 
  private:
-  int level_;
+  std::optional<DeflateLevel> level_;
 };
 
 }  // namespace
@@ -52,7 +53,7 @@ int RunPkzip(const std::vector<std::string>& arguments, std::ostream& out, std::
   ArchiverJob job;
   job.me = kMe;
   job.largest_file = kZipLargestFile;
-  int level = kNormalLevel;
+  std::optional<DeflateLevel> level = DeflateLevel::kNormal;
   for (const std::string& option : words.options) {
     const std::string letters = OptionLetters(option);
     if (letters == "A") {
@@ -62,15 +63,15 @@ int RunPkzip(const std::vector<std::string>& arguments, std::ostream& out, std::
     } else if (letters == "F" || letters == "MF") {
       job.mode = AddMode::kFreshen;
     } else if (letters == "EX") {
-      level = 9;
+      level = DeflateLevel::kMaximum;
     } else if (letters == "EN") {
-      level = kNormalLevel;
+      level = DeflateLevel::kNormal;
     } else if (letters == "EF") {
-      level = 3;
+      level = DeflateLevel::kFast;
     } else if (letters == "ES") {
-      level = 1;
+      level = DeflateLevel::kSuperFast;
     } else if (letters == "E0") {
-      level = 0;
+      level = std::nullopt;
     } else if (letters != "M") {
       err << kMe << ": option " << option << " has no counterpart here; skipped\n";
     }
@@ -79,6 +80,10 @@ int RunPkzip(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (!words.archive || words.files.empty()) {
     err << "usage: " << kMe << " [-a|-u|-f|-m|-mu|-mf] [-ex|-en|-ef|-es|-e0] archive file...\n";
     return kArchiverUsage;
+  }
+  if (NamesAFolder(*words.archive)) {
+    err << kMe << ": " << *words.archive << " is a folder, not an archive\n";
+    return kArchiverFailed;
   }
   job.archive = WithDefaultExtension(*words.archive, ".ZIP");
   job.files = words.files;

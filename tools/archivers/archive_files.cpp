@@ -1,4 +1,4 @@
-#include "windows/archive_files.h"
+#include "archivers/archive_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,7 @@ PathKind KindOf(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) return PathKind::kMissing;
+  if (fs::is_directory(status)) return PathKind::kFolder;
   return fs::is_regular_file(status) ? PathKind::kFile : PathKind::kOther;
 }
 
@@ -40,7 +41,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
     error = "cannot be opened";
     return std::nullopt;
   }
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  // Read into a string of the file's size: growing it as it fills would hold twice the file.
+  std::string bytes;
+  std::error_code size_error;
+  const std::uintmax_t size = fs::file_size(path, size_error);
+  if (!size_error) bytes.resize(static_cast<std::size_t>(size));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  // A file that grew since its size was asked is read on to its end.
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) {
     error = "cannot be read";
     return std::nullopt;
@@ -62,43 +71,9 @@ std::optional<DosStamp> ModificationStamp(const std::string& path) {
                       local->tm_min, local->tm_sec);
 }
 
-bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const fs::path target(path);
-  // A name of the archive's own folder that nothing else uses; left over only by a crash.
-  fs::path temporary;
-  for (int attempt = 0;; ++attempt) {
-    temporary = target;
-    temporary.replace_filename("PK" + std::to_string(100000 + attempt).substr(1) + ".TMP");
-    std::error_code ignored;
-    if (!fs::exists(fs::symlink_status(temporary, ignored))) break;
-    if (attempt == 99999) {
-      error = "no temporary file name is free beside it";
-      return false;
-    }
-  }
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "cannot be written (" + temporary.filename().string() + " failed)";
-      return false;
-    }
-  }
-  std::error_code failure;
-  std::error_code missing;
-  const fs::file_status old = fs::status(target, missing);
-  if (fs::exists(old)) fs::permissions(temporary, old.permissions(), failure);
-  if (!failure) fs::rename(temporary, target, failure);
-  if (failure) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    error = "cannot be replaced: " + failure.message();
-    return false;
-  }
-  return true;
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
 bool RemoveFile(const std::string& path, std::string& error) {

@@ -1,11 +1,10 @@
-#include "windows/zip_format.h"
-
-#include <zlib.h>
+#include "archivers/zip_format.h"
 
 #include <cstddef>
 #include <utility>
 
-#include "windows/little_endian.h"
+#include "archivers/deflater.h"
+#include "archivers/little_endian.h"
 
 namespace orb::archivers {
 
@@ -32,35 +31,10 @@ constexpr std::uint32_t kDosArchiveAttribute = 0x20;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 
 // The two flag bits that tell how hard the deflater worked, as unzip -v shows them.
-std::uint16_t DeflateFlags(int level) {
-  if (level >= 8) return 0x0002;  // maximum
-  if (level == 2) return 0x0004;  // fast
-  if (level == 1) return 0x0006;  // super fast
+std::uint16_t DeflateFlags(DeflateLevel level) {
+  if (level == DeflateLevel::kMaximum) return 0x0002;
+  if (level == DeflateLevel::kSuperFast) return 0x0006;
   return 0;
-}
-
-std::uint32_t Crc32(std::string_view content) {
-  return static_cast<std::uint32_t>(
-      crc32_z(0, reinterpret_cast<const Bytef*>(content.data()), content.size()));
-}
-
-// Raw deflate (no zlib header), as ZIP stores it; nothing when zlib fails.
-std::optional<std::string> Deflate(std::string_view content, int level) {
-  z_stream stream{};
-  // A window of 2^15 bytes and memory level 8: what Info-ZIP's zip uses.
-  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    return std::nullopt;
-  }
-  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-  stream.avail_in = static_cast<uInt>(content.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (status != Z_STREAM_END) return std::nullopt;
-  return out;
 }
 
 void PutStamp(std::string& out, DosStamp stamp) {
@@ -84,7 +58,8 @@ void PutCommonFields(std::string& out, const ZipEntry& entry) {
 
 }  // namespace
 
-ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp, int level) {
+ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp,
+                      std::optional<DeflateLevel> level) {
   ZipEntry entry;
   entry.name = std::move(name);
   entry.version_made_by = kMadeByDos20;
@@ -93,10 +68,10 @@ ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp
   entry.size = static_cast<std::uint32_t>(content.size());
   entry.external_attributes = kDosArchiveAttribute;
   std::optional<std::string> deflated;
-  if (level > 0 && !content.empty()) deflated = Deflate(content, level);
+  if (level) deflated = Deflate(content, *level);
   if (deflated && deflated->size() < content.size()) {
     entry.version_needed = kNeedsDeflate;
-    entry.flags = DeflateFlags(level);
+    entry.flags = DeflateFlags(*level);
     entry.method = kZipDeflated;
     entry.data = std::move(*deflated);
   } else {
@@ -202,29 +177,39 @@ std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string
   return entries;
 }
 
-std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::string& error) {
+bool WriteZip(const std::vector<ZipEntry>& entries,
+              const std::function<bool(std::string_view)>& write, std::string& error) {
   if (entries.size() >= 0xFFFF) {
     error = "would hold more entries than a ZIP archive without ZIP64 can";
-    return std::nullopt;
+    return false;
   }
-  std::string out;
+  std::uint64_t written = 0;
   std::string directory;
+  const auto put = [&](std::string_view bytes) {
+    written += bytes.size();
+    if (write(bytes)) return true;
+    error = "cannot be written";
+    return false;
+  };
   for (const ZipEntry& entry : entries) {
-    if (out.size() >= kZip64Marker || entry.data.size() > kZipLargestFile ||
+    if (written >= kZip64Marker || entry.data.size() > kZipLargestFile ||
         entry.name.size() > 0xFFFF) {
       error = "would be too large for a ZIP archive without ZIP64";
-      return std::nullopt;
+      return false;
     }
-    const auto offset = static_cast<std::uint32_t>(out.size());
-    PutLittle32(out, kLocalSignature);
-    PutCommonFields(out, entry);
-    out += entry.name;
-    out += entry.data;
+    const auto offset = static_cast<std::uint32_t>(written);
+    std::string header;
+    PutLittle32(header, kLocalSignature);
+    PutCommonFields(header, entry);
+    header += entry.name;
+    if (!put(header) || !put(entry.data)) return false;
     if ((entry.flags & kFlagDataDescriptor) != 0) {
-      PutLittle32(out, kDescriptorSignature);
-      PutLittle32(out, entry.crc);
-      PutLittle32(out, static_cast<std::uint32_t>(entry.data.size()));
-      PutLittle32(out, entry.size);
+      std::string descriptor;
+      PutLittle32(descriptor, kDescriptorSignature);
+      PutLittle32(descriptor, entry.crc);
+      PutLittle32(descriptor, static_cast<std::uint32_t>(entry.data.size()));
+      PutLittle32(descriptor, entry.size);
+      if (!put(descriptor)) return false;
     }
 
     PutLittle32(directory, kCentralSignature);
@@ -237,21 +222,53 @@ std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::s
     PutLittle32(directory, offset);
     directory += entry.name;
   }
-  if (out.size() + directory.size() >= kZip64Marker) {
+  if (written + directory.size() >= kZip64Marker) {
     error = "would be too large for a ZIP archive without ZIP64";
+    return false;
+  }
+  const auto directory_offset = static_cast<std::uint32_t>(written);
+  const auto directory_size = static_cast<std::uint32_t>(directory.size());
+  PutLittle32(directory, kEndSignature);
+  PutLittle16(directory, 0);  // this disk
+  PutLittle16(directory, 0);  // the disk where the directory starts
+  PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));
+  PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));
+  PutLittle32(directory, directory_size);
+  PutLittle32(directory, directory_offset);
+  PutLittle16(directory, 0);  // comment length
+  return put(directory);
+}
+
+std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::string& error) {
+  std::string out;
+  const bool whole = WriteZip(
+      entries,
+      [&](std::string_view bytes) {
+        out += bytes;
+        return true;
+      },
+      error);
+  if (!whole) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> ExpandZipEntry(const ZipEntry& entry, std::string& error) {
+  std::optional<std::string> content;
+  if ((entry.flags & kFlagEncrypted) != 0 ||
+      (entry.method != kZipStored && entry.method != kZipDeflated)) {
+    error.clear();
     return std::nullopt;
   }
-  const auto directory_offset = static_cast<std::uint32_t>(out.size());
-  out += directory;
-  PutLittle32(out, kEndSignature);
-  PutLittle16(out, 0);  // this disk
-  PutLittle16(out, 0);  // the disk where the directory starts
-  PutLittle16(out, static_cast<std::uint16_t>(entries.size()));
-  PutLittle16(out, static_cast<std::uint16_t>(entries.size()));
-  PutLittle32(out, static_cast<std::uint32_t>(directory.size()));
-  PutLittle32(out, directory_offset);
-  PutLittle16(out, 0);  // comment length
-  return out;
+  if (entry.method == kZipStored) {
+    if (entry.data.size() == entry.size) content = entry.data;
+  } else {
+    content = Inflate(entry.data, entry.size);
+  }
+  if (!content || Crc32(*content) != entry.crc) {
+    error = "has a damaged entry " + entry.name;
+    return std::nullopt;
+  }
+  return content;
 }
 
 }  // namespace orb::archivers

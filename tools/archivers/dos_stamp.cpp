@@ -1,4 +1,4 @@
-#include "windows/dos_stamp.h"
+#include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
 

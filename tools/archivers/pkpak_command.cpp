@@ -1,13 +1,14 @@
-#include "windows/pkpak_command.h"
+#include "archivers/pkpak_command.h"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "windows/arc_format.h"
-#include "windows/archive_files.h"
-#include "windows/archiver_run.h"
-#include "windows/entry_book.h"
+#include "archivers/arc_format.h"
+#include "archivers/arc_methods.h"
+#include "archivers/archive_files.h"
+#include "archivers/archiver_run.h"
+#include "archivers/entry_book.h"
 
 namespace orb::archivers {
 
@@ -18,24 +19,49 @@ constexpr std::string_view kMe = "pkpak";
 // ARC keeps its entries in name order, and a new entry goes where its name belongs.
 class ArcBook final : public EntryBook<ArcEntry> {
  public:
+  explicit ArcBook(ArcChoice choice) : choice_(choice) {}
+
+  // An entry that does not unpack to its size and CRC makes the archive one to leave alone.
   bool Load(std::string_view bytes, std::string& error) override {
     std::optional<std::vector<ArcEntry>> entries = ReadArc(bytes, error);
     if (!entries) return false;
+    for (const ArcEntry& entry : *entries) {
+      if (!ExpandArcEntry(entry, error) && !error.empty()) return false;
+    }
     entries_ = std::move(*entries);
     return true;
   }
 
   std::string Put(const std::string& name, std::string_view content, DosStamp stamp) override {
-    ArcEntry made = MakeArcEntry(name, content, stamp);
-    std::string stowage =
-        Stowage(made.method == kArcPacked ? "packed" : "stored", made.size, made.data.size());
+    ArcEntry made = MakeArcEntry(name, content, stamp, choice_);
+    std::string stowage = Stowage(MethodWord(made.method), made.size, made.data.size());
     Replace(std::move(made), true);
     return stowage;
   }
 
-  std::optional<std::string> Bytes(std::string& /*error*/) const override {
-    return WriteArc(entries_);
+  bool Write(const ByteWriter& write, std::string& error) const override {
+    if (WriteArc(entries_, write)) return true;
+    error = "cannot be written";
+    return false;
   }
+
+ private:
+  static std::string_view MethodWord(std::uint8_t method) {
+    switch (method) {
+      case kArcPacked:
+        return "packed";
+      case kArcSqueezed:
+        return "squeezed";
+      case kArcCrunched:
+        return "crunched";
+      case kArcSquashed:
+        return "squashed";
+      default:
+        return "stored";
+    }
+  }
+
+  ArcChoice choice_;
 };
 
 }  // namespace
@@ -47,6 +73,7 @@ int RunPkpak(const std::vector<std::string>& arguments, std::ostream& out, std::
   job.me = kMe;
   job.longest_name = kArcLongestName;
   job.largest_file = kArcLargestFile;
+  ArcChoice choice = ArcChoice::kUpToSquashing;
   for (const std::string& option : words.options) {
     const std::string letters = OptionLetters(option);
     if (letters == "A" || letters == "M") {
@@ -55,8 +82,10 @@ int RunPkpak(const std::vector<std::string>& arguments, std::ostream& out, std::
       job.mode = AddMode::kUpdate;
     } else if (letters == "F") {
       job.mode = AddMode::kFreshen;
-    } else if (letters != "OC") {
-      // -OC asks for crunching rather than squashing; each file is packed or stored here.
+    } else if (letters == "OC") {
+      // Crunching rather than squashing, as ARC 5 reads it.
+      choice = ArcChoice::kUpToCrunching;
+    } else {
       err << kMe << ": option " << option << " has no counterpart here; skipped\n";
     }
     if (letters == "A" || letters == "U" || letters == "F" || letters == "M") {
@@ -67,9 +96,13 @@ int RunPkpak(const std::vector<std::string>& arguments, std::ostream& out, std::
     err << "usage: " << kMe << " [-oc] [-a|-u|-f|-m] archive file...\n";
     return kArchiverUsage;
   }
+  if (NamesAFolder(*words.archive)) {
+    err << kMe << ": " << *words.archive << " is a folder, not an archive\n";
+    return kArchiverFailed;
+  }
   job.archive = WithDefaultExtension(*words.archive, ".ARC");
   job.files = words.files;
-  ArcBook book;
+  ArcBook book(choice);
   return RunArchiverJob(job, book, out, err);
 }
 

@@ -1,7 +1,7 @@
-#include "windows/archiver_run.h"
+#include "archivers/archiver_run.h"
 
 #include "dos/dos_names.h"
-#include "windows/archive_files.h"
+#include "archivers/archive_files.h"
 
 namespace orb::archivers {
 
@@ -97,9 +97,18 @@ bool ShouldStore(AddMode mode, std::optional<DosStamp> entry, DosStamp file) {
   return false;
 }
 
+bool NamesAFolder(std::string_view archive) {
+  const std::string name = NameWithoutFolders(archive);
+  return name.empty() || name == "." || name == "..";
+}
+
 int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
                    std::ostream& err) {
   const PathKind archive_kind = KindOf(job.archive);
+  if (archive_kind == PathKind::kFolder) {
+    err << job.me << ": " << job.archive << " is a folder, not an archive\n";
+    return kArchiverFailed;
+  }
   if (archive_kind == PathKind::kOther) {
     err << job.me << ": " << job.archive << " is not a file\n";
     return kArchiverFailed;
@@ -152,14 +161,21 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
     return kArchiverNothingDone;
   }
 
+  RemoveStaleTemporaries(job.archive);
   std::string error;
-  const std::optional<std::string> bytes = book.Bytes(error);
-  if (!bytes) {
-    err << job.me << ": " << job.archive << " " << error << "; left as it was\n";
-    return kArchiverFailed;
-  }
-  if (!ReplaceWholeFile(job.archive, *bytes, error)) {
-    err << job.me << ": " << job.archive << " " << error << "\n";
+  std::string format_error;
+  const bool replaced = ReplaceWholeFile(
+      job.archive,
+      [&](const ByteWriter& write) {
+        // Only the format's own reasons are kept: the host's are in `error`.
+        return book.Write(write, format_error);
+      },
+      error);
+  if (!replaced) {
+    const std::string reason =
+        format_error.empty() || format_error == "cannot be written" ? error : format_error;
+    err << job.me << ": " << job.archive << " " << reason
+        << (archive_kind == PathKind::kFile ? "; left as it was" : "") << "\n";
     return kArchiverFailed;
   }
   int status = kArchiverDone;

@@ -12,14 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "windows/dos_stamp.h"
+#include "archivers/archive_files.h"
+#include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
 
 // The exit statuses both archivers give, as doc/architecture.md lists them.
 enum ArchiverStatus {
   kArchiverDone = 0,
-  kArchiverFailed = 1,        // the archive could not be read, written or replaced
+  kArchiverFailed = 1,        // the archive could not be read, written or replaced, or names a
+                              // folder
   kArchiverUsage = 2,         // no archive or no file named
   kArchiverBadArchive = 3,    // the archive that is there is none of this format
   kArchiverNothingDone = 12,  // nothing stored, and no file found or no archive there
@@ -40,6 +42,10 @@ ArchiverWords SplitArchiverWords(const std::vector<std::string>& words,
 
 // An option's letters upper-cased, without the "-" or "/" in front: "EX" for "/ex".
 std::string OptionLetters(std::string_view option);
+
+// Whether an archive argument names a folder by its form alone ("/", "ARC/", "..", "D:"),
+// before an extension would make a file of it there.
+bool NamesAFolder(std::string_view archive);
 
 // A name with ".ZIP" or ".ARC" added when it has no extension.
 std::string WithDefaultExtension(std::string archive, std::string_view extension);
@@ -70,8 +76,9 @@ class ArchiveBook {
   // Stores the file in place of an entry of its name, or as a new one; says how it is stored
   // ("deflated 70%").
   virtual std::string Put(const std::string& name, std::string_view content, DosStamp stamp) = 0;
-  // The whole archive; nothing, with the reason, when the format cannot hold it.
-  virtual std::optional<std::string> Bytes(std::string& error) const = 0;
+  // Gives the whole archive to `write`; false, with the reason, when the format cannot hold it
+  // or `write` failed.
+  virtual bool Write(const ByteWriter& write, std::string& error) const = 0;
 };
 
 struct ArchiverJob {
@@ -84,8 +91,9 @@ struct ArchiverJob {
   std::uint64_t largest_file = 0;
 };
 
-// Makes or updates the archive: an existing archive is replaced whole only once the new one is
-// written, and left as it was when nothing changes in it. Reports go to `err`, one line per
+// Makes or updates the archive: an existing archive is read whole and refused, left as it is,
+// when it is damaged; it is replaced whole only once the new one is written and synced, and left
+// as it was when nothing changes in it. Reports go to `err`, one line per
 // stored file to `out`. Returns an ArchiverStatus.
 int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out, std::ostream& err);
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/dos_names.h"
-#include "windows/archiver_run.h"
+#include "archivers/archiver_run.h"
 
 namespace orb::archivers {
 
