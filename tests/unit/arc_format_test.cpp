@@ -1,6 +1,6 @@
 // The ARC format in memory: CRC-16, the packing of runs, entries read back as they were written,
 // and damaged archives refused. The archives' acceptance by arc itself is in
-// windows_archivers_test.cpp.
+// archivers_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // The ZIP format in memory: the method chosen for a file, entries read back as they were
 // written, and damaged archives refused. The archives' acceptance by unzip is in
-// windows_archivers_test.cpp.
+// archivers_test.cpp.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -56,8 +56,8 @@ TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
       {Noise(4096), DeflateLevel::kMaximum, kZipStored, 0},  // deflating would make it larger
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("level " + (c.level ? std::to_string(static_cast<int>(*c.level)) : "none") +
-                 ", " + std::to_string(c.content.size()) + " bytes");
+    SCOPED_TRACE("level " + (c.level ? std::to_string(static_cast<int>(*c.level)) : "none") + ", " +
+                 std::to_string(c.content.size()) + " bytes");
     const ZipEntry entry = MakeZipEntry("NODELIST.123", c.content, kStamp, c.level);
     EXPECT_EQ(entry.method, c.method);
     EXPECT_EQ(entry.flags, c.flags);
@@ -111,7 +111,8 @@ TEST(ZipFormat, WrittenEntriesReadBackAsTheyWere) {
 
 TEST(ZipFormat, DamagedArchivesAreRefused) {
   std::string error;
-  const std::string good = *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, DeflateLevel::kNormal)}, error);
+  const std::string good =
+      *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, DeflateLevel::kNormal)}, error);
   const std::size_t end = good.size() - 22;
   std::string split = good;
   split[end + 4] = 1;  // this is disk 1

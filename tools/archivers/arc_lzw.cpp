@@ -90,7 +90,8 @@ void LzwEncoder::Emit(const unsigned char* bytes, std::size_t count) {
 
 void LzwEncoder::Output(unsigned code) {
   for (int bit = 0; bit < bits_; ++bit) {
-    if (((code >> bit) & 1U) != 0) group_[group_bits_ / 8] |= static_cast<unsigned char>(1U << (group_bits_ % 8));
+    if (((code >> bit) & 1U) != 0)
+      group_[group_bits_ / 8] |= static_cast<unsigned char>(1U << (group_bits_ % 8));
     ++group_bits_;
   }
   const std::size_t group_size = static_cast<std::size_t>(bits_);

@@ -42,8 +42,7 @@ bool LzwDecode(std::string_view data, int max_bits, Put&& put) {
       }
       if (next_group >= data.size()) return false;
       group = next_group;
-      const std::size_t count =
-          std::min(static_cast<std::size_t>(bits), data.size() - next_group);
+      const std::size_t count = std::min(static_cast<std::size_t>(bits), data.size() - next_group);
       next_group += count;
       if (count * 8 < static_cast<std::size_t>(bits)) return false;
       group_bits = count * 8 - static_cast<std::size_t>(bits - 1);

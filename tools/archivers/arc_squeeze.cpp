@@ -69,8 +69,8 @@ Tree BuildTree(const ByteCounts& counts) {
     const Built& node = joined[static_cast<std::size_t>(order[at])];
     for (int side = 0; side < 2; ++side) {
       const int child = node.children[side];
-      const std::uint64_t code = paths[at].first | (std::uint64_t{1} * static_cast<unsigned>(side)
-                                                    << paths[at].second);
+      const std::uint64_t code =
+          paths[at].first | (std::uint64_t{1} * static_cast<unsigned>(side) << paths[at].second);
       const int length = paths[at].second + 1;
       if (child >= kSymbols) {
         const int index = number[static_cast<std::size_t>(child - kSymbols)];
@@ -147,8 +147,8 @@ std::optional<std::string> Unsqueeze(std::string_view data, std::size_t limit) {
                                         {-1 - kEndSymbol, -1 - kEndSymbol});
   for (std::size_t node = 0; node < count; ++node) {
     for (std::size_t side = 0; side < 2; ++side) {
-      const auto child = static_cast<std::int16_t>(
-          GetLittle16(data, kHeaderSize + kNodeSize * node + 2 * side));
+      const auto child =
+          static_cast<std::int16_t>(GetLittle16(data, kHeaderSize + kNodeSize * node + 2 * side));
       if (child >= static_cast<int>(count) || child < -1 - kEndSymbol) return std::nullopt;
       nodes[node][side] = child;
     }

@@ -37,8 +37,8 @@ using ByteWriter = std::function<bool(std::string_view)>;
 // it to disk and renames it over `path`: either the old file stays whole or the new one is there
 // whole, and no temporary file stays behind. An existing file's mode is kept; a new one gets the
 // mode the umask leaves. False, with the reason in `error`, when `produce` or the host fails.
-bool ReplaceWholeFile(const std::string& path, const std::function<bool(const ByteWriter&)>& produce,
-                      std::string& error);
+bool ReplaceWholeFile(const std::string& path,
+                      const std::function<bool(const ByteWriter&)>& produce, std::string& error);
 
 // Removes the temporary files of this program and of ORB in the folder of `path` that a killed
 // run left behind (their process has ended).

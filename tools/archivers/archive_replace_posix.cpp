@@ -32,8 +32,8 @@ void RemoveStaleTemporaries(const std::string& path) {
   platform::TemporaryFiles::RemoveStale(FolderOf(path));
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::function<bool(const ByteWriter&)>& produce,
-                      std::string& error) {
+bool ReplaceWholeFile(const std::string& path,
+                      const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
   const std::string folder = FolderOf(path);
   platform::TemporaryFiles temporaries;
   std::string temporary;

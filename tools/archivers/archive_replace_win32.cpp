@@ -26,8 +26,8 @@ void RemoveStaleTemporaries(const std::string& path) {
   platform::Win32TemporaryFiles::RemoveStale(WindowsFolderOf(path));
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::function<bool(const ByteWriter&)>& produce,
-                      std::string& error) {
+bool ReplaceWholeFile(const std::string& path,
+                      const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
   platform::Win32TemporaryFiles temporaries;
   std::wstring temporary;
   std::string leaf;

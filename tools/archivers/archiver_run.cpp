@@ -1,7 +1,7 @@
 #include "archivers/archiver_run.h"
 
-#include "dos/dos_names.h"
 #include "archivers/archive_files.h"
+#include "dos/dos_names.h"
 
 namespace orb::archivers {
 

@@ -35,8 +35,8 @@ std::optional<std::string> Deflate(std::string_view content, DeflateLevel level)
   // pages written to take memory.
   const std::size_t room = content.size() - 1;
   const std::unique_ptr<char[]> out(new char[room + 1]);
-  const std::size_t size =
-      libdeflate_deflate_compress(compressor.get(), content.data(), content.size(), out.get(), room);
+  const std::size_t size = libdeflate_deflate_compress(compressor.get(), content.data(),
+                                                       content.size(), out.get(), room);
   if (size == 0) return std::nullopt;
   return std::string(out.get(), size);
 }

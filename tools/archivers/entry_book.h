@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "dos/dos_names.h"
 #include "archivers/archiver_run.h"
+#include "dos/dos_names.h"
 
 namespace orb::archivers {
 

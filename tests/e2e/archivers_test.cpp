@@ -1,7 +1,9 @@
-// pkzip.exe and pkpak.exe, built for this host as pkzip-win and pkpak-win and run whole on
-// command lines as ORB writes them; their archives are checked with Info-ZIP's unzip and arc.
+// pkzip and pkpak, as built beside orb (and as pkzip.exe and pkpak.exe from the same sources),
+// run whole on command lines as ORB writes them; their archives are checked with Info-ZIP's
+// unzip and with arc.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,7 +27,7 @@ using Names = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 std::string Program(const std::string& tool) {
-  return std::string(ORB_BUILD_DIR) + "/" + tool + "-win";
+  return std::string(ORB_BUILD_DIR) + "/" + tool;
 }
 
 struct Ran {
@@ -54,6 +56,14 @@ std::string Noise(std::size_t size, unsigned seed = 7) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Bytes of four values in no order: what Huffman codes in two bits each and LZW finds little in.
+std::string Skewed(std::size_t size) {
+  std::mt19937 random(11);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = "acgt"[random() % 4];
   return bytes;
 }
 
@@ -138,9 +148,10 @@ struct Site {
   TempFolder folder;
   std::string nodelist = NodelistText(123, 55000);
   std::string runs = std::string(3000, ' ') + "\x90\x90\x90" + std::string(500, '=');
+  std::string skewed = Skewed(3000);
 };
 
-TEST(WindowsPkzip, MakesArchivesThatUnzipTests) {
+TEST(Pkzip, MakesArchivesThatUnzipTests) {
   ASSERT_GT(Site().nodelist.size(), 3'000'000U);
   const struct {
     const char* options;
@@ -173,7 +184,7 @@ TEST(WindowsPkzip, MakesArchivesThatUnzipTests) {
   }
 }
 
-TEST(WindowsPkzip, TheArchiveKeepsTheFilesDateAndTime) {
+TEST(Pkzip, TheArchiveKeepsTheFilesDateAndTime) {
   TempFolder folder;
   folder.Put("NODELIST.123", "nodes");
   // 13:45:30 local time on 3 May 2026, as `touch` reads it.
@@ -203,7 +214,7 @@ const UpdateCase kUpdateCases[] = {
     {"-m", {"NODELIST.123", "OTHER.TXT", "NODELIST.124"}, true, {"NODELIST.123", "NODELIST.124"}},
 };
 
-TEST(WindowsPkzip, UpdatesAnExistingArchive) {
+TEST(Pkzip, UpdatesAnExistingArchive) {
   std::vector<UpdateCase> cases(std::begin(kUpdateCases), std::end(kUpdateCases));
   cases.push_back({"-mf", {"NODELIST.123", "OTHER.TXT"}, true, {"NODELIST.123"}});
   cases.push_back({"/MU",
@@ -237,7 +248,7 @@ TEST(WindowsPkzip, UpdatesAnExistingArchive) {
   }
 }
 
-TEST(WindowsPkzip, AnArchiveWithNothingNewerStaysAsItWas) {
+TEST(Pkzip, AnArchiveWithNothingNewerStaysAsItWas) {
   TempFolder folder;
   folder.Put("NODELIST.123", NodelistText(123, 100));
   ASSERT_EQ(RunTool(folder, "pkzip", "A.ZIP NODELIST.123").status, 0);
@@ -252,7 +263,7 @@ TEST(WindowsPkzip, AnArchiveWithNothingNewerStaysAsItWas) {
   }
 }
 
-TEST(WindowsPkzip, NamesAreMatchedWhateverTheirCaseAndByDosWildcards) {
+TEST(Pkzip, NamesAreMatchedWhateverTheirCaseAndByDosWildcards) {
   TempFolder folder;
   folder.Put("NODELIST.123", "old");
   ASSERT_EQ(RunTool(folder, "pkzip", "A.ZIP NODELIST.123").status, 0);
@@ -272,7 +283,7 @@ TEST(WindowsPkzip, NamesAreMatchedWhateverTheirCaseAndByDosWildcards) {
   EXPECT_EQ(ZipEntry(folder, "A.ZIP", "nodelist.123"), "new");
 }
 
-TEST(WindowsPkzip, KeepsTheEntriesOfAnArchiveThatZipMade) {
+TEST(Pkzip, KeepsTheEntriesOfAnArchiveThatZipMade) {
   TempFolder folder;
   folder.Put("OLD.TXT", NodelistText(1, 50));
   // A streamed entry has its sizes after its data; zip adds extra fields of its own to both.
@@ -288,33 +299,47 @@ TEST(WindowsPkzip, KeepsTheEntriesOfAnArchiveThatZipMade) {
   EXPECT_EQ(ZipEntry(folder, "OLD.ZIP", "NODELIST.123"), NodelistText(123, 50));
 }
 
-TEST(WindowsPkpak, MakesArchivesThatArcTests) {
-  for (const char* options : {"-OC -A", "", "/oc /a", "-a"}) {
-    SCOPED_TRACE(std::string("options '") + options + "'");
+// Each file goes in by the method that makes it smallest: the nodelist crunched, or squashed when
+// -OC does not ask for crunching; long runs crunched (their packed runs are few); bytes of a few
+// values in no order squeezed; an empty file stored.
+TEST(Pkpak, MakesArchivesThatArcTests) {
+  const struct {
+    const char* options;
+    const char* nodelist_method;
+  } cases[] = {
+      {"-OC -A", "Crunched"}, {"", "Squashed"}, {"/oc /a", "Crunched"}, {"-a", "Squashed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("options '") + c.options + "'");
     Site site;
+    site.folder.Put("NODELIST/SKEWED.BIN", site.skewed);
     const Ran ran = RunTool(site.folder, "pkpak",
-                            std::string(options) +
+                            std::string(c.options) +
                                 " NLARC/NODELIST.A23 NODELIST/NODELIST.123 "
-                                "NODELIST/EMPTY.TXT NODELIST/RUNS.BIN");
+                                "NODELIST/EMPTY.TXT NODELIST/RUNS.BIN NODELIST/SKEWED.BIN");
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     const std::string archive = "NLARC/NODELIST.A23";
     ASSERT_TRUE(ArcTestsClean(site.folder, archive));
     // In name order, as ARC keeps them.
-    EXPECT_EQ(ArcNames(site.folder, archive), (Names{"EMPTY.TXT", "NODELIST.123", "RUNS.BIN"}));
+    EXPECT_EQ(ArcNames(site.folder, archive),
+              (Names{"EMPTY.TXT", "NODELIST.123", "RUNS.BIN", "SKEWED.BIN"}));
     EXPECT_TRUE(ArcEntry(site.folder, archive, "NODELIST.123") == site.nodelist)
         << "the entry differs";
     EXPECT_TRUE(ArcEntry(site.folder, archive, "RUNS.BIN") == site.runs) << "the entry differs";
+    EXPECT_TRUE(ArcEntry(site.folder, archive, "SKEWED.BIN") == site.skewed) << "the entry differs";
     EXPECT_EQ(ArcEntry(site.folder, archive, "EMPTY.TXT"), "");
-    EXPECT_EQ(ArcMethod(site.folder, archive, "RUNS.BIN"), "Packed");
+    EXPECT_EQ(ArcMethod(site.folder, archive, "NODELIST.123"), c.nodelist_method);
+    EXPECT_EQ(ArcMethod(site.folder, archive, "RUNS.BIN"), "Crunched");
+    EXPECT_EQ(ArcMethod(site.folder, archive, "SKEWED.BIN"), "Squeezed");
     EXPECT_EQ(ArcMethod(site.folder, archive, "EMPTY.TXT"), "--");
-    EXPECT_EQ(Leftovers(site.folder, {"NLARC", archive, "NODELIST", "NODELIST/NODELIST.123",
-                                      "NODELIST/EMPTY.TXT", "NODELIST/RUNS.BIN"}),
-              Names{});
+    EXPECT_EQ(
+        Leftovers(site.folder, {"NLARC", archive, "NODELIST", "NODELIST/NODELIST.123",
+                                "NODELIST/EMPTY.TXT", "NODELIST/RUNS.BIN", "NODELIST/SKEWED.BIN"}),
+        Names{});
   }
 }
 
-TEST(WindowsPkpak, UpdatesAnExistingArchiveInNameOrder) {
+TEST(Pkpak, UpdatesAnExistingArchiveInNameOrder) {
   for (const UpdateCase& c : kUpdateCases) {
     SCOPED_TRACE(std::string("options '") + c.options + "'");
     TempFolder folder;
@@ -343,7 +368,7 @@ TEST(WindowsPkpak, UpdatesAnExistingArchiveInNameOrder) {
   }
 }
 
-TEST(WindowsPkpak, KeepsTheCrunchedEntriesOfAnArchiveThatArcMade) {
+TEST(Pkpak, KeepsTheCrunchedEntriesOfAnArchiveThatArcMade) {
   TempFolder folder;
   folder.Put("AAA.TXT", NodelistText(1, 200));
   folder.Put("ZZZ.TXT", NodelistText(2, 200));
@@ -352,7 +377,7 @@ TEST(WindowsPkpak, KeepsTheCrunchedEntriesOfAnArchiveThatArcMade) {
   folder.Put("MMM.TXT", std::string(1000, 'm'));
   const Ran ran = RunTool(folder, "pkpak", "-u OLD.ARC MMM.TXT AAA.TXT");
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, "  adding: MMM.TXT (packed 99%)\n");  // AAA.TXT is as old as its entry
+  EXPECT_EQ(ran.out, "  adding: MMM.TXT (crunched 99%)\n");  // AAA.TXT is as old as its entry
   ASSERT_TRUE(ArcTestsClean(folder, "OLD.ARC"));
   EXPECT_EQ(ArcNames(folder, "OLD.ARC"), (Names{"AAA.TXT", "MMM.TXT", "ZZZ.TXT"}));
   EXPECT_EQ(ArcMethod(folder, "OLD.ARC", "AAA.TXT"), "Crunched");
@@ -360,7 +385,7 @@ TEST(WindowsPkpak, KeepsTheCrunchedEntriesOfAnArchiveThatArcMade) {
   EXPECT_EQ(ArcEntry(folder, "OLD.ARC", "MMM.TXT"), std::string(1000, 'm'));
 }
 
-TEST(WindowsPkpak, ANameTooLongForAnEntryIsSkipped) {
+TEST(Pkpak, ANameTooLongForAnEntryIsSkipped) {
   TempFolder folder;
   folder.Put("NODELIST.12345678", "long");
   folder.Put("NODELIST.123", "nodes");
@@ -376,7 +401,7 @@ TEST(WindowsPkpak, ANameTooLongForAnEntryIsSkipped) {
 }
 
 // Each case starts from a good archive of NODELIST.123 under the name.
-TEST(WindowsArchivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
+TEST(Archivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
   struct Case {
     const char* tool;
     const char* arguments;
@@ -384,6 +409,7 @@ TEST(WindowsArchivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
     const char* report;
     std::string archive_bytes = "";  // put in place of the good archive, when given
     bool read_only = false;
+    bool flip_a_bit = false;  // in the last byte of the entry's data
   };
   const Case cases[] = {
       {"pkzip", "A.ZIP NODELIST.124", 1, "pkzip: A.ZIP is read-only\n", "", true},
@@ -393,6 +419,12 @@ TEST(WindowsArchivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
        "\x1A\x02 not a zip archive at all"},
       {"pkpak", "A.ARC NODELIST.124", 3, "pkpak: A.ARC is no ARC archive; left as it is\n",
        "PK\x03\x04 not an arc archive"},
+      {"pkzip", "A.ZIP NODELIST.124", 3,
+       "pkzip: A.ZIP has a damaged entry NODELIST.123; left as it is\n", "", false, true},
+      {"pkpak", "A.ARC NODELIST.124", 3,
+       "pkpak: A.ARC is damaged: NODELIST.123 does not unpack to its size and CRC; left as it "
+       "is\n",
+       "", false, true},
       {"pkzip", "A.ZIP MISSING.124", 12,
        "pkzip: MISSING.124 not found; skipped\npkzip: nothing to do\n"},
       {"pkpak", "A.ARC 'MISSING.*'", 12,
@@ -407,12 +439,20 @@ TEST(WindowsArchivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
     TempFolder folder;
-    folder.Put("NODELIST.123", "day 123");
+    folder.Put("NODELIST.123", NodelistText(123, 200));
     folder.Put("NODELIST.124", "day 124");
     const std::string archive = c.tool == std::string("pkzip") ? "A.ZIP" : "A.ARC";
     ASSERT_EQ(RunTool(folder, c.tool, archive + " NODELIST.123").status, 0);
     if (!c.archive_bytes.empty()) folder.Put(archive, c.archive_bytes);
     if (c.read_only) folder.MakeReadOnly(archive);
+    if (c.flip_a_bit) {
+      std::string bytes = folder.Read(archive);
+      const std::size_t end =
+          bytes.rfind(c.tool == std::string("pkzip") ? "PK\x01\x02" : std::string("\x1A\0", 2));
+      ASSERT_NE(end, std::string::npos);
+      bytes[end - 1] = static_cast<char>(bytes[end - 1] ^ 0x10);
+      folder.Put(archive, bytes);
+    }
     const std::string before = folder.Read(archive);
 
     const Ran ran = RunTool(folder, c.tool, c.arguments);
@@ -423,22 +463,37 @@ TEST(WindowsArchivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
   }
 }
 
-TEST(WindowsArchivers, AFolderOrAFifoIsNoArchive) {
+// A folder, by its name's form or as what is there, is never written in or beside: "/" would
+// otherwise become "/.ZIP". A FIFO would be waited on for good.
+TEST(Archivers, AFolderOrAFifoIsNoArchive) {
   for (const char* tool : {"pkzip", "pkpak"}) {
     SCOPED_TRACE(tool);
     TempFolder folder;
     folder.Put("NODELIST.123", "nodes");
     folder.PutDirectory("A.X01");
     ASSERT_EQ(mkfifo((folder.path() / "A.X02").c_str(), 0644), 0);
-    for (const char* archive : {"A.X01", "A.X02"}) {
-      const Ran ran = RunTool(folder, tool, std::string(archive) + " NODELIST.123");
+    const auto root_before = testing::RunCommand("ls -a /").output;
+    const struct {
+      const char* archive;
+      const char* report;
+    } cases[] = {
+        {"A.X01", "is a folder, not an archive"}, {"A.X02", "is not a file"},
+        {"/", "is a folder, not an archive"},     {"A.X01/", "is a folder, not an archive"},
+        {"..", "is a folder, not an archive"},    {"A.X01/.", "is a folder, not an archive"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.archive);
+      const Ran ran = RunTool(folder, tool, std::string(c.archive) + " NODELIST.123");
       EXPECT_EQ(ran.status, 1);
-      EXPECT_EQ(ran.err, std::string(tool) + ": " + archive + " is not a file\n");
+      EXPECT_EQ(ran.err, std::string(tool) + ": " + c.archive + " " + c.report + "\n");
     }
+    EXPECT_EQ(testing::RunCommand("ls -a /").output, root_before);
+    // Listed, not read: the FIFO would be waited on.
+    EXPECT_EQ(Words(Output(folder, "ls -A")), (Names{"A.X01", "A.X02", "NODELIST.123"}));
   }
 }
 
-TEST(WindowsArchivers, AnArchiverKilledBeforeItWroteLeavesAnEmptyFileThatIsReplaced) {
+TEST(Archivers, AnArchiverKilledBeforeItWroteLeavesAnEmptyFileThatIsReplaced) {
   for (const char* tool : {"pkzip", "pkpak"}) {
     SCOPED_TRACE(tool);
     TempFolder folder;
@@ -451,9 +506,29 @@ TEST(WindowsArchivers, AnArchiverKilledBeforeItWroteLeavesAnEmptyFileThatIsRepla
   }
 }
 
+// A temporary file of a killed run (its process gone) goes with the next write in its folder;
+// one of a process that still runs, and a file that only looks like one, stay.
+TEST(Archivers, ATemporaryFileOfAKilledRunIsRemoved) {
+  for (const char* tool : {"pkzip", "pkpak"}) {
+    SCOPED_TRACE(tool);
+    TempFolder folder;
+    folder.Put("NODELIST.123", "nodes");
+    const testing::CommandResult gone = testing::RunCommand("sh -c 'echo $$'");
+    const std::string dead = ".orb-" + Words(gone.output).at(0) + "-0123456789abcdef.tmp";
+    const std::string alive = ".orb-" + std::to_string(getpid()) + "-fedcba9876543210.tmp";
+    const std::string other = ".orb-1-notours.tmp";
+    for (const std::string& name : {dead, alive, other}) folder.Put(name, "left");
+    const Ran ran = RunTool(folder, tool, "A.X01 NODELIST.123");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    Names kept = {alive, other};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Leftovers(folder, {"A.X01", "NODELIST.123"}), kept);
+  }
+}
+
 // The destination on a disk too small for the new archive: a file system of its own, mounted in
 // a mount namespace of the test's own. Needs the right to make one (root); skipped elsewhere.
-TEST(WindowsArchivers, AFullDiskLeavesTheOldArchiveWhole) {
+TEST(Archivers, AFullDiskLeavesTheOldArchiveWhole) {
   for (const char* tool : {"pkzip", "pkpak"}) {
     SCOPED_TRACE(tool);
     TempFolder folder;
@@ -466,8 +541,11 @@ TEST(WindowsArchivers, AFullDiskLeavesTheOldArchiveWhole) {
                                "cp ARC/OLD.X01 before\n" +
                                ShellQuoted(Program(tool)) +
                                " ARC/OLD.X01 NOISE.BIN\n"
-                               "echo status $?\n"
-                               "ls ARC >listing\n"
+                               "echo status $?\n" +
+                               ShellQuoted(Program(tool)) +
+                               " ARC/NEW.X02 NOISE.BIN\n"
+                               "echo new status $?\n"
+                               "ls -A ARC >listing\n"
                                "cp ARC/OLD.X01 after\n";
     folder.Put("full-disk.sh", script);
     // A machine that makes no mount namespace (a chroot, a container) ends with 77 too.
@@ -479,12 +557,15 @@ TEST(WindowsArchivers, AFullDiskLeavesTheOldArchiveWhole) {
     if (!WIFEXITED(*run.status()) || WEXITSTATUS(*run.status()) == 77) {
       GTEST_SKIP() << "no file system of our own could be mounted here: " << run.Output();
     }
-    EXPECT_NE(run.Output().find("status 1"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("\nstatus 1\n"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("\nnew status 1\n"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("No space left on device"), std::string::npos) << run.Output();
     EXPECT_NE(run.Output().find("ARC/OLD.X01 cannot be written"), std::string::npos)
         << run.Output();
     EXPECT_EQ(folder.Read("after"), folder.Read("before"));
     EXPECT_FALSE(folder.Read("before").empty());
-    EXPECT_EQ(folder.Read("listing"), "OLD.X01\n") << "no temporary file left";
+    // Neither a new archive nor a temporary file.
+    EXPECT_EQ(folder.Read("listing"), "OLD.X01\n");
   }
 }
 
