@@ -259,9 +259,11 @@ std::optional<std::string> ExpandZipEntry(const ZipEntry& entry, std::string& er
     error.clear();
     return std::nullopt;
   }
+  // Deflate makes at most 258 bytes of one bit; a larger size is a lie not worth the memory.
+  constexpr std::uint64_t kMostPerByte = 8 * 258;
   if (entry.method == kZipStored) {
     if (entry.data.size() == entry.size) content = entry.data;
-  } else {
+  } else if (entry.size <= kMostPerByte * (std::uint64_t{entry.data.size()} + 1)) {
     content = Inflate(entry.data, entry.size);
   }
   if (!content || Crc32(*content) != entry.crc) {
