@@ -14,7 +14,14 @@ namespace {
 // A crunched entry starts with its largest code width.
 constexpr char kCrunchedMark = static_cast<char>(kCrunchBits);
 
+// Room for the coded bytes is taken up front: only the pages written to take memory, and a
+// string grown as it fills would hold its bytes twice on each move.
+void Reserve(std::string* out, std::string_view content) {
+  if (out != nullptr) out->reserve(content.size() + content.size() / 4 + 16);
+}
+
 std::uint64_t CrunchedSize(std::string_view content, std::string* out) {
+  Reserve(out, content);
   if (out != nullptr) *out = kCrunchedMark;
   LzwEncoder encoder(kCrunchBits, out);
   PackRuns(content, [&](unsigned char c) { encoder.Put(c); });
@@ -23,6 +30,7 @@ std::uint64_t CrunchedSize(std::string_view content, std::string* out) {
 }
 
 std::uint64_t SquashedSize(std::string_view content, std::string* out) {
+  Reserve(out, content);
   LzwEncoder encoder(kSquashBits, out);
   for (const char c : content) encoder.Put(static_cast<unsigned char>(c));
   encoder.Finish();

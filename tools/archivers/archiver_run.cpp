@@ -1,5 +1,7 @@
 #include "archivers/archiver_run.h"
 
+#include <utility>
+
 #include "archivers/archive_files.h"
 #include "dos/dos_names.h"
 
@@ -144,12 +146,12 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
       if (KindOf(file.path) == PathKind::kFile) any_found = true;
       if (!Admissible(job, book, file, err, stamp)) continue;
       std::string error;
-      const std::optional<std::string> content = ReadWholeFile(file.path, error);
+      std::optional<std::string> content = ReadWholeFile(file.path, error);
       if (!content) {
         err << job.me << ": " << file.path << " " << error << "; skipped\n";
         continue;
       }
-      const std::string stowage = book.Put(file.name, *content, stamp);
+      const std::string stowage = book.Put(file.name, std::move(*content), stamp);
       out << (had_entry ? "updating: " : "  adding: ") << file.name << " (" << stowage << ")\n";
       moved.push_back(file.path);
     }

@@ -75,7 +75,8 @@ class ArchiveBook {
   virtual std::optional<DosStamp> StampOf(std::string_view name) const = 0;
   // Stores the file in place of an entry of its name, or as a new one; says how it is stored
   // ("deflated 70%").
-  virtual std::string Put(const std::string& name, std::string_view content, DosStamp stamp) = 0;
+  // ("deflated 70%"). The file's bytes are handed over, so that they can be let go early.
+  virtual std::string Put(const std::string& name, std::string content, DosStamp stamp) = 0;
   // Gives the whole archive to `write`; false, with the reason, when the format cannot hold it
   // or `write` failed.
   virtual bool Write(const ByteWriter& write, std::string& error) const = 0;

@@ -11,6 +11,8 @@ else()
   set(ORB_DEFLATER libdeflate)
   list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/archive_replace_posix.cpp)
 endif()
+# All but the deflater, for a build of pkzip with the other one (cmake/bench.cmake).
+set(ORB_ARCHIVER_SOURCES_BUT_DEFLATE ${ORB_ARCHIVER_SOURCES})
 list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/deflater_${ORB_DEFLATER}.cpp)
 add_library(orb_archivers STATIC ${ORB_ARCHIVER_SOURCES})
 target_include_directories(orb_archivers PUBLIC ${CMAKE_SOURCE_DIR}/tools)

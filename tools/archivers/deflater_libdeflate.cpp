@@ -26,19 +26,22 @@ int LibdeflateLevel(DeflateLevel level) {
 
 }  // namespace
 
-std::optional<std::string> Deflate(std::string_view content, DeflateLevel level) {
-  if (content.empty()) return std::nullopt;
+bool DeflateInPlace(std::string& content, DeflateLevel level) {
+  if (content.empty()) return false;
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(LibdeflateLevel(level)), &libdeflate_free_compressor);
-  if (!compressor) return std::nullopt;
+  if (!compressor) return false;
   // Room for one byte less than the file: what does not fit there is stored instead. Only the
   // pages written to take memory.
   const std::size_t room = content.size() - 1;
   const std::unique_ptr<char[]> out(new char[room + 1]);
   const std::size_t size = libdeflate_deflate_compress(compressor.get(), content.data(),
                                                        content.size(), out.get(), room);
-  if (size == 0) return std::nullopt;
-  return std::string(out.get(), size);
+  if (size == 0) return false;
+  content.clear();
+  content.shrink_to_fit();
+  content.assign(out.get(), size);
+  return true;
 }
 
 std::optional<std::string> Inflate(std::string_view deflated, std::size_t size) {

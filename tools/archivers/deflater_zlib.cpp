@@ -24,13 +24,13 @@ int ZlibLevel(DeflateLevel level) {
 
 }  // namespace
 
-std::optional<std::string> Deflate(std::string_view content, DeflateLevel level) {
-  if (content.empty()) return std::nullopt;
+bool DeflateInPlace(std::string& content, DeflateLevel level) {
+  if (content.empty()) return false;
   z_stream stream{};
   // A window of 2^15 bytes and memory level 8: what Info-ZIP's zip uses.
   if (deflateInit2(&stream, ZlibLevel(level), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
-    return std::nullopt;
+    return false;
   }
   // Room for one byte less than the file: what does not fit there is stored instead. An entry
   // holds at most 2^32 - 2 bytes, so that zlib's 32-bit counts take each buffer whole.
@@ -43,8 +43,11 @@ std::optional<std::string> Deflate(std::string_view content, DeflateLevel level)
   const int status = deflate(&stream, Z_FINISH);
   const std::size_t size = stream.total_out;
   deflateEnd(&stream);
-  if (status != Z_STREAM_END) return std::nullopt;
-  return std::string(out.get(), size);
+  if (status != Z_STREAM_END) return false;
+  content.clear();
+  content.shrink_to_fit();
+  content.assign(out.get(), size);
+  return true;
 }
 
 std::optional<std::string> Inflate(std::string_view deflated, std::size_t size) {

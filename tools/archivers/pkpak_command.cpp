@@ -32,7 +32,7 @@ class ArcBook final : public EntryBook<ArcEntry> {
     return true;
   }
 
-  std::string Put(const std::string& name, std::string_view content, DosStamp stamp) override {
+  std::string Put(const std::string& name, std::string content, DosStamp stamp) override {
     ArcEntry made = MakeArcEntry(name, content, stamp, choice_);
     std::string stowage = Stowage(MethodWord(made.method), made.size, made.data.size());
     Replace(std::move(made), true);

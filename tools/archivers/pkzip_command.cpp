@@ -29,8 +29,8 @@ class ZipBook final : public EntryBook<ZipEntry> {
     return true;
   }
 
-  std::string Put(const std::string& name, std::string_view content, DosStamp stamp) override {
-    ZipEntry made = MakeZipEntry(name, content, stamp, level_);
+  std::string Put(const std::string& name, std::string content, DosStamp stamp) override {
+    ZipEntry made = MakeZipEntry(name, std::move(content), stamp, level_);
     std::string stowage =
         Stowage(made.method == kZipDeflated ? "deflated" : "stored", made.size, made.data.size());
     Replace(std::move(made), false);

@@ -58,7 +58,7 @@ void PutCommonFields(std::string& out, const ZipEntry& entry) {
 
 }  // namespace
 
-ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp,
+ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
                       std::optional<DeflateLevel> level) {
   ZipEntry entry;
   entry.name = std::move(name);
@@ -67,18 +67,15 @@ ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp
   entry.crc = Crc32(content);
   entry.size = static_cast<std::uint32_t>(content.size());
   entry.external_attributes = kDosArchiveAttribute;
-  std::optional<std::string> deflated;
-  if (level) deflated = Deflate(content, *level);
-  if (deflated && deflated->size() < content.size()) {
+  if (level && DeflateInPlace(content, *level)) {
     entry.version_needed = kNeedsDeflate;
     entry.flags = DeflateFlags(*level);
     entry.method = kZipDeflated;
-    entry.data = std::move(*deflated);
   } else {
     entry.version_needed = kNeedsStore;
     entry.method = kZipStored;
-    entry.data = std::string(content);
   }
+  entry.data = std::move(content);
   return entry;
 }
 

@@ -36,7 +36,7 @@ constexpr std::uint64_t kZipLargestFile = 0xFFFFFFFEu;
 
 // A file as a new entry: deflated at `level`, or stored when there is no level (-e0) or
 // deflating would not make it smaller. The file must be at most kZipLargestFile bytes.
-ZipEntry MakeZipEntry(std::string name, std::string_view content, DosStamp stamp,
+ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
                       std::optional<DeflateLevel> level);
 
 // The entries of an archive, in the order of its central directory; nothing, with the reason
