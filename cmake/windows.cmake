@@ -10,7 +10,7 @@ target_link_libraries(orb PRIVATE orb_core)
 target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The stand-in archivers, pkzip.exe and pkpak.exe.
+# The archivers, pkzip.exe and pkpak.exe, of the same sources as on Linux.
 include(${CMAKE_SOURCE_DIR}/tools/archivers/archivers.cmake)
 
 # The Windows tests, run under wine.

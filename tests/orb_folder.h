@@ -1,6 +1,6 @@
 // A program folder for the built program: PROG with a copy of orb and its settings, NL and ARC,
-// and a BIN folder for stand-in archivers that goes first on PATH. Drive D: is the folder, which
-// is also the current directory. The date is the real one, so that the program's process is
+// and a BIN folder for archivers of a test's own that goes first on PATH. Drive D: is the folder,
+// which is also the current directory. The date is the real one, so that the program's process is
 // the one started (faketime would stand between), and the nodelist is made for today.
 #pragma once
 
@@ -48,7 +48,7 @@ class OrbFolder {
   std::string Archive() const { return "NODELIST.Z" + day_.substr(1); }
   std::string Handoff() const { return HandoffBatch(Nodelist(), Archive()); }
 
-  // A program in BIN, found before the stand-ins beside orb.
+  // A program in BIN, found before the archivers beside orb.
   void PutTool(const std::string& name, const std::string& script) const {
     root.Put("BIN/" + name, script);
     std::filesystem::permissions(
