@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       std::printf("\n");
       continue;
     }
-    // An archiver's goal is its list's size and a few MiB.
+    // An archiver's goal, and a whole run's, is its list's size and a few MiB.
     const std::string benchmark = name.substr(0, name.find(' '));
     if (const auto list = Sizes().find(benchmark + " list"); list != Sizes().end()) {
       const long limit = list->second + kArchiverPeakAbove;

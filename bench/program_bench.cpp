@@ -232,6 +232,8 @@ Measured FolderRead(const std::string& folder) {
 
 void WholeRun(benchmark::State& state) {
   const RunFolder& folder = Archiving();
+  // pkzip holds the whole list, so a run's memory goal is the list's size and more.
+  Sizes()["Run list"] = static_cast<long>(kNodelistBytes);
   Pair(state, "Run", folder.Archive(),
        {{"orb", folder.Orb({}), {}, {}}, {"zip", folder.Zip(), {}, {}}});
 }

@@ -17,7 +17,7 @@ enum class DeflateLevel { kSuperFast, kFast, kNormal, kMaximum };
 // Puts the deflated form of a file's bytes in their place when it is fewer bytes; false, the bytes
 // left as they were, when it is not. The file's bytes are let go before the deflated ones are
 // copied into their place, so that the file and two deflated copies are never held at once.
-bool DeflateInPlace(std::string& bytes, DeflateLevel level);
+bool DeflateInPlace(std::string& content, DeflateLevel level);
 
 // The file of deflated bytes that must unpack to exactly `size` bytes; nothing when they do not.
 std::optional<std::string> Inflate(std::string_view deflated, std::size_t size);
