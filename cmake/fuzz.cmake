@@ -19,7 +19,7 @@ target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,u
 # The archive readers and writers, with the deflater of this build (libdeflate).
 set(ORB_FUZZ_ARCHIVER_SOURCES)
 foreach(part IN ITEMS arc_format arc_lzw arc_methods arc_runs arc_squeeze dos_stamp zip_format
-                      deflater_libdeflate)
+                      zip_origin_posix deflater_libdeflate)
   list(APPEND ORB_FUZZ_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/${part}.cpp)
 endforeach()
 add_library(orb_archivers_fuzz STATIC ${ORB_FUZZ_ARCHIVER_SOURCES})

@@ -3,14 +3,17 @@
 # libdeflate where it is there to link (Debian's libdeflate-dev), else from zlib (the Windows
 # build: Debian has no libdeflate for mingw-w64); the new archive's temporary file from the host.
 file(GLOB ORB_ARCHIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/archivers/*.cpp)
-list(FILTER ORB_ARCHIVER_SOURCES EXCLUDE REGEX "(_main|deflater_[a-z]+|archive_replace_[a-z0-9]+)\\.cpp$")
+list(FILTER ORB_ARCHIVER_SOURCES EXCLUDE REGEX "(_main|_posix|_win32|deflater_[a-z]+)\\.cpp$")
 if(WIN32)
   set(ORB_DEFLATER zlib)
-  list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/archive_replace_win32.cpp)
+  set(ORB_ARCHIVER_HOST win32)
 else()
   set(ORB_DEFLATER libdeflate)
-  list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/archive_replace_posix.cpp)
+  set(ORB_ARCHIVER_HOST posix)
 endif()
+foreach(part IN ITEMS archive_replace zip_origin)
+  list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/${part}_${ORB_ARCHIVER_HOST}.cpp)
+endforeach()
 # All but the deflater, for a build of pkzip with the other one (cmake/bench.cmake).
 set(ORB_ARCHIVER_SOURCES_BUT_DEFLATE ${ORB_ARCHIVER_SOURCES})
 list(APPEND ORB_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/deflater_${ORB_DEFLATER}.cpp)

@@ -5,6 +5,8 @@
 
 #include "archivers/deflater.h"
 #include "archivers/little_endian.h"
+#include "archivers/zip_origin.h"
+#include "text/cp437.h"
 
 namespace orb::archivers {
 
@@ -17,8 +19,7 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kLongestComment = 0xFFFF;
-// Written by MS-DOS (host 0), to version 2.0 of the format; stored entries need 1.0.
-constexpr std::uint16_t kMadeByDos20 = 20;
+// Deflated entries need version 2.0 of the format, stored ones 1.0.
 constexpr std::uint16_t kNeedsDeflate = 20;
 constexpr std::uint16_t kNeedsStore = 10;
 // The entry's size and CRC follow its data instead of standing in its local header.
@@ -26,8 +27,8 @@ constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 // An encrypted entry's check byte depends on that flag, so such an entry keeps it.
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
-// The DOS archive attribute: the file was changed since its last backup, as a new file is.
-constexpr std::uint32_t kDosArchiveAttribute = 0x20;
+// The name is UTF-8: a name beyond ASCII is otherwise read as code page 437, as DOS wrote it.
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 
 // The two flag bits that tell how hard the deflater worked, as unzip -v shows them.
@@ -35,6 +36,18 @@ std::uint16_t DeflateFlags(DeflateLevel level) {
   if (level == DeflateLevel::kMaximum) return 0x0002;
   if (level == DeflateLevel::kSuperFast) return 0x0006;
   return 0;
+}
+
+// A name of UTF-8 that is not ASCII alone: the host's own names on POSIX.
+bool IsUtf8BeyondAscii(std::string_view name) {
+  bool beyond = false;
+  for (std::size_t at = 0; at < name.size();) {
+    const platform::cp437::Utf8Decoded decoded = platform::cp437::DecodeUtf8(name, at);
+    if (!decoded.code_point) return false;
+    beyond = beyond || *decoded.code_point >= 0x80;
+    at += decoded.length;
+  }
+  return beyond;
 }
 
 void PutStamp(std::string& out, DosStamp stamp) {
@@ -62,11 +75,12 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
                       std::optional<DeflateLevel> level) {
   ZipEntry entry;
   entry.name = std::move(name);
-  entry.version_made_by = kMadeByDos20;
+  const ZipOrigin origin = NewEntryOrigin();
+  entry.version_made_by = origin.version_made_by;
   entry.stamp = stamp;
   entry.crc = Crc32(content);
   entry.size = static_cast<std::uint32_t>(content.size());
-  entry.external_attributes = kDosArchiveAttribute;
+  entry.external_attributes = origin.external_attributes;
   if (level && DeflateInPlace(content, *level)) {
     entry.version_needed = kNeedsDeflate;
     entry.flags = DeflateFlags(*level);
@@ -75,6 +89,7 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
     entry.version_needed = kNeedsStore;
     entry.method = kZipStored;
   }
+  if (IsUtf8BeyondAscii(entry.name)) entry.flags |= kFlagUtf8Name;
   entry.data = std::move(content);
   return entry;
 }
