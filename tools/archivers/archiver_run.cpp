@@ -167,15 +167,10 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
   std::string error;
   std::string format_error;
   const bool replaced = ReplaceWholeFile(
-      job.archive,
-      [&](const ByteWriter& write) {
-        // Only the format's own reasons are kept: the host's are in `error`.
-        return book.Write(write, format_error);
-      },
-      error);
+      job.archive, [&](const ByteWriter& write) { return book.Write(write, format_error); }, error);
   if (!replaced) {
-    const std::string reason =
-        format_error.empty() || format_error == "cannot be written" ? error : format_error;
+    // The format's reason, or else the host's.
+    const std::string reason = format_error.empty() ? error : format_error;
     err << job.me << ": " << job.archive << " " << reason
         << (archive_kind == PathKind::kFile ? "; left as it was" : "") << "\n";
     return kArchiverFailed;

@@ -77,8 +77,8 @@ class ArchiveBook {
   // ("deflated 70%").
   // ("deflated 70%"). The file's bytes are handed over, so that they can be let go early.
   virtual std::string Put(const std::string& name, std::string content, DosStamp stamp) = 0;
-  // Gives the whole archive to `write`; false, with the reason, when the format cannot hold it
-  // or `write` failed.
+  // Gives the whole archive to `write`; false, with the reason, when the format cannot hold it,
+  // and with no reason when `write` failed.
   virtual bool Write(const ByteWriter& write, std::string& error) const = 0;
 };
 

@@ -39,10 +39,9 @@ class ArcBook final : public EntryBook<ArcEntry> {
     return stowage;
   }
 
-  bool Write(const ByteWriter& write, std::string& error) const override {
-    if (WriteArc(entries_, write)) return true;
-    error = "cannot be written";
-    return false;
+  // Every archive fits the format: only `write` can fail, and it knows why.
+  bool Write(const ByteWriter& write, std::string& /*error*/) const override {
+    return WriteArc(entries_, write);
   }
 
  private:

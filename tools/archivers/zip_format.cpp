@@ -200,7 +200,7 @@ bool WriteZip(const std::vector<ZipEntry>& entries,
   const auto put = [&](std::string_view bytes) {
     written += bytes.size();
     if (write(bytes)) return true;
-    error = "cannot be written";
+    error.clear();  // the writer knows why
     return false;
   };
   for (const ZipEntry& entry : entries) {

@@ -44,8 +44,8 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
 std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error);
 
 // Gives the bytes of a whole archive of the entries to `write` in pieces; false, with the reason
-// in `error`, when they are too many or too large for an archive without ZIP64 or `write`
-// returned false.
+// in `error`, when they are too many or too large for an archive without ZIP64, and with `error`
+// empty when `write` returned false.
 bool WriteZip(const std::vector<ZipEntry>& entries,
               const std::function<bool(std::string_view)>& write, std::string& error);
 
