@@ -17,6 +17,7 @@ namespace {
 
 using orb::bench::Peaks;
 using orb::bench::Results;
+using orb::bench::Sizes;
 
 struct Target {
   const char* benchmark;
@@ -39,9 +40,39 @@ const Target kTargets[] = {
     {"ZapNL100000", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"Run", "orb", "zip", 1.05},
     {"Start", "orb_usage", "trivial", 1.5},
+    {"Zip3MB", "pkzip", "zip", 0.6},
+    {"Zip6MB", "pkzip", "zip", 0.6},
+};
+
+// The archivers' sizes (and the times that have no goal) against the archivers they stand in
+// for; at_most 0: shown without a goal.
+struct Figure {
+  const char* benchmark;
+  const char* measured;
+  const char* against;
+  double at_most;
+};
+
+const Figure kSizeFigures[] = {
+    {"Zip3MB", "pkzip", "zip", 1.0},        {"Zip6MB", "pkzip", "zip", 1.0},
+    {"Zip3MB", "pkzip_ex", "zip9", 0.95},   {"Zip6MB", "pkzip_ex", "zip9", 0.95},
+    {"Zip3MB", "zlib", "zip", 0},           {"Zip6MB", "zlib", "zip", 0},
+    {"Zip3MB", "zlib_ex", "zip9", 0},       {"Zip6MB", "zlib_ex", "zip9", 0},
+    {"Arc3MB", "pkpak", "arc", 1.0},        {"Arc6MB", "pkpak", "arc", 1.0},
+    {"Arc3MB", "pkpak_squash", "arc", 1.0}, {"Arc6MB", "pkpak_squash", "arc", 1.0},
+};
+
+const Figure kTimeFigures[] = {
+    {"Zip3MB", "pkzip_ex", "zip9", 0},    {"Zip6MB", "pkzip_ex", "zip9", 0},
+    {"Zip3MB", "zlib", "zip", 0},         {"Zip6MB", "zlib", "zip", 0},
+    {"Zip3MB", "zlib_ex", "zip9", 0},     {"Zip6MB", "zlib_ex", "zip9", 0},
+    {"Arc3MB", "pkpak", "arc", 0},        {"Arc6MB", "pkpak", "arc", 0},
+    {"Arc3MB", "pkpak_squash", "arc", 0}, {"Arc6MB", "pkpak_squash", "arc", 0},
 };
 
 constexpr long kPeakAtMost = 4L << 20;  // bytes, as the peaks are counted
+// An archiver may hold the whole list, and this much more.
+constexpr long kArchiverPeakAbove = 4L << 20;
 
 // The machine the figures were taken on: they mean little without it.
 void PrintMachine() {
@@ -97,6 +128,29 @@ int main(int argc, char** argv) {
                 target.benchmark, target.measured, target.against, ratio, floor, target.at_most,
                 Verdict(ratio <= target.at_most));
   }
+  std::printf("\nArchive sizes (bytes, and the ratio):\n");
+  for (const Figure& figure : kSizeFigures) {
+    const std::string benchmark = figure.benchmark;
+    if (!Sizes().contains(benchmark + " " + figure.measured)) continue;
+    const long measured = Sizes()[benchmark + " " + figure.measured];
+    const long against = Sizes()[benchmark + " " + figure.against];
+    const double ratio = static_cast<double>(measured) / static_cast<double>(against);
+    std::printf("  %-7s %-12s / %-5s %9ld / %9ld = %5.3f", figure.benchmark, figure.measured,
+                figure.against, measured, against, ratio);
+    if (figure.at_most > 0) {
+      std::printf("   target <= %.2f   %s", figure.at_most, Verdict(ratio <= figure.at_most));
+    }
+    std::printf("\n");
+  }
+  std::printf("\nArchivers' times without a goal:\n");
+  for (const Figure& figure : kTimeFigures) {
+    const auto turns = Results().find(figure.benchmark);
+    if (turns == Results().end()) continue;
+    std::printf(
+        "  %-7s %-12s / %-5s %6.2f (%.1f ms / %.1f ms)\n", figure.benchmark, figure.measured,
+        figure.against, turns->second.MedianRatio(figure.measured, figure.against),
+        turns->second.Median(figure.measured) * 1e3, turns->second.Median(figure.against) * 1e3);
+  }
   // The syncs' share of the batch write: the file's is what a save without it saves; the
   // folder's, in the rename of both saves, is timed alone.
   if (const auto batch = Results().find("Batch"); batch != Results().end()) {
@@ -109,8 +163,19 @@ int main(int argc, char** argv) {
   std::printf("\nPeak memory (max RSS of the child and its children), MiB:\n");
   for (const auto& [name, bytes] : Peaks()) {
     std::printf("  %-22s %6.2f", name.c_str(), static_cast<double>(bytes) / (1 << 20));
-    if (name.ends_with(" zip") || name.ends_with(" trivial")) {
+    if (name.ends_with(" zip") || name.ends_with(" zip9") || name.ends_with(" arc") ||
+        name.ends_with(" trivial")) {
       std::printf("\n");
+      continue;
+    }
+    // An archiver's goal, and a whole run's, is its list's size and a few MiB.
+    const std::string benchmark = name.substr(0, name.find(' '));
+    if (const auto list = Sizes().find(benchmark + " list"); list != Sizes().end()) {
+      const long limit = list->second + kArchiverPeakAbove;
+      std::printf("   list %.2f + %.2f   target < list + %ld   %s\n",
+                  static_cast<double>(list->second) / (1 << 20),
+                  static_cast<double>(bytes - list->second) / (1 << 20), kArchiverPeakAbove >> 20,
+                  Verdict(bytes < limit));
       continue;
     }
     // A whole run's figure is that of zip, its child, when zip peaks higher.

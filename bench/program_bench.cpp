@@ -25,10 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_folder.h"
 #include "turns.h"
-
-extern char** environ;
 
 namespace orb::bench {
 namespace {
@@ -94,58 +93,6 @@ std::string TodayText() {
 // morning's run.
 void Settle(const fs::path& folder) {
   fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
-}
-
-// This process's environment with some variables set anew.
-std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
-  std::vector<std::string> result;
-  for (char** each = environ; *each != nullptr; ++each) {
-    const std::string_view entry = *each;
-    const std::string_view name = entry.substr(0, entry.find('='));
-    const bool dropped = name == "ZIP" || name == "ZIPOPT" || name.starts_with("ORB_DRIVE_") ||
-                         std::any_of(replaced.begin(), replaced.end(), [&](const std::string& r) {
-                           return r.substr(0, r.find('=')) == name;
-                         });
-    if (!dropped) result.emplace_back(entry);
-  }
-  result.insert(result.end(), replaced.begin(), replaced.end());
-  return result;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-struct Command {
-  std::vector<std::string> arguments;  // the first is the program, looked up on PATH
-  std::vector<std::string> environment;
-  std::string directory;
-};
-
-// Runs the command with all three standard streams on /dev/null. The peak memory in bytes,
-// the largest of the child's and its own children's, or -1 when it did not exit with 0.
-long Run(Command command) {
-  std::vector<char*> arguments = Pointers(command.arguments);
-  std::vector<char*> environment = Pointers(command.environment);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(command.directory.c_str()) != 0) _exit(127);
-    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-    execvpe(arguments[0], arguments.data(), environment.data());
-    _exit(127);
-  }
-  if (pid < 0) return -1;
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss * 1024L;
 }
 
 // What the nodelist folder D:\NL\ of a run folder holds.
@@ -285,6 +232,8 @@ Measured FolderRead(const std::string& folder) {
 
 void WholeRun(benchmark::State& state) {
   const RunFolder& folder = Archiving();
+  // pkzip holds the whole list, so a run's memory goal is the list's size and more.
+  Sizes()["Run list"] = static_cast<long>(kNodelistBytes);
   Pair(state, "Run", folder.Archive(),
        {{"orb", folder.Orb({}), {}, {}}, {"zip", folder.Zip(), {}, {}}});
 }

@@ -65,4 +65,9 @@ std::map<std::string, long>& Peaks() {
   return peaks;
 }
 
+std::map<std::string, long>& Sizes() {
+  static std::map<std::string, long> sizes;
+  return sizes;
+}
+
 }  // namespace orb::bench

@@ -38,6 +38,9 @@ class Turns {
 std::map<std::string, Turns>& Results();
 // The largest peak memory seen per child program, in bytes.
 std::map<std::string, long>& Peaks();
+// The size in bytes of what a command made (an archive, the file it was made of), by benchmark
+// and name.
+std::map<std::string, long>& Sizes();
 
 // Seconds since `start` on the steady clock.
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

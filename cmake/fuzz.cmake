@@ -16,6 +16,19 @@ target_include_directories(orb_core_fuzz PUBLIC src)
 target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                                              ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
 
+# The archive readers and writers, with the deflater of this build (libdeflate).
+set(ORB_FUZZ_ARCHIVER_SOURCES)
+foreach(part IN ITEMS arc_format arc_lzw arc_methods arc_runs arc_squeeze dos_stamp zip_format
+                      zip_origin_posix deflater_libdeflate)
+  list(APPEND ORB_FUZZ_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/${part}.cpp)
+endforeach()
+add_library(orb_archivers_fuzz STATIC ${ORB_FUZZ_ARCHIVER_SOURCES})
+target_include_directories(orb_archivers_fuzz PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_compile_options(orb_archivers_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                  ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
+find_library(ORB_FUZZ_LIBDEFLATE NAMES libdeflate.a deflate REQUIRED)
+target_link_libraries(orb_archivers_fuzz PUBLIC orb_core_fuzz ${ORB_FUZZ_LIBDEFLATE})
+
 add_custom_target(orb_fuzz)
 file(GLOB ORB_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(source IN LISTS ORB_FUZZ_SOURCES)
@@ -28,6 +41,9 @@ foreach(source IN LISTS ORB_FUZZ_SOURCES)
                                               ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_${name} PRIVATE orb_core_fuzz)
+  if(name MATCHES "^(arc|zip)_reader$")
+    target_link_libraries(fuzz_${name} PRIVATE orb_archivers_fuzz)
+  endif()
   set_target_properties(fuzz_${name} PROPERTIES OUTPUT_NAME ${name}
                                                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   add_dependencies(orb_fuzz fuzz_${name})

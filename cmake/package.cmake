@@ -74,8 +74,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "ORB finds today's FidoNet nodelist, compresses it with PKZIP or PKPAK, writes\n"
     "a hand-off batch for the operator's own maintenance batch file, deletes old\n"
     "nodelists and archives and logs the run. It is meant to run unattended, from\n"
-    "cron or a systemd timer. The package holds orb and the stand-in archivers\n"
-    "pkzip and pkpak, front ends to Info-ZIP zip and arc.")
+    "cron or a systemd timer. The package holds orb and its own archivers pkzip\n"
+    "(ZIP, deflated with libdeflate) and pkpak (ARC, crunched or squashed), which\n"
+    "take the command lines of the DOS archivers of those names.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -84,8 +85,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, arc")
-# libc as dpkg-shlibdeps (dpkg-dev) finds it in the programs, which carry the C++ runtime.
+# libc as dpkg-shlibdeps (dpkg-dev) finds it in the programs, which carry the C++ runtime and
+# libdeflate in themselves; the archivers need no other program.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CMAKE_CROSSCOMPILING)
   # A cross-built package is of the target's architecture, and dpkg-shlibdeps reads the target's
@@ -95,5 +96,6 @@ if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORB_TARGET_ROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   file(APPEND ${ORB_CPACK_SETTINGS} "set(ENV{DEB_HOST_ARCH} ${ORB_DEBIAN_ARCH})\n")
 endif()
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS unzip)
+# To look into the archives by hand.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "unzip, arc")
 include(CPack)

@@ -10,8 +10,8 @@ target_link_libraries(orb PRIVATE orb_core)
 target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The stand-in archivers, pkzip.exe and pkpak.exe.
-include(${CMAKE_SOURCE_DIR}/tools/windows/archivers.cmake)
+# The archivers, pkzip.exe and pkpak.exe, of the same sources as on Linux.
+include(${CMAKE_SOURCE_DIR}/tools/archivers/archivers.cmake)
 
 # The Windows tests, run under wine.
 include(${CMAKE_SOURCE_DIR}/cmake/windows_tests.cmake)

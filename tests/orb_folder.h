@@ -1,6 +1,6 @@
 // A program folder for the built program: PROG with a copy of orb and its settings, NL and ARC,
-// and a BIN folder for stand-in archivers that goes first on PATH. Drive D: is the folder, which
-// is also the current directory. The date is the clock's, the same for the test and the
+// and a BIN folder for archivers of a test's own that goes first on PATH. Drive D: is the folder,
+// which is also the current directory. The date is the clock's, the same for the test and the
 // programs it starts (scripts/date-sweep sets the clock of both), and the nodelist is made for
 // today.
 #pragma once
@@ -96,7 +96,7 @@ class OrbFolder {
   std::string Archive() const { return ArchiveOf(day_); }
   std::string Handoff() const { return HandoffBatch(Nodelist(), Archive()); }
 
-  // A program in BIN, found before the stand-ins beside orb.
+  // A program in BIN, found before the archivers beside orb.
   void PutTool(const std::string& name, const std::string& script) const {
     root.Put("BIN/" + name, script);
     std::filesystem::permissions(

@@ -70,29 +70,6 @@ ReverseTable MakeReverse() {
   return table;
 }
 
-struct Decoded {
-  std::optional<char32_t> code_point;  // nothing when the byte at the start is no valid UTF-8
-  std::size_t length = 1;
-};
-
-// The UTF-8 sequence that starts at text[at]; an invalid one is given up after its first byte.
-Decoded DecodeUtf8(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<std::uint8_t>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  const std::optional<Utf8Lead> sequence = ReadUtf8Lead(lead);
-  if (!sequence) return {};
-  const std::size_t length = sequence->length;
-  char32_t code_point = sequence->bits;
-  if (text.size() - at < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<std::uint8_t>(text[at + i]);
-    if ((byte & 0xC0) != 0x80) return {};
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  if (!IsValidUtf8CodePoint(code_point, length)) return {};
-  return {code_point, length};
-}
-
 // The byte of a character of text: ASCII, or a symbol of 0x80-0xFF.
 std::optional<std::uint8_t> TextByte(char32_t code_point) {
   if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
@@ -105,7 +82,7 @@ std::optional<std::string> FromUtf8(std::string_view utf8, std::optional<char> s
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
-    const Decoded decoded = DecodeUtf8(utf8, at);
+    const Utf8Decoded decoded = DecodeUtf8(utf8, at);
     at += decoded.length;
     const std::optional<std::uint8_t> byte =
         decoded.code_point ? TextByte(*decoded.code_point) : std::nullopt;
@@ -121,6 +98,23 @@ std::optional<std::string> FromUtf8(std::string_view utf8, std::optional<char> s
 }
 
 }  // namespace
+
+Utf8Decoded DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  const std::optional<Utf8Lead> sequence = ReadUtf8Lead(lead);
+  if (!sequence) return {};
+  const std::size_t length = sequence->length;
+  char32_t code_point = sequence->bits;
+  if (text.size() - at < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[at + i]);
+    if ((byte & 0xC0) != 0x80) return {};
+    code_point = (code_point << 6) | (byte & 0x3Fu);
+  }
+  if (!IsValidUtf8CodePoint(code_point, length)) return {};
+  return {code_point, length};
+}
 
 char32_t ToUnicode(std::uint8_t byte) {
   if (byte < 0x20) return kLow[byte];

@@ -27,6 +27,13 @@ std::optional<Utf8Lead> ReadUtf8Lead(std::uint8_t lead);
 // most U+10FFFF, no surrogate.
 bool IsValidUtf8CodePoint(char32_t code_point, std::size_t length);
 
+// The UTF-8 sequence that starts at text[at]; an invalid one is given up after its first byte.
+struct Utf8Decoded {
+  std::optional<char32_t> code_point;  // nothing when the byte at the start is no valid UTF-8
+  std::size_t length = 1;
+};
+Utf8Decoded DecodeUtf8(std::string_view text, std::size_t at);
+
 // The UTF-8 form of what a cell holding `byte` shows.
 std::string ToUtf8(std::uint8_t byte);
 

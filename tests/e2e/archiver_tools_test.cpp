@@ -1,4 +1,6 @@
-// The stand-in archivers pkzip and pkpak, as built beside orb, on the command lines ORB writes.
+// pkzip and pkpak, as built beside orb, on the command lines ORB writes: the options, the modes
+// of the archives, and the DOS command lines of the program's runner. Their archives are read
+// back with Info-ZIP's unzip and with arc; the formats' methods are in archivers_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,7 +66,7 @@ bool OnPath(const std::string& program) {
   if (!OnPath(program))                                                             \
   GTEST_SKIP() << "'" program                                                       \
                   "' is not installed on this host (scripts/install-deps installs " \
-                  "it); the stand-in archivers need it"
+                  "it); the tests read the archives with it"
 
 std::string Tool(const std::string& name) {
   return std::string(ORB_BUILD_DIR) + "/" + name;
@@ -107,13 +109,6 @@ std::string ZipEntry(const std::string& archive, const std::string& name) {
   return Shell("unzip -p " + Quote(archive) + " " + Quote(name)).out;
 }
 
-// The method and compressed size of the entry, as `unzip -v` shows them.
-std::string ZipStowage(const std::string& archive, const std::string& name) {
-  const std::vector<std::string> fields =
-      testing::UnzipVerboseEntry(Shell("unzip -v " + Quote(archive)).out, name);
-  return fields.empty() ? "no entry " + name : fields[1] + " " + fields[2];
-}
-
 std::vector<std::string> ArcNames(const std::string& archive) {
   return testing::ArcListedNames(Shell("arc l " + Quote(archive)).out);
 }
@@ -126,71 +121,7 @@ std::string ArcEntry(const std::string& archive, const std::string& name) {
 
 using Names = std::vector<std::string>;
 
-TEST(Pkzip, MapsTheCompressionOptionsToZipLevels) {
-  SKIP_WITHOUT("zip");
-  SKIP_WITHOUT("unzip");
-  struct Case {
-    const char* options;
-    const char* zip_level;  // what zip itself is given for the same archive
-  };
-  const Case cases[] = {
-      {"", "-6"},    {"-ex", "-9"},    {"-EX", "-9"},     {"/ex", "-9"},
-      {"-en", "-6"}, {"-ef", "-3"},    {"-es", "-1"},     {"-e0", "-0"},
-      {"-a", "-6"},  {"-a -ex", "-9"}, {"-ex -es", "-1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("options '") + c.options + "'");
-    Layout layout;
-    const std::string archive = layout.Archive("NODELIST.Z23");
-    const Result result = RunTool("pkzip", c.options, archive, {layout.Nodelist()});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(layout.ArchiveFolder(), Names{"NODELIST.Z23"});  // no ".zip" appended
-    EXPECT_EQ(ZipNames(archive), Names{"NODELIST.123"});
-    EXPECT_EQ(ZipEntry(archive, "NODELIST.123"), layout.nodelist);
-
-    TempFolder reference;
-    Shell("zip -q -j " + std::string(c.zip_level) + " " + Quote(reference.Host("ref.zip")) + " " +
-          Quote(layout.Nodelist()));
-    EXPECT_EQ(ZipStowage(archive, "NODELIST.123"),
-              ZipStowage(reference.Host("ref.zip"), "NODELIST.123"));
-  }
-}
-
-TEST(Pkzip, AddsUpdatesOrFreshensAnExistingArchive) {
-  SKIP_WITHOUT("zip");
-  SKIP_WITHOUT("unzip");
-  struct Case {
-    const char* options;
-    bool adds_new_file;
-  };
-  const Case cases[] = {{"", true}, {"-a", true}, {"-u", true}, {"-U", true}, {"-f", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("options '") + c.options + "'");
-    Layout layout;
-    const std::string archive = layout.Archive("NODELIST.Z23");
-    ASSERT_EQ(RunTool("pkzip", "", archive, {layout.Nodelist()}).status, 0);
-    // A later, changed nodelist 123 and a new 124 (older file times would defeat -u and -f).
-    const std::string changed = NodelistText(323);
-    layout.folder.Put("NODELIST/NODELIST.123", changed);
-    layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
-    // Counted from the file's own time, which a clock set apart from the disk's would not give.
-    const auto later =
-        std::filesystem::last_write_time(layout.Nodelist()) + std::chrono::seconds(5);
-    std::filesystem::last_write_time(layout.Nodelist(), later);
-
-    const Result result =
-        RunTool("pkzip", c.options, archive, {layout.Nodelist(), layout.Nodelist("NODELIST.124")});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ZipEntry(archive, "NODELIST.123"), changed);
-    const Names expected =
-        c.adds_new_file ? Names{"NODELIST.123", "NODELIST.124"} : Names{"NODELIST.123"};
-    EXPECT_EQ(ZipNames(archive), expected);
-  }
-}
-
 TEST(Pkzip, MoveTakesTheNodelistAwayButLeavesItsFolder) {
-  SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");
   for (const char* options : {"-m", "-ex -m", "/M"}) {
     SCOPED_TRACE(options);
@@ -205,7 +136,6 @@ TEST(Pkzip, MoveTakesTheNodelistAwayButLeavesItsFolder) {
 }
 
 TEST(Pkzip, NamesThatLookLikeOptionsOrStandardInputAreFiles) {
-  SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");
   TempFolder folder;
   folder.Put("-", "a file called dash");
@@ -217,53 +147,6 @@ TEST(Pkzip, NamesThatLookLikeOptionsOrStandardInputAreFiles) {
   EXPECT_EQ(ZipEntry(folder.Host("OUT.Z01"), "-"), "a file called dash");
 }
 
-TEST(Pkpak, MakesAnArcArchiveOfTheNodelist) {
-  SKIP_WITHOUT("arc");
-  const char* option_sets[] = {"-OC -A", "", "-a", "-oc -a", "/OC /A", "-U"};
-  for (const char* options : option_sets) {
-    SCOPED_TRACE(std::string("options '") + options + "'");
-    Layout layout;
-    const std::string archive = layout.Archive("NODELIST.A23");
-    const Result result = RunTool("pkpak", options, archive, {layout.Nodelist()});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(layout.ArchiveFolder(), Names{"NODELIST.A23"});
-    EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
-    EXPECT_EQ(ArcEntry(archive, "NODELIST.123"), layout.nodelist);
-    // -OC asks for what every ARC reads: never PKPAK's own squashing.
-    EXPECT_EQ(Shell("arc v " + Quote(archive)).out.find("Squashed"), std::string::npos);
-  }
-}
-
-TEST(Pkpak, AddsUpdatesOrFreshensAnExistingArchive) {
-  SKIP_WITHOUT("arc");
-  struct Case {
-    const char* options;
-    bool adds_new_file;
-  };
-  const Case cases[] = {{"-OC -A", true}, {"-OC -U", true}, {"-OC -F", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    Layout layout;
-    const std::string archive = layout.Archive("NODELIST.A23");
-    ASSERT_EQ(RunTool("pkpak", "-OC -A", archive, {layout.Nodelist()}).status, 0);
-    const std::string changed = NodelistText(323);
-    layout.folder.Put("NODELIST/NODELIST.123", changed);
-    layout.folder.Put("NODELIST/NODELIST.124", NodelistText(124));
-    // ARC keeps DOS times, to two seconds; the change must be clearly later.
-    const auto later = std::filesystem::last_write_time(layout.Nodelist()) + std::chrono::hours(1);
-    std::filesystem::last_write_time(layout.Nodelist(), later);
-
-    const Result result =
-        RunTool("pkpak", c.options, archive, {layout.Nodelist(), layout.Nodelist("NODELIST.124")});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ArcEntry(archive, "NODELIST.123"), changed);
-    const Names expected =
-        c.adds_new_file ? Names{"NODELIST.123", "NODELIST.124"} : Names{"NODELIST.123"};
-    EXPECT_EQ(ArcNames(archive), expected);
-  }
-}
-
 TEST(Pkpak, MoveTakesTheNodelistAway) {
   SKIP_WITHOUT("arc");
   Layout layout;
@@ -273,36 +156,12 @@ TEST(Pkpak, MoveTakesTheNodelistAway) {
   EXPECT_FALSE(std::filesystem::exists(layout.Nodelist()));
 }
 
-TEST(Pkpak, ANameTooLongForArcIsReportedAndSkippedWithoutAQuestion) {
-  SKIP_WITHOUT("arc");
-  Layout layout;
-  layout.folder.Put("NODELIST/NODELIST.12345678", "long");
-  const std::string archive = layout.Archive("NODELIST.A23");
-  Result result = RunTool("pkpak", "-OC -A", archive, {layout.Nodelist("NODELIST.12345678")});
-  EXPECT_NE(result.status, 0);
-  EXPECT_EQ(result.err,
-            "pkpak: NODELIST.12345678 is longer than the 12 characters an ARC entry holds; "
-            "skipped\npkpak: no file left to add\n");
-  EXPECT_TRUE(layout.ArchiveFolder().empty());
-
-  result = RunTool("pkpak", "-OC -A", archive,
-                   {layout.Nodelist("NODELIST.12345678"), layout.Nodelist()});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
-  // A wildcard that arc expands to the long name: its question is answered, not looped on.
-  result = RunTool("pkpak", "-OC -A", archive, {layout.Nodelist("NODELIST.1*")});
-  EXPECT_NE(result.status, 124) << "timed out";
-  EXPECT_EQ(ArcNames(archive), Names{"NODELIST.123"});
-}
-
 // The mode of a file, as `ls -l` would show its permission bits.
 std::filesystem::perms Mode(const std::string& file) {
   return std::filesystem::status(file).permissions() & std::filesystem::perms::mask;
 }
 
 TEST(ArchiverTools, ANewArchiveHasTheModeTheUmaskLeaves) {
-  SKIP_WITHOUT("zip");
-  SKIP_WITHOUT("arc");
   using std::filesystem::perms;
   struct Case {
     const char* umask;
@@ -327,7 +186,6 @@ TEST(ArchiverTools, ANewArchiveHasTheModeTheUmaskLeaves) {
 }
 
 TEST(ArchiverTools, AnArchiveThatWasThereKeepsItsMode) {
-  SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");
   SKIP_WITHOUT("arc");
   using std::filesystem::perms;
@@ -352,7 +210,6 @@ TEST(ArchiverTools, AnArchiveThatWasThereKeepsItsMode) {
 }
 
 TEST(ArchiverTools, AnOptionWithoutCounterpartIsReportedAndSkipped) {
-  SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");
   SKIP_WITHOUT("arc");
   struct Case {
@@ -395,23 +252,7 @@ TEST(ArchiverTools, MissingArchiveOrFilesGiveUsageAndFail) {
   }
 }
 
-// An archive name that stands for a FIFO is refused at once: the archiver would wait on it.
-TEST(ArchiverTools, AnArchiveThatIsNoFileIsRefused) {
-  for (const char* tool : {"pkzip", "pkpak"}) {
-    SCOPED_TRACE(tool);
-    Layout layout;
-    const std::string archive = layout.Archive("NODELIST.X23");
-    ASSERT_EQ(mkfifo(archive.c_str(), 0644), 0);
-    const Result result = Shell("timeout 20 " + Quote(Tool(tool)) + " " + Quote(archive) + " " +
-                                Quote(layout.Nodelist()));
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find(archive + " is not a file"), std::string::npos) << result.err;
-    EXPECT_EQ(std::filesystem::symlink_status(archive).type(), std::filesystem::file_type::fifo);
-  }
-}
-
 TEST(ArchiverTools, RunFromDosCommandLinesThroughTheCommandRunner) {
-  SKIP_WITHOUT("zip");
   SKIP_WITHOUT("unzip");
   SKIP_WITHOUT("arc");
   TempFolder folder;

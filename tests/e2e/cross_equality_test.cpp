@@ -63,8 +63,10 @@ class CrossEquality : public ::testing::Test {
     return Command(linux_root, ORB_BUILD_DIR, dated ? testing::FakeDate(kWhen) : "", arguments);
   }
   std::string CrossCommand(const std::string& arguments, bool dated) const {
-    const std::string date = "LD_PRELOAD=" + Quoted(cross_faketime) + " FAKETIME=" + Quoted(kWhen) +
-                             " FAKETIME_DONT_FAKE_MONOTONIC=1 ";
+    // The faked clock's shared state that this test process made is laid out for its own
+    // processor (tests/e2e/shared_fake_clock.cpp); the target's library makes its own.
+    const std::string date = "env -u FAKETIME_SHARED LD_PRELOAD=" + Quoted(cross_faketime) +
+                             " FAKETIME=" + Quoted(kWhen) + " FAKETIME_DONT_FAKE_MONOTONIC=1 ";
     return Command(cross_root, cross_build, dated ? date : "", arguments);
   }
 

@@ -43,7 +43,10 @@ TEST(FullDisk, TheOldArchivesStayAndNoBatchNamesTheMissingOne) {
   if (!WIFEXITED(*run.status()) || WEXITSTATUS(*run.status()) != 0) {
     GTEST_SKIP() << "no file system of our own could be mounted here: " << run.Output();
   }
-  EXPECT_NE(run.Output().find("No space left on device"), std::string::npos) << run.Output();
+  // The archiver's report, however the 80 columns of the screen broke it.
+  std::string unbroken = run.Output();
+  std::erase(unbroken, '\n');
+  EXPECT_NE(unbroken.find("No space left on device"), std::string::npos) << run.Output();
   EXPECT_NE(run.Output().find("No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written."),
             std::string::npos)
       << run.Output();

@@ -45,6 +45,11 @@ TEST(OverlappingRuns, LeaveAWholeArchiveLogAndHandOff) {
   constexpr int kRounds = 20;
   constexpr int kRuns = 2;
   testing::OrbFolder folder;
+  // The runs take the real date; the old lists of days 1 and 2 are older than today's from day 3.
+  if (std::stoi(testing::DayText()) < 3) {
+    GTEST_SKIP() << "today is day " << testing::DayText()
+                 << " of the year: the old lists of days 1 and 2 would be today's or newer";
+  }
   const fs::path go = folder.root.path() / "go";
   std::size_t begin_records = 0;
   std::size_t handed_off = 0;

@@ -1,12 +1,14 @@
 // The ARC format in memory: CRC-16, the packing of runs, entries read back as they were written,
 // and damaged archives refused. The archives' acceptance by arc itself is in
-// windows_archivers_test.cpp.
+// archivers_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "windows/arc_format.h"
+#include "archivers/arc_format.h"
+#include "archivers/arc_methods.h"
+#include "archivers/arc_runs.h"
 
 namespace orb::archivers {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/archiver_run.h"
-#include "windows/dos_stamp.h"
+#include "archivers/archiver_run.h"
+#include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
 namespace {

@@ -1,6 +1,6 @@
 // The ZIP format in memory: the method chosen for a file, entries read back as they were
 // written, and damaged archives refused. The archives' acceptance by unzip is in
-// windows_archivers_test.cpp.
+// archivers_test.cpp.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/zip_format.h"
+#include "archivers/zip_format.h"
 
 namespace orb::archivers {
 namespace {
@@ -43,17 +43,21 @@ TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
   for (int line = 0; line < 500; ++line) text += ",1" + std::to_string(line) + ",Node,Zurich\r\n";
   const struct {
     std::string content;
-    int level;
+    std::optional<DeflateLevel> level;
     std::uint16_t method;
     std::uint16_t flags;  // the level's two bits
   } cases[] = {
-      {text, 9, kZipDeflated, 0x0002}, {text, 6, kZipDeflated, 0}, {text, 3, kZipDeflated, 0},
-      {text, 1, kZipDeflated, 0x0006}, {text, 0, kZipStored, 0},   {"", 9, kZipStored, 0},
-      {Noise(4096), 9, kZipStored, 0},  // deflating would make it larger
+      {text, DeflateLevel::kMaximum, kZipDeflated, 0x0002},
+      {text, DeflateLevel::kNormal, kZipDeflated, 0},
+      {text, DeflateLevel::kFast, kZipDeflated, 0},
+      {text, DeflateLevel::kSuperFast, kZipDeflated, 0x0006},
+      {text, std::nullopt, kZipStored, 0},
+      {"", DeflateLevel::kMaximum, kZipStored, 0},
+      {Noise(4096), DeflateLevel::kMaximum, kZipStored, 0},  // deflating would make it larger
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.content.size()) +
-                 " bytes");
+    SCOPED_TRACE("level " + (c.level ? std::to_string(static_cast<int>(*c.level)) : "none") + ", " +
+                 std::to_string(c.content.size()) + " bytes");
     const ZipEntry entry = MakeZipEntry("NODELIST.123", c.content, kStamp, c.level);
     EXPECT_EQ(entry.method, c.method);
     EXPECT_EQ(entry.flags, c.flags);
@@ -72,9 +76,9 @@ TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
 
 TEST(ZipFormat, WrittenEntriesReadBackAsTheyWere) {
   std::vector<ZipEntry> entries = {
-      MakeZipEntry("NODELIST.123", std::string(5000, 'n'), kStamp, 9),
-      MakeZipEntry("EMPTY.TXT", "", {.date = 0x0021, .time = 0}, 6),
-      MakeZipEntry("NOISE.BIN", Noise(300), kStamp, 6),
+      MakeZipEntry("NODELIST.123", std::string(5000, 'n'), kStamp, DeflateLevel::kMaximum),
+      MakeZipEntry("EMPTY.TXT", "", {.date = 0x0021, .time = 0}, DeflateLevel::kNormal),
+      MakeZipEntry("NOISE.BIN", Noise(300), kStamp, DeflateLevel::kNormal),
   };
   entries[1].external_attributes = 0x21;  // read-only and archive, kept as they are
   std::string error;
@@ -107,7 +111,8 @@ TEST(ZipFormat, WrittenEntriesReadBackAsTheyWere) {
 
 TEST(ZipFormat, DamagedArchivesAreRefused) {
   std::string error;
-  const std::string good = *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, 6)}, error);
+  const std::string good =
+      *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, DeflateLevel::kNormal)}, error);
   const std::size_t end = good.size() - 22;
   std::string split = good;
   split[end + 4] = 1;  // this is disk 1

@@ -1,0 +1,124 @@
+// pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 3 and 6 MB in
+// the real format (scripts/make-nodelist): pkzip at its default and at -ex against zip -j and
+// zip -9 -j, with pkzip-zlib (the same sources deflating with zlib, as the Windows build does)
+// beside them; pkpak with ORB's default options (-OC: up to crunching) and without them (up to
+// squashing) against arc a. Each command's time, archive size and peak memory, in the same turns.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_folder.h"
+#include "turns.h"
+
+namespace orb::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// make-nodelist writes about 68 bytes a node.
+constexpr std::size_t kBytesPerNode = 68;
+
+struct Archiver {
+  std::string name;
+  std::vector<std::string> arguments;  // the archive and the nodelist follow
+  std::string archive;                 // its name in the folder
+};
+
+// A folder with the nodelist NODELIST.123 of about `bytes` bytes.
+class ListFolder {
+ public:
+  explicit ListFolder(std::size_t bytes) {
+    const std::string command =
+        "sh '" + std::string(ORB_SOURCE_DIR) + "/scripts/make-nodelist' 2026 123 " +
+        std::to_string(bytes / kBytesPerNode) + " >'" + folder_.Host("NODELIST.123") + "'";
+    if (std::system(command.c_str()) != 0) folder_.Put("NODELIST.123", "");
+    environment_ = Environment({});
+  }
+  std::string Host(const std::string& name) const { return folder_.Host(name); }
+  long ListSize() const {
+    return static_cast<long>(fs::file_size(folder_.path() / "NODELIST.123"));
+  }
+  Command For(const Archiver& archiver) const {
+    std::vector<std::string> arguments = archiver.arguments;
+    arguments.push_back(archiver.archive);
+    arguments.push_back("NODELIST.123");
+    return {arguments, environment_, folder_.Host()};
+  }
+
+ private:
+  testing::TempFolder folder_;
+  std::vector<std::string> environment_;
+};
+
+void Compare(benchmark::State& state, const std::string& benchmark_name,
+             const std::vector<Archiver>& archivers) {
+  const auto bytes = static_cast<std::size_t>(state.range(0)) * 1'000'000;
+  const ListFolder folder(bytes);
+  Sizes()[benchmark_name + " list"] = folder.ListSize();
+  bool failed = folder.ListSize() == 0;
+  Turns turns;
+  for (const Archiver& archiver : archivers) {
+    turns.Add(archiver.name, [&, archiver] {
+      const std::string archive = folder.Host(archiver.archive);
+      fs::remove(archive);
+      const auto start = std::chrono::steady_clock::now();
+      const long rss = Run(folder.For(archiver));
+      const double seconds = SecondsSince(start);
+      std::error_code error;
+      const auto size = static_cast<long>(fs::file_size(archive, error));
+      if (rss < 0 || error) failed = true;
+      const std::string key = benchmark_name + " " + archiver.name;
+      Peaks()[key] = std::max(Peaks()[key], rss);
+      Sizes()[key] = error ? -1 : size;
+      return seconds;
+    });
+  }
+  for (auto _ : state) turns.Iteration();
+  if (failed) state.SkipWithError("an archiver failed");
+  Results()[benchmark_name] = std::move(turns);
+}
+
+std::string Built(const std::string& program) {
+  return std::string(ORB_BUILD_DIR) + "/" + program;
+}
+
+void Zip(benchmark::State& state) {
+  Compare(state, "Zip" + std::to_string(state.range(0)) + "MB",
+          {{"pkzip", {Built("pkzip")}, "A.ZIP"},
+           {"pkzip_ex", {Built("pkzip"), "-ex"}, "B.ZIP"},
+           {"zip", {"zip", "-j"}, "C.ZIP"},
+           {"zip9", {"zip", "-9", "-j"}, "D.ZIP"},
+           {"zlib", {Built("pkzip-zlib")}, "E.ZIP"},
+           {"zlib_ex", {Built("pkzip-zlib"), "-ex"}, "F.ZIP"}});
+}
+
+void Arc(benchmark::State& state) {
+  Compare(state, "Arc" + std::to_string(state.range(0)) + "MB",
+          {{"pkpak", {Built("pkpak"), "-OC", "-A"}, "A.ARC"},
+           {"pkpak_squash", {Built("pkpak")}, "B.ARC"},
+           {"arc", {"arc", "a"}, "C.ARC"}});
+}
+
+const bool kRegistered = [] {
+  for (const int megabytes : {3, 6}) {
+    benchmark::RegisterBenchmark("Zip", Zip)
+        ->Arg(megabytes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(5.0);
+    benchmark::RegisterBenchmark("Arc", Arc)
+        ->Arg(megabytes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(5.0);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace orb::bench

@@ -1,0 +1,71 @@
+// The new archive's temporary file on a POSIX host: ORB's own temporary files, so that a run of
+// either program removes what a killed run of the other left.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "archivers/archive_files.h"
+#include "host/posix/temporary_files.h"
+
+namespace orb::archivers {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path) {
+  platform::TemporaryFiles::RemoveStale(FolderOf(path));
+}
+
+bool ReplaceWholeFile(const std::string& path,
+                      const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
+  const std::string folder = FolderOf(path);
+  platform::TemporaryFiles temporaries;
+  std::string temporary;
+  std::string leaf;
+  const int fd = temporaries.Make(folder, temporary, leaf);
+  if (fd < 0) {
+    error = std::string("cannot be written: ") + std::strerror(errno);
+    return false;
+  }
+  platform::TemporaryFiles::TakeOverModeAndOwner(fd, path);
+  int failure = 0;
+  const bool produced = produce([&](std::string_view bytes) {
+    if (WriteAll(fd, bytes)) return true;
+    failure = errno;
+    return false;
+  });
+  if (produced && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (produced && failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+  if (!produced || failure != 0) {
+    unlink(temporary.c_str());
+    error = failure != 0 ? std::string("cannot be written: ") + std::strerror(failure)
+                         : std::string("cannot be written");
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+  return true;
+}
+
+}  // namespace orb::archivers

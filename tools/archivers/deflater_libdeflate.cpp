@@ -1,0 +1,63 @@
+#include <libdeflate.h>
+
+#include <memory>
+
+#include "archivers/deflater.h"
+
+namespace orb::archivers {
+
+namespace {
+
+// libdeflate's levels: 6 is zip's default at less than half its time and a little smaller; 12,
+// its near-optimal parsing, is about 6 % smaller than zip -9.
+int LibdeflateLevel(DeflateLevel level) {
+  switch (level) {
+    case DeflateLevel::kSuperFast:
+      return 1;
+    case DeflateLevel::kFast:
+      return 3;
+    case DeflateLevel::kNormal:
+      return 6;
+    case DeflateLevel::kMaximum:
+      return 12;
+  }
+  return 6;
+}
+
+}  // namespace
+
+bool DeflateInPlace(std::string& content, DeflateLevel level) {
+  if (content.empty()) return false;
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(LibdeflateLevel(level)), &libdeflate_free_compressor);
+  if (!compressor) return false;
+  // Room for one byte less than the file: what does not fit there is stored instead. Only the
+  // pages written to take memory.
+  const std::size_t room = content.size() - 1;
+  const std::unique_ptr<char[]> out(new char[room + 1]);
+  const std::size_t size = libdeflate_deflate_compress(compressor.get(), content.data(),
+                                                       content.size(), out.get(), room);
+  if (size == 0) return false;
+  content.clear();
+  content.shrink_to_fit();
+  content.assign(out.get(), size);
+  return true;
+}
+
+std::optional<std::string> Inflate(std::string_view deflated, std::size_t size) {
+  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+      decompressor(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  if (!decompressor) return std::nullopt;
+  std::string out(size, '\0');
+  std::size_t used = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress_ex(
+      decompressor.get(), deflated.data(), deflated.size(), out.data(), out.size(), &used, nullptr);
+  if (result != LIBDEFLATE_SUCCESS || used != deflated.size()) return std::nullopt;
+  return out;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+  return libdeflate_crc32(0, bytes.data(), bytes.size());
+}
+
+}  // namespace orb::archivers
