@@ -1,6 +1,5 @@
 #include "run/archive_step.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -8,27 +7,12 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "dos/probes.h"
+#include "run/archive_readback.h"
 #include "run/old_file_cleanup.h"
 #include "screen/banner.h"
 #include "screen/colours.h"
 
 namespace orb {
-
-namespace {
-
-// An archiver killed half way may leave an empty file under the archive's name (zip makes one
-// before it starts), so only a file with something in it counts as made. Asked of the host
-// directly: a file that cannot be read is no archive, and no failure of the run.
-bool ArchiveMade(platform::FileServices& files, std::string_view archive_full_name) {
-  const platform::DosResult<platform::FileHandle> opened = files.OpenRead(archive_full_name);
-  if (!opened.ok()) return false;
-  char byte = 0;
-  const platform::DosResult<std::size_t> read = files.Read(opened.value, std::span(&byte, 1));
-  files.Close(opened.value);
-  return read.ok() && read.value == 1;
-}
-
-}  // namespace
 
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
                          std::string_view archive_full_name) {
@@ -85,6 +69,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
     return;
   }
   const bool zip = type == "ZIP";
+  const ArchiverKind kind = zip ? ArchiverKind::Zip : ArchiverKind::Arc;
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
   if (!zip && IsAllBlank(config.ArchiverOptions)) {
     config.ArchiverOptions = ARC_DEFAULT_OPTIONS;
@@ -97,8 +82,8 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
 
   std::vector<std::string> old_archives;
   if (run.zap_old_requested) {
-    old_archives = ZapOld(traps, files, log, config.DestinationPath + config.NodelistName,
-                          zip ? ArchiverKind::Zip : ArchiverKind::Arc, archive_file_name);
+    old_archives = ZapOld(traps, files, log, config.DestinationPath + config.NodelistName, kind,
+                          archive_file_name);
   }
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
@@ -123,9 +108,11 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
       runner.Run(command, [&console](std::string_view output) { console.WriteTty(output); });
   if (error != platform::kOk) traps.Raise(error);
 
-  // Whatever the archiver says, only an archive on the disk counts; without one the old
-  // archives stay and no batch names a file that is not there.
-  if (!ArchiveMade(files.host(), config.DestinationPath + archive_file_name)) {
+  // Whatever the archiver says, only an archive that reads back whole with this very nodelist
+  // in it counts; without one the old archives stay and no batch names it. A partial archive is
+  // left for the operator to look at.
+  if (!HoldsNodelist(files.host(), kind, config.DestinationPath + archive_file_name,
+                     config.NodelistPath + run.nodelist_file_name, run.nodelist_file_name)) {
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));

@@ -229,13 +229,35 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
       {"no archive", nullptr},
       // A killed archiver may leave its archive's name with nothing in it.
       {"an empty archive", [&](std::string_view) { fake.folder.Put("ARC/NODELIST.Z23", ""); }},
+      // A full disk may leave the archive cut short under its final name.
+      {"a truncated archive",
+       [&](std::string_view) {
+         const std::string whole = testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123");
+         fake.folder.Put("ARC/NODELIST.Z23", whole.substr(0, whole.size() - 1));
+       }},
+      {"an archive of other bytes",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveHolding(true, "NODELIST.123", "nodes of day 122\r\n"));
+       }},
+      {"an archive of another file",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveHolding(true, "NODELIST.122", "nodes of day 123\r\n"));
+       }},
+      {"an ARC archive under a ZIP name",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123", false));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
     std::filesystem::remove(fake.folder.path() / "PROG/ORB.LOG");
+    std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.Z23");
     WriteSettings();
-    fake.folder.Put("NL/NODELIST.123");
+    fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
     fake.folder.Put("ARC/NODELIST.Z16", "older");
     fake.folder.Put("ARC/NODELIST.Z09", "oldest");
     fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
@@ -262,12 +284,13 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
   bool old_kept_while_archiving = false;
   fake.runner.action = [&](std::string_view) {
     old_kept_while_archiving = Exists("ARC/NODELIST.Z16") && Exists("ARC/NODELIST.Z09");
-    fake.folder.Put("ARC/NODELIST.Z23", "new");
+    PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
   };
   Start("-ZapOld -Log");
   EXPECT_TRUE(old_kept_while_archiving);
   EXPECT_FALSE(Exists("ARC/NODELIST.Z16") || Exists("ARC/NODELIST.Z09"));
-  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), "new");
+  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"),
+            testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123"));
   EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
@@ -296,7 +319,7 @@ TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
     bool batch_while_archiving = false;
     fake.runner.action = [&](std::string_view) {
       batch_while_archiving = Exists("ZUZIROD.UDO");
-      fake.folder.Put("ARC/NODELIST.Z23", "new");
+      PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
     Start(c.command_line);
     EXPECT_FALSE(batch_while_archiving);

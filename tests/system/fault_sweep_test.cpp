@@ -16,6 +16,7 @@
 #include "dos/failures.h"
 #include "fake_host.h"
 #include "faulty_files.h"
+#include "made_archives.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "start/program_start.h"
@@ -163,7 +164,7 @@ void PrepareRun(World& world) {
   folder.Put("ZUZIROD.UDO", kOldHandoff);
   // The archiver makes its archive straight on the disk, past the program's file services.
   world.fake.runner.action = [&folder](std::string_view) {
-    folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+    folder.Put("ARC/NODELIST.Z23", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.123"));
   };
 }
 
@@ -269,13 +270,14 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
 // for it: that archive is this day's, never an old one to remove.
 TEST(OverlappingArchive, TheNewArchiveMadeMeanwhileIsNotAnOldOne) {
   World world(PrepareRun);
+  const std::string made = testing::ArchiveOfFile(world.fake.folder.path() / "NL/NODELIST.123");
   world.faulty.before_call = [&](const std::string& call) {
     if (call == "FindFiles D:\\ARC\\NODELIST.Z*") {
-      world.fake.folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+      world.fake.folder.Put("ARC/NODELIST.Z23", made);
     }
   };
   EXPECT_EQ(world.Start("-ZapOld"), 0);
-  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), "archive of day 123") << world.Dump();
+  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), made) << world.Dump();
   EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
   EXPECT_EQ(world.File("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }

@@ -33,7 +33,7 @@ class Hostile : public testing::RunFixture {
     fake.folder.Put("NL/NODELIST.116", "old nodes");
     fake.folder.Put("ARC/NODELIST.Z16", "old archive");
     fake.runner.action = [this](std::string_view) {
-      fake.folder.Put("ARC/NODELIST.Z23", "archive");
+      PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
   }
 };
