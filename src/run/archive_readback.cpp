@@ -42,16 +42,21 @@ std::string_view LastPart(std::string_view path) {
 
 }  // namespace
 
+std::optional<std::string> ReadWholeFile(platform::FileServices& files, std::string_view name) {
+  std::string bytes;
+  if (!ReadPieces(files, name, [&bytes](std::string_view piece) { bytes.append(piece); })) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 bool HoldsNodelist(platform::FileServices& files, ArchiverKind kind,
                    std::string_view archive_full_name, std::string_view nodelist_full_name,
                    std::string_view nodelist_file_name) {
-  std::string archive;
-  if (!ReadPieces(files, archive_full_name,
-                  [&archive](std::string_view piece) { archive.append(piece); })) {
-    return false;
-  }
+  const std::optional<std::string> archive = ReadWholeFile(files, archive_full_name);
+  if (!archive) return false;
   const std::optional<std::vector<ArchivedFile>> held =
-      kind == ArchiverKind::Zip ? ZipFiles(archive) : ArcFiles(archive);
+      kind == ArchiverKind::Zip ? ZipFiles(*archive) : ArcFiles(*archive);
   if (!held) return false;
   // An archiver records the name the host gave it, which may be spelt otherwise than the DOS
   // name (another case, or UTF-8 for a code page 437 letter).

@@ -2,6 +2,8 @@
 // archiver may stand in for the two it names and none of them is trusted to say.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -15,5 +17,8 @@ namespace orb {
 bool HoldsNodelist(platform::FileServices& files, ArchiverKind kind,
                    std::string_view archive_full_name, std::string_view nodelist_full_name,
                    std::string_view nodelist_file_name);
+
+// The bytes of a whole file; none when it cannot be opened or read to its end. Never fails.
+std::optional<std::string> ReadWholeFile(platform::FileServices& files, std::string_view name);
 
 }  // namespace orb

@@ -34,10 +34,41 @@ std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view a
   return batch;
 }
 
-void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
-                       std::string_view archive_file_name) {
-  files.ReplaceFile(HANDOFF_BATCH_NAME, HandoffBatch(nodelist_file_name, archive_file_name));
+namespace {
+
+// What a run needs to know of the archive it is to make or found made.
+struct ArchiveTarget {
+  ArchiverKind kind;
+  std::string file_name;
+  std::string full_name;
+  std::string nodelist_full_name;
+};
+
+bool TargetReadsBackWhole(platform::FileServices& files, const ArchiveTarget& target,
+                          const RunState& run) {
+  return HoldsNodelist(files, target.kind, target.full_name, target.nodelist_full_name,
+                       run.nodelist_file_name);
 }
+
+// The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
+// whole, so its hand-off is given now. A pending batch that is gone because an overlapping run
+// of the same archive has just handed it on is no failure; any other is.
+void HandOn(TrapDispatcher& traps, DosFiles& files, ActivityLog& log,
+            const std::vector<std::string>& old_archives, const std::string& batch) {
+  RemoveOldArchives(files, old_archives);
+  log.LogLine(" Creating: ZUZirod.UDO");
+  platform::FileServices& host = files.host();
+  const platform::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
+  if (error == platform::kOk) return;
+  if (error == FILE_NOT_FOUND && !FileExists(host, HANDOFF_PENDING_NAME) &&
+      ReadWholeFile(host, HANDOFF_BATCH_NAME) == batch) {
+    return;
+  }
+  // Never the "File not found" that the trap passes over: the hand-off did not happen.
+  traps.Raise(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error);
+}
+
+}  // namespace
 
 void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
                      ActivityLog& log, platform::CommandRunner& runner, Config& settings,
@@ -76,15 +107,29 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;
 
-  run.already_compressed =
-      IsAlreadyCompressed(files.host(), console, config.DestinationPath + archive_file_name);
-  if (run.already_compressed) return;
+  const ArchiveTarget target{kind, archive_file_name, config.DestinationPath + archive_file_name,
+                             config.NodelistPath + run.nodelist_file_name};
+  const std::string batch = HandoffBatch(run.nodelist_file_name, archive_file_name);
+  const auto zap_old = [&] {
+    if (!run.zap_old_requested) return std::vector<std::string>{};
+    return ZapOld(traps, files, log, config.DestinationPath + config.NodelistName, kind,
+                  archive_file_name);
+  };
 
-  std::vector<std::string> old_archives;
-  if (run.zap_old_requested) {
-    old_archives = ZapOld(traps, files, log, config.DestinationPath + config.NodelistName, kind,
-                          archive_file_name);
+  run.already_compressed = IsAlreadyCompressed(files.host(), console, target.full_name);
+  if (run.already_compressed) {
+    // A run killed or failed between making this archive and handing it on left its batch
+    // pending; it is given now, once, and only for an archive that reads back whole.
+    if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch &&
+        TargetReadsBackWhole(files.host(), target, run)) {
+      const std::vector<std::string> old_archives = zap_old();
+      drop_batch();
+      HandOn(traps, files, log, old_archives, batch);
+    }
+    return;
   }
+
+  const std::vector<std::string> old_archives = zap_old();
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
   const std::string command = archiver + " " + config.ArchiverOptions + config.DestinationPath +
@@ -102,6 +147,10 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
     traps.Raise(ILLEGAL_FUNCTION_CALL);
     return;
   }
+  // The batch waits under its pending name from before the archiver runs, so that a run that
+  // dies after the archive is made leaves its hand-off for the next one; one that cannot be
+  // written stops the run before anything is made or removed.
+  files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
   drop_batch();
   console.Flush();
   const platform::DosError error =
@@ -110,18 +159,17 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
 
   // Whatever the archiver says, only an archive that reads back whole with this very nodelist
   // in it counts; without one the old archives stay and no batch names it. A partial archive is
-  // left for the operator to look at.
-  if (!HoldsNodelist(files.host(), kind, config.DestinationPath + archive_file_name,
-                     config.NodelistPath + run.nodelist_file_name, run.nodelist_file_name)) {
+  // left for the operator to look at, and the pending batch with it, for a later run to give
+  // should the archive read back whole then (a read that failed once); without any archive it
+  // goes.
+  if (!TargetReadsBackWhole(files.host(), target, run)) {
+    if (!FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return;
   }
-  RemoveOldArchives(files, old_archives);
-
-  log.LogLine(" Creating: ZUZirod.UDO");
-  WriteHandoffBatch(files, run.nodelist_file_name, archive_file_name);
+  HandOn(traps, files, log, old_archives, batch);
 }
 
 }  // namespace orb

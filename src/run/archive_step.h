@@ -18,6 +18,10 @@ namespace orb {
 inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
 // The hand-off batch, written in the current directory.
 inline constexpr std::string_view HANDOFF_BATCH_NAME = "ZUZIROD.UDO";
+// The batch of a run whose archive is not yet known to be whole, in the current directory
+// beside ZUZIROD.UDO: renamed to ZUZIROD.UDO once the archive reads back whole, by this run or,
+// when this one was killed or failed, by a later run that finds the archive made.
+inline constexpr std::string_view HANDOFF_PENDING_NAME = "ZUZIROD.NEW";
 // Said on the screen (after "\xFE ") and in the log (after a blank) when the archiver made no
 // archive.
 inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
@@ -37,9 +41,5 @@ bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& conso
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
-
-// Writes ZUZIROD.UDO in the current directory, whole or not at all.
-void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
-                       std::string_view archive_file_name);
 
 }  // namespace orb

@@ -173,7 +173,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
   std::optional<Texts> clean_log;
   Sweep(
       PrepareRun, "-Log -ZapNL -ZapOld",
-      [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
+      [&](const World& clean, World& world, platform::DosError error, const std::string&) {
         if (!clean_log) {
           clean_log = testing::LogLinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
           ASSERT_TRUE(clean_log);
@@ -242,6 +242,20 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
           EXPECT_EQ(handoff, new_handoff);
           EXPECT_EQ(WithoutZapNL(*lines), WithoutZapNL(*clean_log));
         }
+        // A pending batch is whole, and this run's.
+        if (const std::optional<std::string> pending = world.File("ZUZIROD.NEW")) {
+          EXPECT_EQ(pending, new_handoff) << "a pending batch of no known form";
+        }
+
+        // The hand-off runner takes the batch there; then a later run on the sound disk hands
+        // the new archive on, unless this one did: once in all.
+        int handed_on = handoff == new_handoff ? 1 : 0;
+        fs::remove(world.fake.folder.path() / "ZUZIROD.UDO");
+        world.faulty.FailAt(0, error);
+        EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), 0);
+        handed_on += world.File("ZUZIROD.UDO") == new_handoff ? 1 : 0;
+        EXPECT_EQ(handed_on, 1) << "the new archive was handed on " << handed_on << " times";
+        EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
       });
 }
 
