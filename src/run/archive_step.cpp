@@ -15,8 +15,11 @@
 namespace orb {
 
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         std::string_view archive_full_name) {
-  if (!FileExists(files, archive_full_name)) return false;
+                         ArchiverKind kind, std::string_view archive_full_name,
+                         std::string_view nodelist_full_name, std::string_view nodelist_file_name) {
+  if (!HoldsNodelist(files, kind, archive_full_name, nodelist_full_name, nodelist_file_name)) {
+    return false;
+  }
   console.Print("\xFE " + std::string(archive_full_name) + " Already Compressed!");
   return true;
 }
@@ -51,21 +54,20 @@ bool TargetReadsBackWhole(platform::FileServices& files, const ArchiveTarget& ta
 }
 
 // The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
-// whole, so its hand-off is given now. A pending batch that is gone because an overlapping run
-// of the same archive has just handed it on is no failure; any other is.
-void HandOn(TrapDispatcher& traps, DosFiles& files, ActivityLog& log,
-            const std::vector<std::string>& old_archives, const std::string& batch) {
+// whole, so its hand-off is given now. A pending batch that is gone (an overlapping run of the
+// same archive has taken it) is written again, whole.
+void HandOn(DosFiles& files, ActivityLog& log, const std::vector<std::string>& old_archives,
+            const std::string& batch) {
   RemoveOldArchives(files, old_archives);
   log.LogLine(" Creating: ZUZirod.UDO");
   platform::FileServices& host = files.host();
   const platform::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
-  if (error == platform::kOk) return;
-  if (error == FILE_NOT_FOUND && !FileExists(host, HANDOFF_PENDING_NAME) &&
-      ReadWholeFile(host, HANDOFF_BATCH_NAME) == batch) {
-    return;
+  if (error == FILE_NOT_FOUND && !FileExists(host, HANDOFF_PENDING_NAME)) {
+    files.ReplaceFile(HANDOFF_BATCH_NAME, batch);
+  } else if (error != platform::kOk) {
+    // Never the "File not found" that the trap passes over: the hand-off did not happen.
+    files.traps().Raise(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error);
   }
-  // Never the "File not found" that the trap passes over: the hand-off did not happen.
-  traps.Raise(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error);
 }
 
 }  // namespace
@@ -116,15 +118,15 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
                   archive_file_name);
   };
 
-  run.already_compressed = IsAlreadyCompressed(files.host(), console, target.full_name);
+  run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
+                                               target.nodelist_full_name, run.nodelist_file_name);
   if (run.already_compressed) {
     // A run killed or failed between making this archive and handing it on left its batch
-    // pending; it is given now, once, and only for an archive that reads back whole.
-    if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch &&
-        TargetReadsBackWhole(files.host(), target, run)) {
+    // pending; it is given now, once.
+    if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
       const std::vector<std::string> old_archives = zap_old();
       drop_batch();
-      HandOn(traps, files, log, old_archives, batch);
+      HandOn(files, log, old_archives, batch);
     }
     return;
   }
@@ -169,7 +171,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return;
   }
-  HandOn(traps, files, log, old_archives, batch);
+  HandOn(files, log, old_archives, batch);
 }
 
 }  // namespace orb

@@ -9,6 +9,7 @@
 #include "dos/traps.h"
 #include "host/host.h"
 #include "log/activity_log.h"
+#include "run/old_file_cleanup.h"
 #include "run/run_state.h"
 #include "text/console.h"
 
@@ -35,9 +36,12 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
                      ActivityLog& log, platform::CommandRunner& runner, Config& settings,
                      RunState& run);
 
-// True when the archive exists; then says so on the screen. Asking never fails.
+// True when the archive holds this very nodelist (it reads back whole, with the nodelist's name,
+// size and CRC); then says so on the screen. An archive of a list that has changed since, or one
+// cut short, is to be made again. Asking never fails.
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         std::string_view archive_full_name);
+                         ArchiverKind kind, std::string_view archive_full_name,
+                         std::string_view nodelist_full_name, std::string_view nodelist_file_name);
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);

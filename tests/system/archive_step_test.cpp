@@ -111,7 +111,7 @@ TEST_F(Archive, AnInvalidTypeCompressesNothingButZapNLStillRuns) {
 TEST_F(Archive, AnExistingArchiveIsLeftAsItIs) {
   WriteSettings();
   fake.folder.Put("NL/NODELIST.123");
-  fake.folder.Put("ARC/NODELIST.Z23", "old archive");
+  PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
   fake.folder.Put("ARC/NODELIST.Z16", "older");
   fake.folder.Put("ZUZIROD.UDO", "first run");
   Start("-ZapOld -Log");

@@ -159,8 +159,10 @@ void PrepareRun(World& world) {
   folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   folder.Put("NL/NODELIST.116", "nodes of day 116\r\n");
   folder.Put("NL/NODELIST.109", "nodes of day 109\r\n");
-  folder.Put("ARC/NODELIST.Z16", "archive of day 116");
-  folder.Put("ARC/NODELIST.Z09", "archive of day 109");
+  // Last week's archives are whole: a failed probe of today's list that lets the search go on
+  // to last week's finds it compressed.
+  folder.Put("ARC/NODELIST.Z16", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.116"));
+  folder.Put("ARC/NODELIST.Z09", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.109"));
   folder.Put("ZUZIROD.UDO", kOldHandoff);
   // The archiver makes its archive straight on the disk, past the program's file services.
   world.fake.runner.action = [&folder](std::string_view) {
@@ -259,14 +261,14 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
       });
 }
 
-// A batch whose temporary file vanished before its rename fails with "File not found" on the
-// host; the run must not take that for the failure its trap passes over.
+// A pending batch whose temporary file vanished before its rename fails with "File not found"
+// on the host; the run must not take that for the failure its trap passes over.
 TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   World clean(PrepareRun);
   ASSERT_EQ(clean.Start("-Log"), 0);
   const Texts& calls = clean.faulty.trace();
   const auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.rfind("Rename ", 0) == 0 && call.ends_with(" ZUZIROD.UDO");
+    return call.rfind("Rename ", 0) == 0 && call.ends_with(" ZUZIROD.NEW");
   });
   ASSERT_NE(rename, calls.end()) << clean.faulty.Trace();
 
@@ -275,9 +277,37 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   EXPECT_EQ(world.Start("-Log"), 0);
   EXPECT_TRUE(world.Shows("\xFE Unrecoverable error: 75")) << world.Dump();
   EXPECT_TRUE(ShowsFatalStop(world, PATH_FILE_ACCESS_ERROR));
-  EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), kOldHandoff) << "nothing it names was removed";
+  EXPECT_EQ(world.File("ZUZIROD.NEW"), std::nullopt);
+  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), std::nullopt) << "the archiver ran";
   EXPECT_EQ(world.File("PROG/ORB.LOG")->find("==[End ORB]==", kOldLog.size()), std::string::npos);
   EXPECT_EQ(world.Temporaries(), Texts{});
+}
+
+// A pending batch taken away between its writing and its rename (by an overlapping run of the
+// same archive) is written again, whole; one still there that cannot be renamed is a failure.
+TEST(HandoffBatch, APendingBatchGoneIsWrittenAgainWhole) {
+  const std::string batch = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  for (const bool gone : {true, false}) {
+    SCOPED_TRACE(gone ? "gone" : "still there");
+    World world(PrepareRun);
+    world.faulty.before_call = [&](const std::string& call) {
+      if (call == "Rename ZUZIROD.NEW ZUZIROD.UDO") {
+        if (gone) fs::remove(world.fake.folder.path() / "ZUZIROD.NEW");
+        world.faulty.FailAt(world.faulty.calls(), gone ? FILE_NOT_FOUND : DISK_FULL);
+      }
+    };
+    EXPECT_EQ(world.Start("-Log"), 0);
+    if (gone) {
+      EXPECT_EQ(world.File("ZUZIROD.UDO"), batch) << world.Dump();
+      EXPECT_EQ(world.File("PROG/ORB.LOG")->find("UNRECOVERABLE"), std::string::npos);
+    } else {
+      EXPECT_TRUE(ShowsFatalStop(world, DISK_FULL)) << world.Dump();
+      EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+      EXPECT_EQ(world.File("ZUZIROD.NEW"), batch) << "left for the next run";
+    }
+    EXPECT_EQ(world.Temporaries(), Texts{});
+  }
 }
 
 // A run that overlaps with another may find the other's new archive appear just after it looked

@@ -31,7 +31,7 @@ class Hostile : public testing::RunFixture {
   void OldFilesAndToday() {
     fake.folder.Put("NL/NODELIST.123", "nodes");
     fake.folder.Put("NL/NODELIST.116", "old nodes");
-    fake.folder.Put("ARC/NODELIST.Z16", "old archive");
+    PutArchive("ARC/NODELIST.Z16", "NL/NODELIST.116");
     fake.runner.action = [this](std::string_view) {
       PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
