@@ -188,6 +188,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const std::set<std::string> failure_lines = {
             time + " UNRECOVERABLE ERROR:  " + std::to_string(error) + "  REFERENCE:  0 ",
             time + " No Nodelist Found!",
+            time + " NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed.",
             time + " ZAPNL: Nothing To Do!",
             time + " Path To Nodelist Does Not Exist! - D:\\NL\\",
             time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\",
@@ -233,6 +234,9 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const bool stopped = last == "Path To Store Compressed NodeList Does Not Exist!" ||
                              last == "Path To NodeList Does Not Exist!" ||
                              last == "Looking For: NODELIST.001 \xFE File Not Found!" ||
+                             last ==
+                                 "\xFE NODELIST.123 Exists But Cannot Be Read! Nothing "
+                                 "Archived Or Removed." ||
                              std::regex_match(last, compressed);
         // A failed probe of the new archive takes it for not made.
         const bool no_archive =
@@ -324,6 +328,35 @@ TEST(OverlappingArchive, TheNewArchiveMadeMeanwhileIsNotAnOldOne) {
   EXPECT_EQ(world.File("ARC/NODELIST.Z23"), made) << world.Dump();
   EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
   EXPECT_EQ(world.File("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
+// Today's list is there but may not be opened (held by a program still writing it, or not
+// readable by the run's user): the run says so and archives, hands on and removes nothing,
+// rather than taking last week's list for the newest.
+TEST(UnreadableList, IsReportedAndNothingIsArchivedOrRemoved) {
+  for (const platform::DosError refusal :
+       {PATH_FILE_ACCESS_ERROR, PERMISSION_DENIED, FILE_ALREADY_OPEN}) {
+    SCOPED_TRACE(std::to_string(refusal));
+    World world(PrepareRun);
+    world.faulty.before_call = [&](const std::string& call) {
+      if (call == "OpenRead D:\\NL\\NODELIST.123") {
+        world.faulty.FailAt(world.faulty.calls(), refusal);
+      }
+    };
+    EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), 0);
+    const std::string line = "NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed.";
+    EXPECT_TRUE(world.Shows("\xFE " + line)) << world.Dump();
+    const std::string log = world.File("PROG/ORB.LOG").value_or("");
+    EXPECT_NE(log.find("06:30:00 " + line + "\r\n==[End ORB]=="), std::string::npos) << log;
+    EXPECT_EQ(log.find("No Nodelist Found!"), std::string::npos) << log;
+    EXPECT_TRUE(world.fake.runner.commands.empty()) << "nothing is archived";
+    EXPECT_EQ(world.File("ZUZIROD.UDO"), kOldHandoff);
+    EXPECT_EQ(world.File("ZUZIROD.NEW"), std::nullopt);
+    for (const char* kept :
+         {"NL/NODELIST.116", "NL/NODELIST.109", "ARC/NODELIST.Z16", "ARC/NODELIST.Z09"}) {
+      EXPECT_TRUE(world.File(kept)) << kept << " was removed";
+    }
+  }
 }
 
 // Keys of a setup that the sweep repeats; each edits and saves.

@@ -124,8 +124,9 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
          loop(folder, "NL/NODELIST.123");
        },
        "D:\\NL\\",
-       {"Looking For: NODELIST.116 \xFE File Found!",
-        "\xFE D:\\ARC\\NODELIST.Z16 Already Compressed!"},
+       // There, but it cannot be opened: reported, and last week's list is not taken for it.
+       {"Looking For: NODELIST.123 \xFE File Found!",
+        "\xFE NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed."},
        false},
       {"an old archive is a link to itself",
        [&](const testing::TempFolder& folder) {
