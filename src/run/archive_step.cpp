@@ -154,6 +154,10 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
   // written stops the run before anything is made or removed.
   files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
   drop_batch();
+  // An empty file under the archive's name is what a killed archiver leaves (zip makes it before
+  // it starts); it holds nothing, and zip refuses to add to it, so it goes. Any other file that
+  // did not read back whole is left to the archiver and, should it fail, to the operator.
+  if (ReadWholeFile(files.host(), target.full_name) == "") files.host().Delete(target.full_name);
   console.Flush();
   const platform::DosError error =
       runner.Run(command, [&console](std::string_view output) { console.WriteTty(output); });

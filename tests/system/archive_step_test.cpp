@@ -294,6 +294,39 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
   EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
+// What a killed or failed run left under the archive's name, met by an archiver that, as zip
+// does, refuses to add to a file that is no archive: an empty file goes and the list is archived
+// and handed on; a cut-short archive is left for the operator and nothing is handed on.
+TEST_F(Archive, WhatAKilledRunLeftUnderTheArchivesName) {
+  const struct {
+    const char* what;
+    bool empty;
+  } cases[] = {{"an empty file", true}, {"an archive cut short", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    WriteSettings();
+    fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+    const std::string whole = testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123");
+    const std::string left = c.empty ? "" : whole.substr(0, whole.size() / 2);
+    fake.folder.Put("ARC/NODELIST.Z23", left);
+    fake.runner.action = [&](std::string_view) {
+      if (!Exists("ARC/NODELIST.Z23")) PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
+    };
+    Start("-Log");
+    if (c.empty) {
+      EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), whole);
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+    } else {
+      EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), left);
+      EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+      EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.");
+    }
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.NEW");
+  }
+}
+
 // The last run's batch goes before this run removes a file it names; a run that removes
 // nothing leaves it.
 TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
