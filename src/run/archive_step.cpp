@@ -39,19 +39,12 @@ std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view a
 
 namespace {
 
-// What a run needs to know of the archive it is to make or found made.
+// The archive a run is to make or finds made, and the nodelist it is to hold.
 struct ArchiveTarget {
   ArchiverKind kind;
-  std::string file_name;
   std::string full_name;
   std::string nodelist_full_name;
 };
-
-bool TargetReadsBackWhole(platform::FileServices& files, const ArchiveTarget& target,
-                          const RunState& run) {
-  return HoldsNodelist(files, target.kind, target.full_name, target.nodelist_full_name,
-                       run.nodelist_file_name);
-}
 
 // The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
 // whole, so its hand-off is given now. A pending batch that is gone (an overlapping run of the
@@ -109,7 +102,7 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;
 
-  const ArchiveTarget target{kind, archive_file_name, config.DestinationPath + archive_file_name,
+  const ArchiveTarget target{kind, config.DestinationPath + archive_file_name,
                              config.NodelistPath + run.nodelist_file_name};
   const std::string batch = HandoffBatch(run.nodelist_file_name, archive_file_name);
   const auto zap_old = [&] {
@@ -168,7 +161,8 @@ void ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles
   // left for the operator to look at, and the pending batch with it, for a later run to give
   // should the archive read back whole then (a read that failed once); without any archive it
   // goes.
-  if (!TargetReadsBackWhole(files.host(), target, run)) {
+  if (!HoldsNodelist(files.host(), kind, target.full_name, target.nodelist_full_name,
+                     run.nodelist_file_name)) {
     if (!FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
