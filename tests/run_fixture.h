@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "made_archives.h"
 #include "program_files.h"
 #include "start/program_start.h"
 
@@ -47,8 +48,9 @@ class RunFixture : public ::testing::Test {
     ArchiverMakesItsArchive();
   }
 
-  // The archiver writes the archive its command line names (the word before the last), as a
-  // real one would; a test of an archiver that makes nothing clears the action.
+  // The archiver writes the archive its command line names (the word before the last) with the
+  // nodelist (the last word) in it, as a real one would: a ZIP archive for PKZIP, an ARC one
+  // for PKPAK. A test of an archiver that makes nothing clears the action.
   void ArchiverMakesItsArchive() {
     fake.runner.action = [this](std::string_view command) {
       std::vector<std::string> words;
@@ -59,8 +61,18 @@ class RunFixture : public ::testing::Test {
       }
       if (words.size() < 3) return;
       const auto archive = fake.files.HostPath(words[words.size() - 2]);
-      if (archive.ok()) std::ofstream(archive.value, std::ios::binary) << "archive";
+      const auto nodelist = fake.files.HostPath(words.back());
+      if (!archive.ok() || !nodelist.ok()) return;
+      std::ofstream(archive.value, std::ios::binary)
+          << ArchiveOfFile(nodelist.value, words.front() == "PKZIP");
     };
+  }
+
+  // Writes an archive of the nodelist, as the archiver would have made it (ZIP but for an
+  // extension starting with A).
+  void PutArchive(const std::string& archive, const std::string& nodelist) {
+    const bool zip = std::filesystem::path(archive).extension().string().rfind(".A", 0) != 0;
+    fake.folder.Put(archive, ArchiveOfFile(fake.folder.path() / nodelist, zip));
   }
 
   int Start(const std::string& command_line) {

@@ -1,6 +1,5 @@
 #include "run/archive_step.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -8,31 +7,19 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "dos/probes.h"
+#include "run/archive_readback.h"
 #include "run/old_file_cleanup.h"
 #include "screen/banner.h"
 #include "screen/colours.h"
 
 namespace orb {
 
-namespace {
-
-// An archiver killed half way may leave an empty file under the archive's name (zip makes one
-// before it starts), so only a file with something in it counts as made. Asked of the host
-// directly: a file that cannot be read is no archive, and no failure of the run.
-bool ArchiveMade(platform::FileServices& files, std::string_view archive_full_name) {
-  const platform::DosResult<platform::FileHandle> opened = files.OpenRead(archive_full_name);
-  if (!opened.ok()) return false;
-  char byte = 0;
-  const platform::DosResult<std::size_t> read = files.Read(opened.value, std::span(&byte, 1));
-  files.Close(opened.value);
-  return read.ok() && read.value == 1;
-}
-
-}  // namespace
-
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         std::string_view archive_full_name) {
-  if (!FileExists(files, archive_full_name)) return false;
+                         ArchiverKind kind, std::string_view archive_full_name,
+                         std::string_view nodelist_full_name, std::string_view nodelist_file_name) {
+  if (!HoldsNodelist(files, kind, archive_full_name, nodelist_full_name, nodelist_file_name)) {
+    return false;
+  }
   console.Print("\xFE " + std::string(archive_full_name) + " Already Compressed!");
   return true;
 }
@@ -50,10 +37,33 @@ std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view a
   return batch;
 }
 
-void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
-                       std::string_view archive_file_name) {
-  files.ReplaceFile(HANDOFF_BATCH_NAME, HandoffBatch(nodelist_file_name, archive_file_name));
+namespace {
+
+// The archive a run is to make or finds made, and the nodelist it is to hold.
+struct ArchiveTarget {
+  ArchiverKind kind;
+  std::string full_name;
+  std::string nodelist_full_name;
+};
+
+// The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
+// whole, so its hand-off is given now. A pending batch that is gone (an overlapping run of the
+// same archive has taken it) is written again, whole.
+void HandOn(DosFiles& files, ActivityLog& log, const std::vector<std::string>& old_archives,
+            const std::string& batch) {
+  RemoveOldArchives(files, old_archives);
+  log.LogLine(" Creating: ZUZirod.UDO");
+  platform::FileServices& host = files.host();
+  const platform::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
+  if (error == FILE_NOT_FOUND && !FileExists(host, HANDOFF_PENDING_NAME)) {
+    files.ReplaceFile(HANDOFF_BATCH_NAME, batch);
+  } else if (error != platform::kOk) {
+    // Never the "File not found" that the trap passes over: the hand-off did not happen.
+    files.traps().Raise(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error);
+  }
 }
+
+}  // namespace
 
 ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
                                ActivityLog& log, platform::CommandRunner& runner, Config& settings,
@@ -85,21 +95,36 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     return ArchiveOutcome::InvalidType;
   }
   const bool zip = type == "ZIP";
+  const ArchiverKind kind = zip ? ArchiverKind::Zip : ArchiverKind::Arc;
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
   if (!zip && IsAllBlank(config.ArchiverOptions)) {
     config.ArchiverOptions = ARC_DEFAULT_OPTIONS;
   }
   const std::string archive_file_name = config.NodelistName + "." + extension;
 
-  run.already_compressed =
-      IsAlreadyCompressed(files.host(), console, config.DestinationPath + archive_file_name);
-  if (run.already_compressed) return ArchiveOutcome::AlreadyCompressed;
+  const ArchiveTarget target{kind, config.DestinationPath + archive_file_name,
+                             config.NodelistPath + run.nodelist_file_name};
+  const std::string batch = HandoffBatch(run.nodelist_file_name, archive_file_name);
+  const auto zap_old = [&] {
+    if (!run.zap_old_requested) return std::vector<std::string>{};
+    return ZapOld(traps, files, log, config.DestinationPath + config.NodelistName, kind,
+                  archive_file_name);
+  };
 
-  std::vector<std::string> old_archives;
-  if (run.zap_old_requested) {
-    old_archives = ZapOld(traps, files, log, config.DestinationPath + config.NodelistName,
-                          zip ? ArchiverKind::Zip : ArchiverKind::Arc, archive_file_name);
+  run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
+                                               target.nodelist_full_name, run.nodelist_file_name);
+  if (run.already_compressed) {
+    // A run killed or failed between making this archive and handing it on left its batch
+    // pending; it is given now, once.
+    if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
+      const std::vector<std::string> old_archives = zap_old();
+      drop_batch();
+      HandOn(files, log, old_archives, batch);
+    }
+    return ArchiveOutcome::AlreadyCompressed;
   }
+
+  const std::vector<std::string> old_archives = zap_old();
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
   const std::string command = archiver + " " + config.ArchiverOptions + config.DestinationPath +
@@ -117,7 +142,15 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     traps.Raise(ILLEGAL_FUNCTION_CALL);
     return ArchiveOutcome::NoArchive;
   }
+  // The batch waits under its pending name from before the archiver runs, so that a run that
+  // dies after the archive is made leaves its hand-off for the next one; one that cannot be
+  // written stops the run before anything is made or removed.
+  files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
   drop_batch();
+  // An empty file under the archive's name is what a killed archiver leaves (zip makes it before
+  // it starts); it holds nothing, and zip refuses to add to it, so it goes. Any other file that
+  // did not read back whole is left to the archiver and, should it fail, to the operator.
+  if (ReadWholeFile(files.host(), target.full_name) == "") files.host().Delete(target.full_name);
   console.Flush();
   // What the run has shown so far, and the archiver's lines as they come, are out before it
   // ends: a run killed while its archiver hangs leaves them.
@@ -128,18 +161,20 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   });
   if (error != platform::kOk) traps.Raise(error);
 
-  // Whatever the archiver says, only an archive on the disk counts; without one the old
-  // archives stay and no batch names a file that is not there.
-  if (!ArchiveMade(files.host(), config.DestinationPath + archive_file_name)) {
+  // Whatever the archiver says, only an archive that reads back whole with this very nodelist
+  // in it counts; without one the old archives stay and no batch names it. A partial archive is
+  // left for the operator to look at, and the pending batch with it, for a later run to give
+  // should the archive read back whole then (a read that failed once); without any archive it
+  // goes.
+  if (!HoldsNodelist(files.host(), kind, target.full_name, target.nodelist_full_name,
+                     run.nodelist_file_name)) {
+    if (!FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return ArchiveOutcome::NoArchive;
   }
-  RemoveOldArchives(files, old_archives);
-
-  log.LogLine(" Creating: ZUZirod.UDO");
-  WriteHandoffBatch(files, run.nodelist_file_name, archive_file_name);
+  HandOn(files, log, old_archives, batch);
   return ArchiveOutcome::Archived;
 }
 

@@ -9,6 +9,7 @@
 #include "dos/traps.h"
 #include "host/host.h"
 #include "log/activity_log.h"
+#include "run/old_file_cleanup.h"
 #include "run/run_state.h"
 #include "text/console.h"
 
@@ -18,6 +19,10 @@ namespace orb {
 inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
 // The hand-off batch, written in the current directory.
 inline constexpr std::string_view HANDOFF_BATCH_NAME = "ZUZIROD.UDO";
+// The batch of a run whose archive is not yet known to be whole, in the current directory
+// beside ZUZIROD.UDO: renamed to ZUZIROD.UDO once the archive reads back whole, by this run or,
+// when this one was killed or failed, by a later run that finds the archive made.
+inline constexpr std::string_view HANDOFF_PENDING_NAME = "ZUZIROD.NEW";
 // Said on the screen (after "\xFE ") and in the log (after a blank) when the archiver made no
 // archive.
 inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
@@ -34,15 +39,14 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
                                ActivityLog& log, platform::CommandRunner& runner, Config& settings,
                                RunState& run);
 
-// True when the archive exists; then says so on the screen. Asking never fails.
+// True when the archive holds this very nodelist (it reads back whole, with the nodelist's name,
+// size and CRC); then says so on the screen. An archive of a list that has changed since, or one
+// cut short, is to be made again. Asking never fails.
 bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         std::string_view archive_full_name);
+                         ArchiverKind kind, std::string_view archive_full_name,
+                         std::string_view nodelist_full_name, std::string_view nodelist_file_name);
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
-
-// Writes ZUZIROD.UDO in the current directory, whole or not at all.
-void WriteHandoffBatch(DosFiles& files, std::string_view nodelist_file_name,
-                       std::string_view archive_file_name);
 
 }  // namespace orb

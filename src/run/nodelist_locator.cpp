@@ -33,6 +33,16 @@ bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDisp
       console.Color(colour::YELLOW, 0);
       return true;
     }
+    if (files.FindFirst(config.NodelistPath + run.nodelist_file_name, 0).ok()) {
+      console.Color(colour::LIGHT_GREEN, 0);
+      console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");
+      console.Beep();
+      console.Color(colour::WHITE, 0);
+      console.Print("\xFE " + run.nodelist_file_name + std::string(UNREADABLE_NODELIST_MESSAGE));
+      console.Color(colour::YELLOW, 0);
+      run.nodelist_unreadable = true;
+      return false;
+    }
     console.Color(colour::LIGHT_RED, 0);
     console.Print(" \xFE File Not Found!");
     console.Color(colour::YELLOW, 0);

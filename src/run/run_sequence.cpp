@@ -182,6 +182,10 @@ ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start) {
   if (run.already_compressed) {
     log.LogLine(" " + run.nodelist_file_name + " Already Compresed!");
   }
+  if (run.nodelist_unreadable) {
+    log.LogLine(" " + run.nodelist_file_name + std::string(UNREADABLE_NODELIST_MESSAGE));
+    status = ExitStatus::UnreadableNodelist;
+  }
   if (run.day_number == 0) log.LogLine(" No Nodelist Found!");
   log.LogClose();
   devices.files.CloseAll();

@@ -13,6 +13,7 @@ struct RunState {
   std::string day_text;            // three digits
   std::string nodelist_file_name;
   bool already_compressed = false;
+  bool nodelist_unreadable = false;  // found, but it could not be opened: nothing is done
 };
 
 }  // namespace orb

@@ -11,6 +11,7 @@
 
 #include "dos/exit_status.h"
 #include "faked_date.h"
+#include "made_archives.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "screen/banner.h"
@@ -236,12 +237,13 @@ TEST_F(Operator, BothDirectoriesMissing) {
 TEST_F(Operator, AnArchiveAlreadyPresent) {
   Settings();
   root.Put("NL/NODELIST.123");
-  root.Put("ARC/NODELIST.Z23", "first");
+  const std::string first = testing::ArchiveOfFile(root.path() / "NL/NODELIST.123");
+  root.Put("ARC/NODELIST.Z23", first);
   root.Put("ZUZIROD.UDO", "first run");
   const Outcome outcome = Run("-Log -ZapOld");
   EXPECT_EQ(outcome.lines.back(), kBullet + " D:\\ARC\\NODELIST.Z23 Already Compressed!");
   EXPECT_EQ(root.Read("ZUZIROD.UDO"), "first run");
-  EXPECT_EQ(root.Read("ARC/NODELIST.Z23"), "first");
+  EXPECT_EQ(root.Read("ARC/NODELIST.Z23"), first);
   EXPECT_NE(Log().find("06:30:00 NODELIST.123 Already Compresed!\r\n==[End"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/exit_status.h"
+#include "made_archives.h"
 #include "orb_folder.h"
 #include "spawned.h"
 
@@ -54,7 +55,8 @@ const std::vector<Row>& Rows() {
       {"already compressed",
        [](const testing::OrbFolder& f) {
          f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
-         f.root.Put("ARC/" + f.Archive(), "made before");
+         f.root.Put("ARC/" + f.Archive(),
+                    testing::ArchiveOfFile(f.root.path() / "NL" / f.Nodelist()));
        },
        "-Log", StatusCode(ExitStatus::Done)},
       {"the usage page", [](const testing::OrbFolder&) {}, "?", StatusCode(ExitStatus::Done)},

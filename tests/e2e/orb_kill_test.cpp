@@ -1,6 +1,7 @@
 // The built program killed outright at any moment of a run that zaps old nodelists and
 // archives: whatever moment the kill takes, the destination holds the old archives or the new
-// one, and a hand-off batch names only files that are there.
+// one, a hand-off batch names only files that are there, and a later run hands the new archive
+// on exactly once in all.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -76,6 +77,7 @@ TEST(KilledRun, NeverLeavesTheOldArchivesGoneWithoutANewOne) {
   using Microseconds = std::chrono::microseconds::rep;
   std::uniform_int_distribution<Microseconds> moment(0, whole.count() * 6 / 5);
   int archived = 0;
+  int handed_by_the_killed_run = 0;
   for (int kill = 0; kill < 120; ++kill) {
     KillSite site;
     const Microseconds after = moment(random);
@@ -102,9 +104,30 @@ TEST(KilledRun, NeverLeavesTheOldArchivesGoneWithoutANewOne) {
       EXPECT_TRUE(site.Has("ARC/" + named[1])) << "the batch names an archive that is gone";
     }
     EXPECT_TRUE(site.Has("NL/" + site.folder.Nodelist()));
+
+    // The hand-off runner takes whatever batch is there; then a later run on the sound disk
+    // gives the new archive's hand-off, unless the killed run gave it already: once in all.
+    int handed_on = 0;
+    const auto hand_on = [&] {
+      const std::optional<std::string> batch = site.folder.File("ZUZIROD.UDO");
+      if (!batch) return;
+      handed_on += *batch == site.folder.Handoff() ? 1 : 0;
+      fs::rename(site.folder.root.path() / "ZUZIROD.UDO",
+                 site.folder.root.path() / "ZUZIROD.UDO.done");
+    };
+    hand_on();
+    handed_by_the_killed_run += handed_on;
+    testing::Spawned later(site.folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
+    ASSERT_TRUE(later.GroupEnded(60s)) << later.Output();
+    hand_on();
+    EXPECT_EQ(handed_on, 1) << "the new archive was handed on " << handed_on << " times\n"
+                            << later.Output();
+    EXPECT_EQ(testing::ArchiveCheck(site.folder.root.Host("ARC/" + site.folder.Archive())), "OK");
+    for (const std::string& old : site.old_archives) EXPECT_FALSE(site.Has("ARC/" + old));
     if (HasFailure()) return;
   }
   RecordProperty("archived", archived);
+  RecordProperty("handed_on_by_the_killed_run", handed_by_the_killed_run);
 }
 
 }  // namespace

@@ -167,6 +167,13 @@ TEST_P(RunSignal, LeavesEveryFileWholeWhenever) {
           << status;
       ExpectWholeFiles(folder, when == When::kArchived);
       EXPECT_EQ(folder.Temporaries(), Texts{});
+      if (when == When::kArchived && !folder.File("ZUZIROD.UDO")) {
+        // The archive is made, so its hand-off is not lost: the next run on the folder gives it.
+        testing::Spawned again(folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
+        ASSERT_TRUE(again.GroupEnded(20s)) << again.Output();
+        EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff()) << again.Output();
+        ExpectWholeFiles(folder, true);
+      }
     }
   }
 }

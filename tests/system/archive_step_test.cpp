@@ -111,7 +111,7 @@ TEST_F(Archive, AnInvalidTypeCompressesNothingButZapNLStillRuns) {
 TEST_F(Archive, AnExistingArchiveIsLeftAsItIs) {
   WriteSettings();
   fake.folder.Put("NL/NODELIST.123");
-  fake.folder.Put("ARC/NODELIST.Z23", "old archive");
+  PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
   fake.folder.Put("ARC/NODELIST.Z16", "older");
   fake.folder.Put("ZUZIROD.UDO", "first run");
   Start("-ZapOld -Log");
@@ -229,13 +229,35 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
       {"no archive", nullptr},
       // A killed archiver may leave its archive's name with nothing in it.
       {"an empty archive", [&](std::string_view) { fake.folder.Put("ARC/NODELIST.Z23", ""); }},
+      // A full disk may leave the archive cut short under its final name.
+      {"a truncated archive",
+       [&](std::string_view) {
+         const std::string whole = testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123");
+         fake.folder.Put("ARC/NODELIST.Z23", whole.substr(0, whole.size() - 1));
+       }},
+      {"an archive of other bytes",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveHolding(true, "NODELIST.123", "nodes of day 122\r\n"));
+       }},
+      {"an archive of another file",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveHolding(true, "NODELIST.122", "nodes of day 123\r\n"));
+       }},
+      {"an ARC archive under a ZIP name",
+       [&](std::string_view) {
+         fake.folder.Put("ARC/NODELIST.Z23",
+                         testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123", false));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
     std::filesystem::remove(fake.folder.path() / "PROG/ORB.LOG");
+    std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.Z23");
     WriteSettings();
-    fake.folder.Put("NL/NODELIST.123");
+    fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
     fake.folder.Put("ARC/NODELIST.Z16", "older");
     fake.folder.Put("ARC/NODELIST.Z09", "oldest");
     fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
@@ -262,13 +284,47 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
   bool old_kept_while_archiving = false;
   fake.runner.action = [&](std::string_view) {
     old_kept_while_archiving = Exists("ARC/NODELIST.Z16") && Exists("ARC/NODELIST.Z09");
-    fake.folder.Put("ARC/NODELIST.Z23", "new");
+    PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
   };
   Start("-ZapOld -Log");
   EXPECT_TRUE(old_kept_while_archiving);
   EXPECT_FALSE(Exists("ARC/NODELIST.Z16") || Exists("ARC/NODELIST.Z09"));
-  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), "new");
+  EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"),
+            testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123"));
   EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
+// What a killed or failed run left under the archive's name, met by an archiver that, as zip
+// does, refuses to add to a file that is no archive: an empty file goes and the list is archived
+// and handed on; a cut-short archive is left for the operator and nothing is handed on.
+TEST_F(Archive, WhatAKilledRunLeftUnderTheArchivesName) {
+  const struct {
+    const char* what;
+    bool empty;
+  } cases[] = {{"an empty file", true}, {"an archive cut short", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    WriteSettings();
+    fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+    const std::string whole = testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123");
+    const std::string left = c.empty ? "" : whole.substr(0, whole.size() / 2);
+    fake.folder.Put("ARC/NODELIST.Z23", left);
+    fake.runner.action = [&](std::string_view) {
+      if (!Exists("ARC/NODELIST.Z23")) PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
+    };
+    Start("-Log");
+    if (c.empty) {
+      EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), whole);
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+    } else {
+      EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), left);
+      EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+      EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.");
+    }
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
+    std::filesystem::remove(fake.folder.path() / "ZUZIROD.NEW");
+  }
 }
 
 // The last run's batch goes before this run removes a file it names; a run that removes
@@ -296,7 +352,7 @@ TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
     bool batch_while_archiving = false;
     fake.runner.action = [&](std::string_view) {
       batch_while_archiving = Exists("ZUZIROD.UDO");
-      fake.folder.Put("ARC/NODELIST.Z23", "new");
+      PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
     Start(c.command_line);
     EXPECT_FALSE(batch_while_archiving);

@@ -16,6 +16,7 @@
 #include "dos/failures.h"
 #include "fake_host.h"
 #include "faulty_files.h"
+#include "made_archives.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "start/program_start.h"
@@ -134,10 +135,12 @@ class FaultSweep : public ::testing::TestWithParam<Fault> {
       SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
       ASSERT_TRUE(status) << "an exception left the program";
       // Every end is one of the table's; a reported failure is never a good end.
-      static const std::set<int> kStatuses = {
-          StatusCode(ExitStatus::Done), StatusCode(ExitStatus::NoNodelist),
-          StatusCode(ExitStatus::NoArchive), StatusCode(ExitStatus::Configuration),
-          StatusCode(ExitStatus::Failure)};
+      static const std::set<int> kStatuses = {StatusCode(ExitStatus::Done),
+                                              StatusCode(ExitStatus::NoNodelist),
+                                              StatusCode(ExitStatus::NoArchive),
+                                              StatusCode(ExitStatus::Configuration),
+                                              StatusCode(ExitStatus::UnreadableNodelist),
+                                              StatusCode(ExitStatus::Failure)};
       EXPECT_EQ(kStatuses.count(*status), 1u) << *status;
       if (world.Dump().find("Unrecoverable error:") != std::string::npos) {
         EXPECT_EQ(*status, StatusCode(ExitStatus::Failure)) << world.Dump();
@@ -170,12 +173,14 @@ void PrepareRun(World& world) {
   folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   folder.Put("NL/NODELIST.116", "nodes of day 116\r\n");
   folder.Put("NL/NODELIST.109", "nodes of day 109\r\n");
-  folder.Put("ARC/NODELIST.Z16", "archive of day 116");
-  folder.Put("ARC/NODELIST.Z09", "archive of day 109");
+  // Last week's archives are whole: a failed probe of today's list that lets the search go on
+  // to last week's finds it compressed.
+  folder.Put("ARC/NODELIST.Z16", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.116"));
+  folder.Put("ARC/NODELIST.Z09", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.109"));
   folder.Put("ZUZIROD.UDO", kOldHandoff);
   // The archiver makes its archive straight on the disk, past the program's file services.
   world.fake.runner.action = [&folder](std::string_view) {
-    folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+    folder.Put("ARC/NODELIST.Z23", testing::ArchiveOfFile(folder.path() / "NL/NODELIST.123"));
   };
 }
 
@@ -184,7 +189,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
   std::optional<Texts> clean_log;
   Sweep(
       PrepareRun, "-Log -ZapNL -ZapOld",
-      [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
+      [&](const World& clean, World& world, platform::DosError error, const std::string&) {
         if (!clean_log) {
           clean_log = testing::LogLinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
           ASSERT_TRUE(clean_log);
@@ -197,6 +202,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const std::set<std::string> failure_lines = {
             time + " UNRECOVERABLE ERROR:  " + std::to_string(error) + "  REFERENCE:  0 ",
             time + " No Nodelist Found!",
+            time + " NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed.",
             time + " ZAPNL: Nothing To Do!",
             time + " Path To Nodelist Does Not Exist! - D:\\NL\\",
             time + " Path To Store Compressed NodeList Does Not Exist! - D:\\ARC\\",
@@ -242,6 +248,9 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const bool stopped = last == "Path To Store Compressed NodeList Does Not Exist!" ||
                              last == "Path To NodeList Does Not Exist!" ||
                              last == "Looking For: NODELIST.001 \xFE File Not Found!" ||
+                             last ==
+                                 "\xFE NODELIST.123 Exists But Cannot Be Read! Nothing "
+                                 "Archived Or Removed." ||
                              std::regex_match(last, compressed);
         // A failed probe of the new archive takes it for not made.
         const bool no_archive =
@@ -259,6 +268,8 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
           ends_with(ExitStatus::Configuration);
         } else if (no_archive) {
           ends_with(ExitStatus::NoArchive);
+        } else if (last.ends_with("Exists But Cannot Be Read! Nothing Archived Or Removed.")) {
+          ends_with(ExitStatus::UnreadableNodelist);
         } else if (stopped && !std::regex_match(last, compressed)) {
           ends_with(ExitStatus::NoNodelist);
         } else if (stopped || as_clean) {
@@ -269,17 +280,31 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
           EXPECT_EQ(handoff, new_handoff);
           EXPECT_EQ(WithoutZapNL(*lines), WithoutZapNL(*clean_log));
         }
+        // A pending batch is whole, and this run's.
+        if (const std::optional<std::string> pending = world.File("ZUZIROD.NEW")) {
+          EXPECT_EQ(pending, new_handoff) << "a pending batch of no known form";
+        }
+
+        // The hand-off runner takes the batch there; then a later run on the sound disk hands
+        // the new archive on, unless this one did: once in all.
+        int handed_on = handoff == new_handoff ? 1 : 0;
+        fs::remove(world.fake.folder.path() / "ZUZIROD.UDO");
+        world.faulty.FailAt(0, error);
+        EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), 0);
+        handed_on += world.File("ZUZIROD.UDO") == new_handoff ? 1 : 0;
+        EXPECT_EQ(handed_on, 1) << "the new archive was handed on " << handed_on << " times";
+        EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
       });
 }
 
-// A batch whose temporary file vanished before its rename fails with "File not found" on the
-// host; the run must not take that for the failure its trap passes over.
+// A pending batch whose temporary file vanished before its rename fails with "File not found"
+// on the host; the run must not take that for the failure its trap passes over.
 TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   World clean(PrepareRun);
   ASSERT_EQ(clean.Start("-Log"), 0);
   const Texts& calls = clean.faulty.trace();
   const auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.rfind("Rename ", 0) == 0 && call.ends_with(" ZUZIROD.UDO");
+    return call.rfind("Rename ", 0) == 0 && call.ends_with(" ZUZIROD.NEW");
   });
   ASSERT_NE(rename, calls.end()) << clean.faulty.Trace();
 
@@ -288,24 +313,82 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   EXPECT_EQ(world.Start("-Log"), StatusCode(ExitStatus::Failure));
   EXPECT_TRUE(world.Shows("\xFE Unrecoverable error: 75")) << world.Dump();
   EXPECT_TRUE(ShowsFatalStop(world, PATH_FILE_ACCESS_ERROR));
-  EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), kOldHandoff) << "nothing it names was removed";
+  EXPECT_EQ(world.File("ZUZIROD.NEW"), std::nullopt);
+  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), std::nullopt) << "the archiver ran";
   EXPECT_EQ(world.File("PROG/ORB.LOG")->find("==[End ORB]==", kOldLog.size()), std::string::npos);
   EXPECT_EQ(world.Temporaries(), Texts{});
+}
+
+// A pending batch taken away between its writing and its rename (by an overlapping run of the
+// same archive) is written again, whole; one still there that cannot be renamed is a failure.
+TEST(HandoffBatch, APendingBatchGoneIsWrittenAgainWhole) {
+  const std::string batch = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  for (const bool gone : {true, false}) {
+    SCOPED_TRACE(gone ? "gone" : "still there");
+    World world(PrepareRun);
+    world.faulty.before_call = [&](const std::string& call) {
+      if (call == "Rename ZUZIROD.NEW ZUZIROD.UDO") {
+        if (gone) fs::remove(world.fake.folder.path() / "ZUZIROD.NEW");
+        world.faulty.FailAt(world.faulty.calls(), gone ? FILE_NOT_FOUND : DISK_FULL);
+      }
+    };
+    EXPECT_EQ(world.Start("-Log"), StatusCode(gone ? ExitStatus::Done : ExitStatus::Failure));
+    if (gone) {
+      EXPECT_EQ(world.File("ZUZIROD.UDO"), batch) << world.Dump();
+      EXPECT_EQ(world.File("PROG/ORB.LOG")->find("UNRECOVERABLE"), std::string::npos);
+    } else {
+      EXPECT_TRUE(ShowsFatalStop(world, DISK_FULL)) << world.Dump();
+      EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+      EXPECT_EQ(world.File("ZUZIROD.NEW"), batch) << "left for the next run";
+    }
+    EXPECT_EQ(world.Temporaries(), Texts{});
+  }
 }
 
 // A run that overlaps with another may find the other's new archive appear just after it looked
 // for it: that archive is this day's, never an old one to remove.
 TEST(OverlappingArchive, TheNewArchiveMadeMeanwhileIsNotAnOldOne) {
   World world(PrepareRun);
+  const std::string made = testing::ArchiveOfFile(world.fake.folder.path() / "NL/NODELIST.123");
   world.faulty.before_call = [&](const std::string& call) {
     if (call == "FindFiles D:\\ARC\\NODELIST.Z*") {
-      world.fake.folder.Put("ARC/NODELIST.Z23", "archive of day 123");
+      world.fake.folder.Put("ARC/NODELIST.Z23", made);
     }
   };
   EXPECT_EQ(world.Start("-ZapOld"), 0);
-  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), "archive of day 123") << world.Dump();
+  EXPECT_EQ(world.File("ARC/NODELIST.Z23"), made) << world.Dump();
   EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
   EXPECT_EQ(world.File("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+}
+
+// Today's list is there but may not be opened (held by a program still writing it, or not
+// readable by the run's user): the run says so and archives, hands on and removes nothing,
+// rather than taking last week's list for the newest.
+TEST(UnreadableList, IsReportedAndNothingIsArchivedOrRemoved) {
+  for (const platform::DosError refusal :
+       {PATH_FILE_ACCESS_ERROR, PERMISSION_DENIED, FILE_ALREADY_OPEN}) {
+    SCOPED_TRACE(std::to_string(refusal));
+    World world(PrepareRun);
+    world.faulty.before_call = [&](const std::string& call) {
+      if (call == "OpenRead D:\\NL\\NODELIST.123") {
+        world.faulty.FailAt(world.faulty.calls(), refusal);
+      }
+    };
+    EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), StatusCode(ExitStatus::UnreadableNodelist));
+    const std::string line = "NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed.";
+    EXPECT_TRUE(world.Shows("\xFE " + line)) << world.Dump();
+    const std::string log = world.File("PROG/ORB.LOG").value_or("");
+    EXPECT_NE(log.find("06:30:00 " + line + "\r\n==[End ORB]=="), std::string::npos) << log;
+    EXPECT_EQ(log.find("No Nodelist Found!"), std::string::npos) << log;
+    EXPECT_TRUE(world.fake.runner.commands.empty()) << "nothing is archived";
+    EXPECT_EQ(world.File("ZUZIROD.UDO"), kOldHandoff);
+    EXPECT_EQ(world.File("ZUZIROD.NEW"), std::nullopt);
+    for (const char* kept :
+         {"NL/NODELIST.116", "NL/NODELIST.109", "ARC/NODELIST.Z16", "ARC/NODELIST.Z09"}) {
+      EXPECT_TRUE(world.File(kept)) << kept << " was removed";
+    }
+  }
 }
 
 // Keys of a setup that the sweep repeats; each edits and saves.

@@ -31,9 +31,9 @@ class Hostile : public testing::RunFixture {
   void OldFilesAndToday() {
     fake.folder.Put("NL/NODELIST.123", "nodes");
     fake.folder.Put("NL/NODELIST.116", "old nodes");
-    fake.folder.Put("ARC/NODELIST.Z16", "old archive");
+    PutArchive("ARC/NODELIST.Z16", "NL/NODELIST.116");
     fake.runner.action = [this](std::string_view) {
-      fake.folder.Put("ARC/NODELIST.Z23", "archive");
+      PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
   }
 };
@@ -128,10 +128,11 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
          loop(folder, "NL/NODELIST.123");
        },
        "D:\\NL\\",
-       {"Looking For: NODELIST.116 \xFE File Found!",
-        "\xFE D:\\ARC\\NODELIST.Z16 Already Compressed!"},
+       // There, but it cannot be opened: reported, and last week's list is not taken for it.
+       {"Looking For: NODELIST.123 \xFE File Found!",
+        "\xFE NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed."},
        false,
-       ExitStatus::Done},
+       ExitStatus::UnreadableNodelist},
       {"an old archive is a link to itself",
        [&](const testing::TempFolder& folder) {
          fs::remove(folder.path() / "ARC" / "NODELIST.Z16");

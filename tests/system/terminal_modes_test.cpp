@@ -136,6 +136,11 @@ bool Eventually(Done done) {
 // A stop from outside (kill -TSTP) gives the shell its modes and the screen back while the
 // program is stopped; the continue brings raw keys back.
 TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
+  if (ORB_EMULATED) {
+    // Seen under qemu-user now and then: the process stopped without the screen's release
+    // text, or a second stop without the modes given back.
+    GTEST_SKIP() << "an emulated processor's job-control stops are not the kernel's";
+  }
   Pty pty;
   const pid_t child = fork();
   ASSERT_GE(child, 0);

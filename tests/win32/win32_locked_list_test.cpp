@@ -1,0 +1,58 @@
+// A nodelist held open by another program without read sharing (a tosser still writing it): the
+// search on the Windows host reports it rather than counting back to last week's list.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "host/win32/win32_files.h"
+#include "run/nodelist_locator.h"
+#include "win32_folder.h"
+
+namespace orb {
+namespace {
+
+class NoDisplay final : public platform::Display {
+ public:
+  void Flush(const platform::VideoMemory&) override {}
+  void RowsLeaving(const platform::VideoMemory&, int) override {}
+  void Bell() override {}
+  void Finish(const platform::VideoMemory&) override {}
+};
+
+// 3 May 1995, day 123.
+class MayClock final : public platform::Clock {
+ public:
+  platform::RtcDate ReadRtcDate() override { return {0x19, 0x95, 0x05, 0x03, false}; }
+  platform::RtcTime ReadRtcTime() override { return {0x06, 0x30, 0x00, false}; }
+  platform::DateTime Now() override { return {1995, 5, 3, 6, 30, 0, 0}; }
+};
+
+TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
+  testing::Win32Folder folder;
+  folder.Put("NODELIST.123", "nodes being written");
+  folder.Put("NODELIST.116", "last week's nodes");
+  platform::Win32Files files;
+  platform::VideoMemory video;
+  NoDisplay display;
+  platform::Console console(video, display);
+  MayClock clock;
+  const Config config{folder.Dos(), folder.Dos(), "NODELIST", "ZIP", ""};
+
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held without read sharing" : "free");
+    HANDLE writer = INVALID_HANDLE_VALUE;
+    if (held) {
+      writer = CreateFileW((folder.path() / L"NODELIST.123").c_str(), GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    RunState run;
+    const bool found = LocateNodelist(console, clock, files, config, run);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_EQ(found, !held);
+    EXPECT_EQ(run.nodelist_unreadable, held);
+    EXPECT_EQ(run.nodelist_file_name, "NODELIST.123") << "last week's list taken for today's";
+  }
+}
+
+}  // namespace
+}  // namespace orb
