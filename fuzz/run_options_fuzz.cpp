@@ -59,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ends without an archive.
   using orb::ExitStatus;
   using orb::StatusCode;
-  FUZZ_CHECK(
-      status == StatusCode(ExitStatus::Done) || status == StatusCode(ExitStatus::NoNodelist) ||
-      status == StatusCode(ExitStatus::NoArchive) ||
-      status == StatusCode(ExitStatus::Configuration) || status == StatusCode(ExitStatus::Failure));
+  FUZZ_CHECK(status == StatusCode(ExitStatus::Done) ||
+             status == StatusCode(ExitStatus::NoNodelist) ||
+             status == StatusCode(ExitStatus::NoArchive) ||
+             status == StatusCode(ExitStatus::Configuration) ||
+             status == StatusCode(ExitStatus::UnreadableNodelist) ||
+             status == StatusCode(ExitStatus::Failure));
 
   FUZZ_CHECK(fake.runner.commands.size() <= 1);
   for (const std::string& command : fake.runner.commands) {
