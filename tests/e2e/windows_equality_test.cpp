@@ -14,6 +14,7 @@
 #include <string>
 
 #include "faked_date.h"
+#include "made_archives.h"
 #include "program_equality.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
@@ -158,7 +159,12 @@ TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
         fs::remove_all(root->path() / made, ignored);
       }
       root->PutDirectory("NL");
-      for (const std::string& file : row.files) root->Put(file, "nodes\r\n");
+      // An archive planted is one of today's list, which the run reads back as made.
+      for (const std::string& file : row.files) {
+        root->Put(file, file.starts_with("ARC/")
+                            ? testing::ArchiveOfFile(root->path() / "NL" / "NODELIST.123")
+                            : "nodes\r\n");
+      }
       root->PutDirectory("ARC");
     }
     PutBoth("PROG/ORB.CFG", testing::SettingsFile());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
+
 #include "host/win32/win32_files.h"
 #include "run/nodelist_locator.h"
 #include "win32_folder.h"
@@ -21,9 +23,15 @@ class NoDisplay final : public platform::Display {
 // 3 May 1995, day 123.
 class MayClock final : public platform::Clock {
  public:
-  platform::RtcDate ReadRtcDate() override { return {0x19, 0x95, 0x05, 0x03, false}; }
-  platform::RtcTime ReadRtcTime() override { return {0x06, 0x30, 0x00, false}; }
-  platform::DateTime Now() override { return {1995, 5, 3, 6, 30, 0, 0}; }
+  std::optional<platform::RtcDate> ReadRtcDate() override {
+    return platform::RtcDate{0x19, 0x95, 0x05, 0x03, false};
+  }
+  std::optional<platform::RtcTime> ReadRtcTime() override {
+    return platform::RtcTime{0x06, 0x30, 0x00, false};
+  }
+  std::optional<platform::DateTime> Now() override {
+    return platform::DateTime{1995, 5, 3, 6, 30, 0, 0};
+  }
 };
 
 TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
@@ -35,6 +43,7 @@ TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
   NoDisplay display;
   platform::Console console(video, display);
   MayClock clock;
+  TrapDispatcher traps{[](const Failure&) {}};
   const Config config{folder.Dos(), folder.Dos(), "NODELIST", "ZIP", ""};
 
   for (const bool held : {false, true}) {
@@ -46,7 +55,7 @@ TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
       ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
     }
     RunState run;
-    const bool found = LocateNodelist(console, clock, files, config, run);
+    const bool found = LocateNodelist(console, clock, traps, files, config, run);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     EXPECT_EQ(found, !held);
     EXPECT_EQ(run.nodelist_unreadable, held);
