@@ -50,7 +50,10 @@ TEST(FullDisk, TheOldArchivesStayAndNoBatchNamesTheMissingOne) {
                                "cat " +
                                old_archive + " >old-archive || true\n";
     folder.root.Put("full-disk.sh", script);
-    testing::Spawned run(folder.Command("unshare --mount --propagation private sh full-disk.sh"));
+    // Where no mount namespace can be made (a chroot, a container), the probe ends with 77 too.
+    testing::Spawned run(
+        folder.Command("{ unshare --mount --propagation private true || exit 77; } && "
+                       "unshare --mount --propagation private sh full-disk.sh"));
     ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
     ASSERT_TRUE(run.status());
     if (WIFEXITED(*run.status()) && WEXITSTATUS(*run.status()) == 77) {
