@@ -48,10 +48,11 @@ std::optional<std::size_t> FindEndRecord(std::string_view bytes) {
 // directory starts.
 bool LocalEntryFits(std::string_view bytes, std::size_t offset, std::uint64_t compressed,
                     std::size_t directory_start) {
-  if (offset + kLocalHeaderSize > directory_start) return false;
+  // Counted in 64 bits: a 32-bit size would wrap past an offset near 4 GiB.
+  if (std::uint64_t{offset} + kLocalHeaderSize > directory_start) return false;
   if (Little(bytes, offset, 4) != kLocalHeader) return false;
-  const std::uint64_t data =
-      offset + kLocalHeaderSize + Little(bytes, offset + 26, 2) + Little(bytes, offset + 28, 2);
+  const std::uint64_t data = std::uint64_t{offset} + kLocalHeaderSize +
+                             Little(bytes, offset + 26, 2) + Little(bytes, offset + 28, 2);
   return data + compressed <= directory_start;
 }
 
@@ -61,9 +62,9 @@ std::optional<std::vector<ArchivedFile>> ZipFiles(std::string_view bytes) {
   const std::optional<std::size_t> end = FindEndRecord(bytes);
   if (!end) return std::nullopt;
   const std::uint32_t count = Little(bytes, *end + 10, 2);
-  const std::uint64_t directory_size = Little(bytes, *end + 12, 4);
-  const std::uint64_t directory_start = Little(bytes, *end + 16, 4);
-  if (directory_start + directory_size > *end) return std::nullopt;
+  // Four bytes each: their sum is counted in 64 bits, and the start then fits a size.
+  const std::size_t directory_start = Little(bytes, *end + 16, 4);
+  if (std::uint64_t{directory_start} + Little(bytes, *end + 12, 4) > *end) return std::nullopt;
   std::vector<ArchivedFile> files;
   std::size_t at = directory_start;
   for (std::uint32_t entry = 0; entry < count; ++entry) {
