@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "process_state.h"
 #include "program_files.h"
 #include "run/archive_step.h"
 #include "temp_folder.h"
@@ -60,11 +61,8 @@ inline std::string DayTextForARun(std::chrono::seconds time_needed = std::chrono
     localtime_r(&now, &local);
     return 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   };
-  const auto deadline = std::chrono::steady_clock::now() + time_needed + std::chrono::seconds(2);
-  while (seconds_left_today() <= time_needed.count() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntil([&] { return seconds_left_today() > time_needed.count(); },
+            time_needed + std::chrono::seconds(2), std::chrono::milliseconds(50));
   return DayText();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,15 +52,22 @@ inline std::string ThisThread() {
   return "/proc/self/task/" + std::to_string(static_cast<long>(syscall(SYS_gettid)));
 }
 
-// Polls `condition` until it holds or `timeout` passes; true when it holds.
+// Polls `condition` every `interval` until it holds or `timeout` passes; true when it holds.
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+               std::chrono::milliseconds interval = std::chrono::milliseconds(1)) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(interval);
   }
   return true;
+}
+
+// Polls until the file is there (or `timeout` passes); true when it is.
+inline bool WaitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return std::filesystem::exists(file); }, timeout,
+                   std::chrono::milliseconds(5));
 }
 
 }  // namespace orb::testing

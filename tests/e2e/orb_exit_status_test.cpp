@@ -14,6 +14,7 @@
 #include "dos/exit_status.h"
 #include "made_archives.h"
 #include "orb_folder.h"
+#include "process_state.h"
 #include "spawned.h"
 
 namespace orb {
@@ -21,16 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Polls until the file is there (or `timeout` passes); true when it is.
-bool WaitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!fs::exists(file)) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 struct Row {
   const char* end;
@@ -96,7 +87,7 @@ TEST(ExitStatus, EachEndHasItsStatus) {
                     "echo $$ >orb.pid\nexec ./PROG/orb " + std::string(row.arguments) + "\n");
     testing::Spawned run(folder.Command("sh run.sh; echo $? >status"));
     if (row.signal_number != 0) {
-      ASSERT_TRUE(WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
+      ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
       const pid_t pid = std::stoi(folder.File("orb.pid").value_or("0"));
       ASSERT_GT(pid, 0);
       ASSERT_EQ(kill(pid, row.signal_number), 0);

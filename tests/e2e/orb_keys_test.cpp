@@ -24,12 +24,7 @@ using Texts = std::vector<std::string>;
 
 // Polls `done` until it holds or `timeout` has passed; true when it holds.
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return testing::WaitUntil(done, timeout, 20ms);
 }
 
 // The program in a tmux pane, started by a shell script that records the terminal's modes before

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "orb_folder.h"
+#include "process_state.h"
 #include "spawned.h"
 
 namespace orb {
@@ -23,13 +24,13 @@ TEST(LiveTranscript, AKilledRunLeavesTheLinesShownBeforeItsArchiverHung) {
   testing::Spawned run(folder.Command("exec ./PROG/orb -Log >orb.out"));
   const std::string running = "    Running: PKZIP\n";
   const std::string archiver_line = "adding: the first file\n";
-  const auto until = std::chrono::steady_clock::now() + 30s;
   std::string shown;
-  while (std::chrono::steady_clock::now() < until) {
-    shown = folder.File("orb.out").value_or("");
-    if (shown.find(archiver_line) != std::string::npos) break;
-    std::this_thread::sleep_for(10ms);
-  }
+  testing::WaitUntil(
+      [&] {
+        shown = folder.File("orb.out").value_or("");
+        return shown.find(archiver_line) != std::string::npos;
+      },
+      30s, 10ms);
   run.Signal(SIGKILL, true);
   ASSERT_TRUE(run.GroupEnded(30s));
   shown = folder.File("orb.out").value_or("");

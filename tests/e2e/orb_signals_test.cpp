@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orb_folder.h"
+#include "process_state.h"
 #include "spawned.h"
 #include "tmux_session.h"
 
@@ -24,15 +25,6 @@ using Texts = std::vector<std::string>;
 constexpr const char* kOldLog =
     "\r\n==[Begin ORB]== 01-01-1995 06:30:00\r\n06:30:00 ORB Command Line Options: -LOG\r\n"
     "==[End ORB]== 01-01-1995 06:30:00\r\n";
-
-bool WaitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!fs::exists(file)) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 // Each file as a run may leave it: the log whole lines after the old ones, the hand-off batch
 // whole or absent, the archive whole or absent, the settings untouched. Once the archiver has
@@ -119,7 +111,7 @@ TEST_P(FormSignal, GivesTheTerminalBackAndLeavesTheSettings) {
   const pid_t pid = std::stoi(folder.File("orb.pid").value_or("0"));
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, GetParam().signal_number), 0);
-  ASSERT_TRUE(WaitForFile(folder.root.path() / "ended", 10s)) << tmux.Dump();
+  ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "ended", 10s)) << tmux.Dump();
   EXPECT_EQ(folder.File("status"), std::to_string(128 + GetParam().signal_number) + "\n");
   EXPECT_EQ(folder.File("stty.after"), folder.File("stty.before"));
   EXPECT_EQ(folder.File("PROG/ORB.CFG"), testing::SettingsFile());
@@ -153,10 +145,10 @@ TEST_P(RunSignal, LeavesEveryFileWholeWhenever) {
         ASSERT_TRUE(run.WaitForExec("orb", 10s)) << run.Output();
       }
       if (when == When::kArchiving) {
-        ASSERT_TRUE(WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
+        ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
       }
       if (when == When::kArchived) {
-        ASSERT_TRUE(WaitForFile(folder.root.path() / "finished", 10s)) << run.Output();
+        ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "finished", 10s)) << run.Output();
       }
       run.Signal(signal_number, group);
       ASSERT_TRUE(run.GroupEnded(20s)) << run.Output();
