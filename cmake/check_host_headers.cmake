@@ -1,14 +1,14 @@
-# Only the host folders (src/host/<host>/) and the program's own assemblies (src/main.cpp, and
+# Only the host folders (src/hosts/<host>/) and the program's own assemblies (src/main.cpp, and
 # src/main_<host>.cpp for another host) may speak to the machine: no system header and no include
 # of a host folder anywhere else in src.
 file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 set(host_header
     "^[ \t]*#[ \t]*include[ \t]*<(unistd|termios|fcntl|dirent|signal|poll|pwd|grp|pthread|sched|spawn|dlfcn|netdb|windows|dos|conio|io|direct|(sys|arpa|netinet|linux)/[a-z_/]+)\\.h>")
-set(host_folder "^[ \t]*#[ \t]*include[ \t]*\"host/[a-z0-9_]+/")
+set(host_folder "^[ \t]*#[ \t]*include[ \t]*\"hosts/[a-z0-9_]+/")
 set(found "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH relative ${ROOT}/src ${source})
-  if(relative MATCHES "^host/[a-z0-9_]+/" OR relative MATCHES "^main(_[a-z0-9]+)?\\.cpp$")
+  if(relative MATCHES "^hosts/[a-z0-9_]+/" OR relative MATCHES "^main(_[a-z0-9]+)?\\.cpp$")
     continue()
   endif()
   file(STRINGS ${source} lines REGEX "${host_header}|${host_folder}")

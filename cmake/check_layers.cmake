@@ -1,12 +1,12 @@
 # The system's folders are layers, lowest first; a file includes from its own layer and the ones
-# below it, never from one above (doc/architecture.md). The host folders below src/host/ sit on
-# top of them all and are included by src/main.cpp alone.
-set(layers host text dos screen log program config run start)
+# below it, never from one above (doc/architecture.md). The seam (src/host/) is the lowest; the
+# hosts (src/hosts/<host>/) sit on top of them all, so that no system file includes one.
+set(layers host text dos screen log program config run start hosts)
 file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 set(found "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH relative ${ROOT}/src ${source})
-  if(relative MATCHES "^host/[a-z0-9_]+/" OR NOT relative MATCHES "/")
+  if(NOT relative MATCHES "/")
     continue()
   endif()
   string(REGEX MATCH "^[a-z0-9_]+" own ${relative})

@@ -12,7 +12,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/googletest_sources.cmake)
 # POSIX header or the POSIX host's folder stay on Linux; every other unit test is built for
 # Windows too. A test that wants both hosts keeps its POSIX part in a file of its own.
 set(ORB_POSIX_ONLY_INCLUDE
-    "^[ \t]*#[ \t]*include[ \t]*(<(unistd|termios|fcntl|dirent|signal|poll|pwd|grp|pthread|sched|spawn|dlfcn|netdb|pty|(sys|arpa|netinet|linux)/[a-z_/]+)\\.h>|\"host/posix/)")
+    "^[ \t]*#[ \t]*include[ \t]*(<(unistd|termios|fcntl|dirent|signal|poll|pwd|grp|pthread|sched|spawn|dlfcn|netdb|pty|(sys|arpa|netinet|linux)/[a-z_/]+)\\.h>|\"hosts/posix/)")
 
 # Sets `result` to TRUE when `file` or a test header it includes names a POSIX-only include.
 function(orb_needs_posix file result)

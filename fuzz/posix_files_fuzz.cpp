@@ -21,7 +21,7 @@
 #include "dos/failures.h"
 #include "dos/probes.h"
 #include "fuzz_check.h"
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/posix/posix_host.h"
+#include "hosts/posix/posix_host.h"
 #include "start/program_start.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "host/win32/win32_host.h"
+#include "hosts/win32/win32_host.h"
 #include "start/program_start.h"
 
 int main() {

@@ -11,7 +11,7 @@
 
 #include "dos/drive_table.h"
 #include "host/host.h"
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb::testing {

@@ -15,8 +15,8 @@
 
 #include "archive_listings.h"
 #include "fake_host.h"
-#include "host/posix/posix_command_runner.h"
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_command_runner.h"
+#include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb {

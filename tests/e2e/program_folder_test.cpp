@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dos/dos_names.h"
-#include "host/posix/posix_files.h"
-#include "host/posix/posix_process.h"
+#include "hosts/posix/posix_files.h"
+#include "hosts/posix/posix_process.h"
 #include "orb_folder.h"
 #include "spawned.h"
 #include "temp_folder.h"

@@ -1,4 +1,4 @@
-#include "host/posix/directory_listings.h"
+#include "hosts/posix/directory_listings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

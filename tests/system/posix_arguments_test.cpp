@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/posix_process.h"
+#include "hosts/posix/posix_process.h"
 
 namespace orb::platform {
 namespace {

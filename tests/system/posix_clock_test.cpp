@@ -1,4 +1,4 @@
-#include "host/posix/posix_clock.h"
+#include "hosts/posix/posix_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/posix/posix_command_runner.h"
+#include "hosts/posix/posix_command_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb::platform {

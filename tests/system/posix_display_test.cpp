@@ -1,4 +1,4 @@
-#include "host/posix/posix_display.h"
+#include "hosts/posix/posix_display.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/terminal_display.h"
+#include "hosts/posix/terminal_display.h"
 #include "host_channels.h"
 #include "text/console.h"
 #include "text/cp437.h"

@@ -1,4 +1,4 @@
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@
 #include "dos/drive_table.h"
 #include "dos/probes.h"
 #include "forked.h"
-#include "host/posix/directory_listings.h"
+#include "hosts/posix/directory_listings.h"
 #include "program_files.h"
 #include "temp_folder.h"
 

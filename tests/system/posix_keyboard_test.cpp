@@ -1,4 +1,4 @@
-#include "host/posix/posix_keyboard.h"
+#include "hosts/posix/posix_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -3,7 +3,7 @@
 
 #include "dos/drive_table.h"
 #include "file_failure_cases.h"
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
 namespace orb::platform {

@@ -1,4 +1,4 @@
-#include "host/posix/terminal_modes.h"
+#include "hosts/posix/terminal_modes.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/posix/posix_keyboard.h"
+#include "hosts/posix/posix_keyboard.h"
 #include "host_channels.h"
 
 namespace orb::platform {

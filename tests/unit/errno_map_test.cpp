@@ -1,4 +1,4 @@
-#include "host/posix/errno_map.h"
+#include "hosts/posix/errno_map.h"
 
 #include <gtest/gtest.h>
 

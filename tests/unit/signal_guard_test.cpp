@@ -1,4 +1,4 @@
-#include "host/posix/signal_guard.h"
+#include "hosts/posix/signal_guard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

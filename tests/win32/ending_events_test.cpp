@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "host/win32/console_modes.h"
-#include "host/win32/ending_events.h"
-#include "host/win32/win32_files.h"
+#include "hosts/win32/console_modes.h"
+#include "hosts/win32/ending_events.h"
+#include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
 namespace orb::platform {

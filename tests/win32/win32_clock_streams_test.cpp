@@ -7,9 +7,9 @@
 #include <string>
 #include <tuple>
 
-#include "host/win32/win32_clock.h"
-#include "host/win32/win32_streams.h"
-#include "host/win32/win32_timer.h"
+#include "hosts/win32/win32_clock.h"
+#include "hosts/win32/win32_streams.h"
+#include "hosts/win32/win32_timer.h"
 #include "win32_folder.h"
 
 namespace orb::platform {

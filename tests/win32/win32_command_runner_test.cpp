@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/win32/win32_command_runner.h"
-#include "host/win32/win32_files.h"
-#include "host/win32/win32_text.h"
+#include "hosts/win32/win32_command_runner.h"
+#include "hosts/win32/win32_files.h"
+#include "hosts/win32/win32_text.h"
 #include "win32_folder.h"
 
 namespace orb::platform {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "file_failure_cases.h"
-#include "host/win32/win32_files.h"
+#include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
 namespace orb::platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/win32_files.h"
+#include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
 namespace orb::platform {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/win32/win32_text.h"
+#include "hosts/win32/win32_text.h"
 
 namespace orb::testing {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "host/win32/console_keys.h"
-#include "host/win32/win32_command_runner.h"
-#include "host/win32/win32_error_map.h"
-#include "host/win32/win32_process.h"
-#include "host/win32/win32_text.h"
+#include "hosts/win32/console_keys.h"
+#include "hosts/win32/win32_command_runner.h"
+#include "hosts/win32/win32_error_map.h"
+#include "hosts/win32/win32_process.h"
+#include "hosts/win32/win32_text.h"
 
 namespace orb::platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "host/win32/win32_files.h"
+#include "hosts/win32/win32_files.h"
 #include "run/nodelist_locator.h"
 #include "win32_folder.h"
 

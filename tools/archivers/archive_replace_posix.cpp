@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "archivers/archive_files.h"
-#include "host/posix/temporary_files.h"
+#include "hosts/posix/temporary_files.h"
 
 namespace orb::archivers {
 

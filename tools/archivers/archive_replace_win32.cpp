@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "archivers/archive_files.h"
-#include "host/win32/win32_temporary_files.h"
+#include "hosts/win32/win32_temporary_files.h"
 
 namespace orb::archivers {
 

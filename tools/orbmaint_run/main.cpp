@@ -25,9 +25,9 @@
 #include "dos/drive_table.h"
 #include "dos/failures.h"
 #include "dos/traps.h"
-#include "host/posix/posix_files.h"
-#include "host/posix/posix_process.h"
-#include "host/posix/program_search.h"
+#include "hosts/posix/posix_files.h"
+#include "hosts/posix/posix_process.h"
+#include "hosts/posix/program_search.h"
 #include "run/archive_step.h"
 #include "text/cp437.h"
 

@@ -1,3 +1,3 @@
 // Planted for the check: a system file that speaks to the host directly.
 #include <pthread.h>
-#include "host/posix/posix_files.h"
+#include "hosts/posix/posix_files.h"

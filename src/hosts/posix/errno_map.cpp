@@ -1,0 +1,60 @@
+#include "hosts/posix/errno_map.h"
+
+#include <cerrno>
+
+#include "dos/failures.h"
+
+namespace orb::platform {
+
+namespace {
+int g_last_system_error = 0;
+}  // namespace
+
+int LastSystemError() {
+  return g_last_system_error;
+}
+
+void ForgetSystemError() {
+  g_last_system_error = 0;
+}
+
+DosError DosErrorFromErrno(int error_number, bool directory_missing) {
+  if (error_number != 0) g_last_system_error = error_number;
+  switch (error_number) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return directory_missing ? PATH_NOT_FOUND : FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP:
+      return PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ENXIO:  // a FIFO without a reader, a socket: no file to open
+      return PATH_FILE_ACCESS_ERROR;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DISK_FULL;
+    case EMFILE:
+    case ENFILE:
+      return TOO_MANY_FILES;
+    case EBADF:
+      return BAD_FILE_NUMBER;
+    case ETXTBSY:
+    case EBUSY:
+      return PERMISSION_DENIED;
+    case ENOMEM:
+      return OUT_OF_MEMORY;
+    case ENAMETOOLONG:
+      return BAD_FILE_NAME;
+    case EIO:
+    default:
+      return DEVICE_IO_ERROR;
+  }
+}
+
+}  // namespace orb::platform

@@ -1,0 +1,212 @@
+#include "hosts/posix/posix_command_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "dos/dos_names.h"
+#include "dos/failures.h"
+#include "hosts/posix/errno_map.h"
+#include "hosts/posix/program_search.h"
+#include "text/cp437.h"
+
+extern char** environ;
+
+namespace orb::platform {
+
+namespace {
+
+constexpr std::size_t kLongestCommandLine = 124;
+constexpr std::string_view kBadCommand = "Bad command or file name\r\n";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool HasDrivePrefix(std::string_view word) {
+  return !DrivePrefix(word).empty();
+}
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The child's 0, 1 and 2 are made with dup2, which keeps the close-on-exec flag of a descriptor
+// duplicated onto itself; so none of ours may be one of them when our own standard files are
+// closed.
+DosError AboveStandardFiles(Descriptor& descriptor) {
+  if (descriptor.get() > 2) return kOk;
+  const int moved = fcntl(descriptor.get(), F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) return DosErrorFromErrno(errno);
+  descriptor = Descriptor(moved);
+  return kOk;
+}
+
+DosError MakePipe(Descriptor& read_end, Descriptor& write_end) {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) return DosErrorFromErrno(errno);
+  read_end = Descriptor(ends[0]);
+  write_end = Descriptor(ends[1]);
+  const DosError moved = AboveStandardFiles(read_end);
+  return moved != kOk ? moved : AboveStandardFiles(write_end);
+}
+
+// Waits for the child however Run is left, a throwing `output` included; the pipe is closed
+// first (it is declared later), so a child that goes on writing is not left blocked.
+struct Reaper {
+  pid_t pid = -1;
+  ~Reaper() {
+    if (pid <= 0) return;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+};
+
+// The words of a DOS command line: split at blanks, which have no quoting.
+std::vector<std::string> SplitCommandLine(std::string_view command_line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < command_line.size()) {
+    while (i < command_line.size() && IsBlank(command_line[i])) ++i;
+    const std::size_t start = i;
+    while (i < command_line.size() && !IsBlank(command_line[i])) ++i;
+    if (i > start) words.emplace_back(command_line.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+PosixCommandRunner::PosixCommandRunner(FileServices& files, const std::string& search_path)
+    : files_(files), search_directories_(SearchDirectories(search_path)) {}
+
+std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
+  if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {
+    const DosResult<std::string> path = files_.HostPath(word);
+    if (path.ok() && IsExecutableFile(path.value)) return path.value;
+    return std::nullopt;
+  }
+  const std::string host_name = cp437::TextToUtf8(word);
+  for (const std::string& directory : search_directories_) {
+    if (std::optional<std::string> found = FindInDirectory(directory, host_name)) return found;
+  }
+  return std::nullopt;
+}
+
+// A word that names no DOS file still reaches the program as host text, in UTF-8.
+std::string PosixCommandRunner::HostArgument(const std::string& word) {
+  if (word.find('\\') == std::string::npos && !HasDrivePrefix(word)) {
+    return cp437::TextToUtf8(word);
+  }
+  const DosResult<std::string> path = files_.HostPath(word);
+  return path.ok() ? path.value : cp437::TextToUtf8(word);
+}
+
+DosError PosixCommandRunner::Run(std::string_view command_line,
+                                 const std::function<void(std::string_view)>& output) {
+  if (command_line.size() > kLongestCommandLine) return ILLEGAL_FUNCTION_CALL;
+  std::vector<std::string> words = SplitCommandLine(command_line);
+  if (words.empty()) return kOk;
+  const std::optional<std::string> program = FindProgram(words.front());
+  if (!program) {
+    output(kBadCommand);
+    return kOk;
+  }
+  for (std::size_t i = 1; i < words.size(); ++i) words[i] = HostArgument(words[i]);
+  // Everything the child needs is ready before the fork: after it, only async-signal-safe calls.
+  std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  // A program file that the system cannot execute itself (a script without "#!") is run by the
+  // shell, as a POSIX shell runs it: the file, with the same arguments, never the command line.
+  std::string shell = "/bin/sh";
+  std::string script = *program;
+  std::vector<char*> shell_arguments{shell.data(), script.data()};
+  shell_arguments.insert(shell_arguments.end(), arguments.begin() + 1, arguments.end());
+
+  Reaper child;
+  Descriptor null_input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (null_input.get() < 0) return DosErrorFromErrno(errno);
+  if (const DosError moved = AboveStandardFiles(null_input); moved != kOk) return moved;
+  Descriptor output_read, output_write, status_read, status_write;
+  if (const DosError made = MakePipe(output_read, output_write); made != kOk) return made;
+  // Carries errno from a failed exec; closed by a successful one.
+  if (const DosError made = MakePipe(status_read, status_write); made != kOk) return made;
+
+  const pid_t pid = fork();
+  if (pid < 0) return OUT_OF_MEMORY;
+  if (pid == 0) {
+    dup2(null_input.get(), 0);
+    dup2(output_write.get(), 1);
+    dup2(output_write.get(), 2);
+    // We ignore SIGPIPE ourselves, and an ignored signal stays ignored across exec.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGPIPE, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program->c_str(), arguments.data(), environ);
+    if (errno == ENOEXEC) execve(shell.c_str(), shell_arguments.data(), environ);
+    const int exec_error = errno;
+    [[maybe_unused]] const ssize_t ignored =
+        write(status_write.get(), &exec_error, sizeof exec_error);
+    _exit(127);
+  }
+  child.pid = pid;
+  null_input.Reset();
+  output_write.Reset();
+  status_write.Reset();
+
+  int exec_error = 0;
+  ssize_t count;
+  do {
+    count = read(status_read.get(), &exec_error, sizeof exec_error);
+  } while (count < 0 && errno == EINTR);
+  const bool exec_failed = count == static_cast<ssize_t>(sizeof exec_error);
+
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    count = read(output_read.get(), buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+  }
+  // A program that is there but cannot be started (its interpreter missing, no right to run it)
+  // is reported as the command interpreter reports a command it cannot run, and the run goes on.
+  if (exec_failed) {
+    output(words.front() + ": cannot execute: " + std::strerror(exec_error) + "\r\n");
+  }
+  return kOk;
+}
+
+}  // namespace orb::platform

@@ -1,0 +1,56 @@
+// Page 0 of the video memory on standard output: drawn live on a terminal (TerminalDisplay), or
+// written as a transcript of final rows when the output is a pipe or a file (TranscriptDisplay).
+// Which of the two is chosen once, at start-up.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "hosts/posix/terminal_modes.h"
+#include "text/ansi_renderer.h"
+
+namespace orb::platform {
+
+// What the output can show. A terminal is drawn on unless TERM is unset, empty or "dumb": such
+// a terminal takes the transcript, as a pipe does. The characters go in the locale's character
+// set: UTF-8, ISO-8859-1, or else ASCII with stand-ins; the transcript is always UTF-8. Bright
+// colours as such where TERM names a terminal known to have 16 colours or more, as bold text
+// in the base colour elsewhere.
+struct TerminalTraits {
+  bool draws = false;
+  cp437::Charset charset = cp437::Charset::kUtf8;
+  Palette palette = Palette::k16;
+
+  // `is_terminal`: whether the output is a terminal; `lookup` reads the environment.
+  static TerminalTraits FromEnvironment(
+      bool is_terminal,
+      const std::function<std::optional<std::string>(const std::string&)>& lookup);
+};
+
+// The display of the POSIX host. Both kinds give the program's one owner of the terminal's
+// modes back at Finish.
+class PosixDisplay : public Display {
+ public:
+  // Colour unless NO_COLOR is set to a value that is not empty.
+  static ColourMode ColourFromEnvironment();
+
+  // The terminal lost what it showed (a stop, the shell writing meanwhile): everything at once.
+  // A transcript has nothing to draw again.
+  virtual void Redraw(const VideoMemory& video) = 0;
+};
+
+// The display for `fd`: a TerminalDisplay when `traits` say it is drawn on, else a
+// TranscriptDisplay.
+std::unique_ptr<PosixDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                               ColourMode colour, TerminalModes& modes);
+
+// Writes all of `bytes` to `fd`, waiting while a non-blocking output is full. A closed pipe
+// (EPIPE) or a lost terminal sets `gone`: those bytes and all later ones are lost, the run goes
+// on.
+void WriteOutput(int fd, std::string_view bytes, bool& gone);
+
+}  // namespace orb::platform

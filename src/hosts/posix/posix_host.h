@@ -1,0 +1,40 @@
+// The real host: Linux files, clock, process, terminal and command runner.
+#pragma once
+
+#include <memory>
+
+#include "host/host.h"
+#include "hosts/posix/posix_clock.h"
+#include "hosts/posix/posix_command_runner.h"
+#include "hosts/posix/posix_display.h"
+#include "hosts/posix/posix_files.h"
+#include "hosts/posix/posix_keyboard.h"
+#include "hosts/posix/posix_process.h"
+#include "hosts/posix/posix_streams.h"
+#include "hosts/posix/posix_timer.h"
+#include "hosts/posix/terminal_modes.h"
+#include "host/video_memory.h"
+
+namespace orb::platform {
+
+class PosixHost {
+ public:
+  PosixHost(int argc, char** argv);
+  Host& host() { return host_; }
+
+ private:
+  PosixFiles files_;
+  PosixClock clock_;
+  PosixProcess process_;
+  PosixStreams streams_;
+  VideoMemory video_;
+  TerminalModes modes_;
+  TerminalTraits traits_;
+  std::unique_ptr<PosixDisplay> display_;  // chosen once: a terminal or a transcript
+  PosixKeyboard keyboard_;
+  PosixCommandRunner runner_;
+  PosixTimer timer_;
+  Host host_;
+};
+
+}  // namespace orb::platform

@@ -1,0 +1,191 @@
+#include "hosts/win32/win32_command_runner.h"
+
+#include <array>
+#include <cwctype>
+
+#include "dos/dos_names.h"
+#include "dos/failures.h"
+#include "hosts/win32/win32_error_map.h"
+#include "hosts/win32/win32_text.h"
+#include "hosts/win32/windows_api.h"
+
+namespace orb::platform {
+
+namespace {
+
+constexpr std::size_t kLongestCommandLine = 124;
+constexpr std::string_view kBadCommand = "Bad command or file name\r\n";
+// The order in which the command interpreter tried a bare program name.
+constexpr std::array<const wchar_t*, 4> kProgramExtensions = {L".COM", L".EXE", L".BAT", L".CMD"};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view end) {
+  if (text.size() < end.size()) return false;
+  text = text.substr(text.size() - end.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (std::towupper(text[i]) != std::towupper(end[i])) return false;
+  }
+  return true;
+}
+
+bool IsBatchFile(std::wstring_view program) {
+  return EndsWithIgnoringCase(program, L".BAT") || EndsWithIgnoringCase(program, L".CMD");
+}
+
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::vector<std::wstring> SplitSearchPath(const std::wstring& search_path) {
+  std::vector<std::wstring> directories;
+  std::size_t start = 0;
+  while (start <= search_path.size()) {
+    std::size_t end = search_path.find(L';', start);
+    if (end == std::wstring::npos) end = search_path.size();
+    if (end > start) directories.push_back(search_path.substr(start, end - start));
+    start = end + 1;
+  }
+  return directories;
+}
+
+// The file `name` in `directory` as SearchPathW finds it; with `extension` when the name has
+// none.
+std::optional<std::wstring> Search(const std::wstring& directory, const std::wstring& name,
+                                   const wchar_t* extension) {
+  std::array<wchar_t, MAX_PATH + 1> found{};
+  const DWORD length = SearchPathW(directory.c_str(), name.c_str(), extension,
+                                   static_cast<DWORD>(found.size()), found.data(), nullptr);
+  if (length == 0 || length >= found.size()) return std::nullopt;
+  std::wstring path(found.data(), length);
+  if (!IsFile(path)) return std::nullopt;
+  return path;
+}
+
+// Closes a handle however Run is left.
+struct Owned {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ~Owned() { Reset(); }
+  void Reset() {
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+};
+
+}  // namespace
+
+std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tail) {
+  std::wstring line = L"\"" + program + L"\"";
+  line += tail;
+  if (!IsBatchFile(program)) return line;
+  // cmd.exe takes what follows /C as it is when the whole of it is quoted once more.
+  return L"cmd.exe /C \"" + line + L"\"";
+}
+
+Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
+                                       const std::wstring& search_path)
+    : files_(files) {
+  if (!program_folder.empty()) search_directories_.push_back(program_folder);
+  for (std::wstring& directory : SplitSearchPath(search_path)) {
+    search_directories_.push_back(std::move(directory));
+  }
+}
+
+std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view word) {
+  const bool has_extension = word.find('.', word.find_last_of("\\/:") + 1) != std::string::npos;
+  std::vector<std::wstring> directories;
+  std::wstring name;
+  if (word.find_first_of("\\/") != std::string_view::npos || !DrivePrefix(word).empty()) {
+    const DosResult<std::wstring> path = files_.WindowsPath(word);
+    if (!path.ok()) return std::nullopt;
+    const std::size_t separator = path.value.find_last_of(L"\\/:");
+    directories.push_back(separator == std::wstring::npos ? L"."
+                                                          : path.value.substr(0, separator + 1));
+    name = path.value.substr(separator == std::wstring::npos ? 0 : separator + 1);
+  } else {
+    // The current directory first, then the program's folder, then PATH.
+    directories.push_back(L".");
+    directories.insert(directories.end(), search_directories_.begin(), search_directories_.end());
+    name = WideFromDos(word);
+  }
+  if (name.empty()) return std::nullopt;
+  for (const std::wstring& directory : directories) {
+    if (has_extension) {
+      if (auto found = Search(directory, name, nullptr)) return found;
+      continue;
+    }
+    for (const wchar_t* extension : kProgramExtensions) {
+      if (auto found = Search(directory, name, extension)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+DosError Win32CommandRunner::Run(std::string_view command_line,
+                                 const std::function<void(std::string_view)>& output) {
+  if (command_line.size() > kLongestCommandLine) return ILLEGAL_FUNCTION_CALL;
+  std::size_t start = 0;
+  while (start < command_line.size() && IsBlank(command_line[start])) ++start;
+  std::size_t end = start;
+  while (end < command_line.size() && !IsBlank(command_line[end])) ++end;
+  if (end == start) return kOk;
+  const std::string_view word = command_line.substr(start, end - start);
+  const std::optional<std::wstring> program = FindProgram(word);
+  if (!program) {
+    output(kBadCommand);
+    return kOk;
+  }
+  std::wstring child_line = ChildCommandLine(*program, WideFromDos(command_line.substr(end)));
+
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Owned null_input;
+  null_input.handle = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
+  if (null_input.handle == INVALID_HANDLE_VALUE) return DosErrorFromWin32(GetLastError());
+  Owned output_read;
+  Owned output_write;
+  if (CreatePipe(&output_read.handle, &output_write.handle, &inherited, 0) == 0) {
+    return DosErrorFromWin32(GetLastError());
+  }
+  // Only the child's end is inherited.
+  SetHandleInformation(output_read.handle, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_input.handle;
+  startup.hStdOutput = output_write.handle;
+  startup.hStdError = output_write.handle;
+  PROCESS_INFORMATION child{};
+  if (CreateProcessW(nullptr, child_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child) == 0) {
+    // A program that is there but cannot be started is reported as the command interpreter
+    // reports a command it cannot run, and the run goes on.
+    const DWORD error = GetLastError();
+    output(std::string(word) + ": cannot execute: error " + std::to_string(error) + "\r\n");
+    return kOk;
+  }
+  Owned process;
+  process.handle = child.hProcess;
+  CloseHandle(child.hThread);
+  // Ours closed, the pipe ends when the child and whatever it started are done with it.
+  output_write.Reset();
+  null_input.Reset();
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    DWORD count = 0;
+    if (ReadFile(output_read.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &count,
+                 nullptr) == 0 ||
+        count == 0) {
+      break;
+    }
+    output(std::string_view(buffer.data(), count));
+  }
+  WaitForSingleObject(process.handle, INFINITE);
+  return kOk;
+}
+
+}  // namespace orb::platform

@@ -1,0 +1,625 @@
+#include "hosts/win32/win32_files.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dos/failures.h"
+#include "hosts/win32/win32_error_map.h"
+#include "hosts/win32/win32_text.h"
+
+namespace orb::platform {
+
+namespace {
+
+// DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
+constexpr FileHandle kFirstHandle = 5;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The attribute bits a DOS find record carries; the rest of Windows' are its own.
+constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_ARCHIVE;
+
+// A directory as GetFileAttributesW takes it: "" and "X:" are current directories.
+std::wstring DirectoryProbe(const std::wstring& directory) {
+  if (directory.empty()) return L".";
+  if (directory.back() == L':') return directory + L'.';
+  return directory;
+}
+
+bool IsDirectory(const std::wstring& directory) {
+  const DWORD attributes = GetFileAttributesW(DirectoryProbe(directory).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Whether drive `drive` (0 = A) has a root: asked of the root itself, not of GetLogicalDrives,
+// whose list is the mount manager's and may lag behind a drive mapped since it started.
+bool DriveExists(int drive) {
+  if (drive < 0 || drive >= 26) return false;
+  const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
+  const UINT type = GetDriveTypeW(root);
+  return type != DRIVE_NO_ROOT_DIR && type != DRIVE_UNKNOWN;
+}
+
+std::optional<Win32FileId> IdOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
+  return Win32FileId{information.dwVolumeSerialNumber,
+                     (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+std::optional<Win32FileId> IdOfPath(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<Win32FileId> id = IdOfHandle(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+// An entry that a wildcard name matched.
+struct Listed {
+  std::wstring name;  // as the directory holds it
+  std::string dos_name;
+  DWORD attributes = 0;
+};
+
+// The entries of a directory whose names match an 8.3 pattern, in byte order of their DOS
+// names; only those are kept, however large the directory. A name is matched in its code page
+// 437 form; one that has none matches no pattern. Windows' own wildcards are not used: its "*.?"
+// and "*.???" match other names than DOS's.
+DosResult<std::vector<Listed>> ListMatching(const std::wstring& directory,
+                                            std::string_view pattern) {
+  DosResult<std::vector<Listed>> result;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(JoinWindowsPath(directory, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+      result.error = DosErrorFromWin32(error, true);
+    }
+    return result;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::optional<std::string> dos_name = DosFromWide(name);
+    if (dos_name && Matches83(pattern, *dos_name)) {
+      result.value.push_back({std::wstring(name), *dos_name, found.dwFileAttributes});
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  // A folder that fails to be read to its end is a failure: never taken for a shorter folder.
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) result.error = DosErrorFromWin32(error);
+  std::sort(result.value.begin(), result.value.end(),
+            [](const Listed& a, const Listed& b) { return a.dos_name < b.dos_name; });
+  return result;
+}
+
+// Hidden and system files are what DOS leaves out of a search for ordinary files.
+bool IsHidden(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+bool IsOrdinaryFile(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+         !IsHidden(attributes);
+}
+
+std::uint8_t DosAttributeByte(DWORD attributes) {
+  return static_cast<std::uint8_t>(attributes & kDosAttributes);
+}
+
+// A disk that fills up takes part of a write before it refuses the rest. That part goes again,
+// so a log never keeps half a line; only when nobody has written behind it since.
+void TakeBack(HANDLE handle, LONGLONG start, std::size_t written) {
+  LARGE_INTEGER size{};
+  if (start < 0 || GetFileSizeEx(handle, &size) == 0) return;
+  if (size.QuadPart != start + static_cast<LONGLONG>(written)) return;
+  LARGE_INTEGER position{};
+  position.QuadPart = start;
+  if (SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) != 0) SetEndOfFile(handle);
+}
+
+}  // namespace
+
+struct Win32Files::Entry {
+  DWORD attributes = 0;
+
+  static std::optional<Entry> Of(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return Entry{attributes};
+  }
+  bool directory() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+  // DOS read-only; checked by us, since Windows programs run with rights that may write anyway
+  // (wine as root does).
+  bool read_only() const { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
+  bool special() const { return (attributes & FILE_ATTRIBUTE_DEVICE) != 0; }
+  bool hidden() const { return IsHidden(attributes); }
+};
+
+struct Win32Files::Resolved {
+  DosName name;
+  std::wstring directory;      // holds the last component: "" or "X:" for a current directory
+  std::wstring leaf;           // the last component as given; "" for none
+  std::optional<Entry> entry;  // the last component's entry, when it exists
+
+  std::wstring Path() const {
+    if (leaf.empty()) return DirectoryProbe(directory);
+    return JoinWindowsPath(directory, leaf);
+  }
+};
+
+Win32Files::Win32Files(FileRemover remove_file) : remove_file_(remove_file) {
+  wchar_t directory[MAX_PATH + 1] = {};
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, directory);
+  if (length >= 2 && length <= MAX_PATH && directory[1] == L':') {
+    const wchar_t letter = static_cast<wchar_t>(directory[0] & ~wchar_t{0x20});
+    if (letter >= L'A' && letter <= L'Z') process_drive_ = letter - L'A';
+  }
+  current_drive_ = process_drive_;
+}
+
+Win32Files::~Win32Files() {
+  for (const auto& [handle, file] : open_files_) CloseHandle(file.handle);
+}
+
+DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) const {
+  // Every call on a name starts here: an answer the system gave to an earlier call is not its.
+  ForgetSystemError();
+  DosResult<Resolved> result;
+  DosResult<DosName> parsed = ParseDosName(dos_name);
+  if (!parsed.ok()) {
+    result.error = parsed.error;
+    return result;
+  }
+  Resolved& resolved = result.value;
+  resolved.name = std::move(parsed.value);
+  int drive = current_drive_;
+  if (resolved.name.drive) {
+    drive = *resolved.name.drive - 'A';
+    if (!DriveExists(drive)) {
+      result.error = PATH_NOT_FOUND;
+      return result;
+    }
+  }
+  // "X:" names the current directory of drive X, as in DOS; the process's own drive needs none.
+  if (resolved.name.drive || drive != process_drive_) {
+    resolved.directory = {static_cast<wchar_t>(L'A' + drive), L':'};
+  }
+  if (resolved.name.rooted) resolved.directory += L'\\';
+  const std::vector<std::string>& components = resolved.name.components;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    // DOS has no wildcards in directory names.
+    if (HasWildcards(components[i])) {
+      result.error = PATH_NOT_FOUND;
+      return result;
+    }
+    resolved.directory = JoinWindowsPath(resolved.directory, WideFromDos(components[i]));
+  }
+  if (!IsDirectory(resolved.directory)) {
+    result.error = PATH_NOT_FOUND;
+    return result;
+  }
+  if (components.empty()) {
+    resolved.entry = Entry::Of(DirectoryProbe(resolved.directory));
+    return result;
+  }
+  resolved.leaf = WideFromDos(components.back());
+  if (!HasWildcards(components.back())) resolved.entry = Entry::Of(resolved.Path());
+  return result;
+}
+
+DosResult<Win32Files::Resolved> Win32Files::ResolveFile(std::string_view dos_name,
+                                                        DosError wildcard_error) const {
+  DosResult<Resolved> result = Resolve(dos_name);
+  if (!result.ok()) return result;
+  if (result.value.name.trailing_separator) {
+    result.error = PATH_NOT_FOUND;
+  } else if (result.value.leaf.empty()) {
+    result.error = PATH_FILE_ACCESS_ERROR;  // a root: a directory, never a file
+  } else if (HasWildcards(result.value.name.components.back())) {
+    result.error = wildcard_error;
+  }
+  return result;
+}
+
+DosResult<FileHandle> Win32Files::Open(const std::wstring& path, DWORD access, DWORD disposition,
+                                       bool append) {
+  HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The directory was found while resolving; when a new file cannot be made, it is gone.
+    return {kNoHandle, DosErrorFromWin32(GetLastError(), disposition != OPEN_EXISTING)};
+  }
+  return Adopt(handle, append);
+}
+
+DosResult<FileHandle> Win32Files::Adopt(HANDLE handle, bool append) {
+  // A console, a printer, a pipe: never a file of ours.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+  }
+  const std::optional<Win32FileId> id = IdOfHandle(handle);
+  if (!id) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return {kNoHandle, DosErrorFromWin32(error)};
+  }
+  FileHandle number = kFirstHandle;
+  while (open_files_.contains(number)) ++number;
+  open_files_[number] = {handle, *id, append};
+  return {number, kOk};
+}
+
+bool Win32Files::IsOpen(const Win32FileId& id) const {
+  return std::any_of(open_files_.begin(), open_files_.end(),
+                     [&](const auto& open_file) { return open_file.second.id == id; });
+}
+
+DosResult<FileHandle> Win32Files::OpenRead(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
+  const Entry& entry = *resolved.value.entry;
+  if (entry.directory() || entry.special()) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+  return Open(resolved.value.Path(), GENERIC_READ, OPEN_EXISTING, false);
+}
+
+DosResult<FileHandle> Win32Files::OpenForWriting(std::string_view dos_name, DWORD access,
+                                                 bool append) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  const std::optional<Entry>& entry = resolved.value.entry;
+  if (entry && (entry->directory() || entry->read_only() || entry->special())) {
+    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+  }
+  // OPEN_ALWAYS, and a truncation of our own for Create: CREATE_ALWAYS refuses a hidden file.
+  DosResult<FileHandle> opened = Open(resolved.value.Path(), access, OPEN_ALWAYS, append);
+  if (opened.ok() && !append && SetEndOfFile(open_files_.at(opened.value).handle) == 0) {
+    const DWORD error = GetLastError();
+    Close(opened.value);
+    return {kNoHandle, DosErrorFromWin32(error)};
+  }
+  return opened;
+}
+
+DosResult<FileHandle> Win32Files::Create(std::string_view dos_name) {
+  return OpenForWriting(dos_name, GENERIC_READ | GENERIC_WRITE, false);
+}
+
+DosResult<FileHandle> Win32Files::OpenAppend(std::string_view dos_name) {
+  return OpenForWriting(dos_name, GENERIC_WRITE, true);
+}
+
+DosResult<FileHandle> Win32Files::CreateTemporary(std::string_view dos_target,
+                                                  std::string& dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_target, BAD_FILE_NAME);
+  if (!resolved.ok()) return {kNoHandle, resolved.error};
+  const std::wstring& directory = resolved.value.directory;
+  Win32TemporaryFiles::RemoveStale(directory);
+  ending_events_.Hold();
+  std::wstring path;
+  std::string leaf;
+  HANDLE handle = temporary_maker_.Make(directory, path, leaf);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    ending_events_.Release();
+    // Every name drawn was taken.
+    if (error == ERROR_FILE_EXISTS) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {kNoHandle, DosErrorFromWin32(error, true)};
+  }
+  DosResult<FileHandle> opened = Adopt(handle, false);
+  if (!opened.ok()) {
+    DeleteFileW(path.c_str());
+    ending_events_.Release();
+    return opened;
+  }
+  dos_name = std::string(DirectoryPart(dos_target)) + leaf;
+  temporaries_[dos_name] = {path, open_files_.at(opened.value).id};
+  return opened;
+}
+
+DosResult<std::size_t> Win32Files::Read(FileHandle file, std::span<char> buffer) {
+  ForgetSystemError();
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
+  DWORD count = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+  if (ReadFile(open_file->second.handle, buffer.data(), wanted, &count, nullptr) == 0) {
+    return {0, DosErrorFromWin32(GetLastError())};
+  }
+  return {count, kOk};
+}
+
+DosError Win32Files::Write(FileHandle file, std::string_view bytes) {
+  ForgetSystemError();
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  HANDLE handle = open_file->second.handle;
+  LARGE_INTEGER start{};
+  // Appending: after the last byte, whoever else has written meanwhile.
+  if (SetFilePointerEx(handle, LARGE_INTEGER{}, &start,
+                       open_file->second.append ? FILE_END : FILE_CURRENT) == 0) {
+    return DosErrorFromWin32(GetLastError());
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (WriteFile(handle, bytes.data() + done, wanted, &count, nullptr) != 0 && count > 0) {
+      done += count;
+      continue;
+    }
+    // A count of 0 is the disk taking nothing and saying nothing: no room.
+    const DWORD error = GetLastError();
+    const DosError failure =
+        count == 0 && error == ERROR_SUCCESS ? DISK_FULL : DosErrorFromWin32(error);
+    if (done > 0) TakeBack(handle, start.QuadPart, done);
+    return failure == kOk ? DISK_FULL : failure;
+  }
+  return kOk;
+}
+
+DosError Win32Files::Commit(FileHandle file) {
+  ForgetSystemError();
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (FlushFileBuffers(open_file->second.handle) == 0) return DosErrorFromWin32(GetLastError());
+  return kOk;
+}
+
+DosError Win32Files::Close(FileHandle file) {
+  ForgetSystemError();
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  HANDLE handle = open_file->second.handle;
+  open_files_.erase(open_file);
+  if (CloseHandle(handle) == 0) return DosErrorFromWin32(GetLastError());
+  return kOk;
+}
+
+DosError Win32Files::DeleteEntry(const std::wstring& path, const Entry& entry) {
+  if (entry.directory() || entry.read_only() || entry.special()) return PATH_FILE_ACCESS_ERROR;
+  const std::optional<Win32FileId> id = IdOfPath(path);
+  // Our files are open with sharing for deletion; DOS refuses to delete an open file.
+  if (id && IsOpen(*id)) return FILE_ALREADY_OPEN;
+  if (remove_file_(path.c_str()) == 0) return DosErrorFromWin32(GetLastError());
+  if (id && ForgetTemporary(*id)) ending_events_.Release();
+  return kOk;
+}
+
+DosError Win32Files::Delete(std::string_view dos_pattern) {
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  // A deletion in a directory that does not exist simply matches nothing.
+  if (!resolved.ok()) return resolved.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved.error;
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator || target.leaf.empty()) return FILE_NOT_FOUND;
+  const std::string& pattern = target.name.components.back();
+  if (!HasWildcards(pattern)) {
+    if (!target.entry) return FILE_NOT_FOUND;
+    const std::wstring path = target.Path();
+    if (target.entry->hidden()) {
+      const std::optional<Win32FileId> id = IdOfPath(path);
+      const bool ours = id && std::any_of(temporaries_.begin(), temporaries_.end(),
+                                          [&](const auto& t) { return t.second.id == *id; });
+      if (!ours) return FILE_NOT_FOUND;
+    }
+    return DeleteEntry(path, *target.entry);
+  }
+  const DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
+  if (!listed.ok()) return listed.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : listed.error;
+  bool matched = false;
+  for (const Listed& found : listed.value) {
+    if (!IsOrdinaryFile(found.attributes)) continue;
+    matched = true;
+    // DOS stops at the first file it may not delete; the ones before it are gone already.
+    const DosError error =
+        DeleteEntry(JoinWindowsPath(target.directory, found.name), Entry{found.attributes});
+    if (error != kOk) return error;
+  }
+  return matched ? kOk : FILE_NOT_FOUND;
+}
+
+DosError Win32Files::Rename(std::string_view from, std::string_view to) {
+  std::wstring source_path;
+  bool temporary = false;
+  if (const Temporary* made = FindTemporary(from)) {
+    source_path = made->path;
+    temporary = true;
+  } else {
+    const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
+    if (!source.ok()) return source.error;
+    if (!source.value.entry) return FILE_NOT_FOUND;
+    source_path = source.value.Path();
+  }
+  const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
+  if (!target.ok()) return target.error;
+  const std::optional<Entry>& replaced = target.value.entry;
+  if (replaced && (replaced->directory() || replaced->read_only() || replaced->special())) {
+    return PATH_FILE_ACCESS_ERROR;
+  }
+  const std::optional<Win32FileId> source_id = IdOfPath(source_path);
+  // Under its new name a save's file is an ordinary one.
+  if (temporary) {
+    const DWORD attributes = GetFileAttributesW(source_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesW(source_path.c_str(),
+                         (attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN}) | FILE_ATTRIBUTE_ARCHIVE);
+    }
+  }
+  if (MoveFileExW(source_path.c_str(), target.value.Path().c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    const DWORD error = GetLastError();
+    if (temporary) {
+      SetFileAttributesW(source_path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    return DosErrorFromWin32(error);
+  }
+  if (source_id && ForgetTemporary(*source_id)) ending_events_.Release();
+  return kOk;
+}
+
+DosError Win32Files::MakeDirectory(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
+  if (!resolved.ok()) return resolved.error;
+  if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
+  if (CreateDirectoryW(resolved.value.Path().c_str(), nullptr) == 0) {
+    return DosErrorFromWin32(GetLastError(), true);
+  }
+  return kOk;
+}
+
+DosResult<std::uint8_t> Win32Files::FindFirst(std::string_view dos_pattern,
+                                              std::uint8_t attributes) {
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  if (!resolved.ok()) return {0, resolved.error};
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
+  if (target.leaf.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry of its own
+  const auto wanted = [attributes](DWORD found) {
+    if ((found & FILE_ATTRIBUTE_DEVICE) != 0) return false;
+    if ((found & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & attr::kDirectory)) return false;
+    if (IsHidden(found) && !(attributes & attr::kHidden)) return false;
+    return true;
+  };
+  const std::string& pattern = target.name.components.back();
+  if (!HasWildcards(pattern)) {
+    if (!target.entry || !wanted(target.entry->attributes)) return {0, FILE_NOT_FOUND};
+    return {DosAttributeByte(target.entry->attributes), kOk};
+  }
+  const DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
+  if (!listed.ok()) return {0, listed.error};
+  for (const Listed& found : listed.value) {
+    if (wanted(found.attributes)) return {DosAttributeByte(found.attributes), kOk};
+  }
+  return {0, FILE_NOT_FOUND};
+}
+
+DosResult<std::vector<FoundFile>> Win32Files::FindFiles(std::string_view dos_pattern) {
+  DosResult<std::vector<FoundFile>> result;
+  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+  if (!resolved.ok()) {
+    if (resolved.error != PATH_NOT_FOUND) result.error = resolved.error;
+    return result;
+  }
+  const Resolved& target = resolved.value;
+  if (target.name.trailing_separator || target.leaf.empty()) return result;
+  const std::string& pattern = target.name.components.back();
+  if (!HasWildcards(pattern)) {
+    if (!target.entry || !IsOrdinaryFile(target.entry->attributes)) return result;
+    // The name as the directory holds it.
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(target.Path().c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return result;
+    FindClose(search);
+    if (const std::optional<std::string> dos_name = DosFromWide(found.cFileName)) {
+      result.value.push_back({*dos_name, DosAttributeByte(found.dwFileAttributes)});
+    }
+    return result;
+  }
+  DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
+  if (!listed.ok()) {
+    if (listed.error != PATH_NOT_FOUND) result.error = listed.error;
+    return result;
+  }
+  for (Listed& found : listed.value) {
+    if (!IsOrdinaryFile(found.attributes)) continue;
+    result.value.push_back({std::move(found.dos_name), DosAttributeByte(found.attributes)});
+  }
+  return result;
+}
+
+int Win32Files::CurrentDrive() {
+  return current_drive_;
+}
+
+void Win32Files::SelectDrive(int drive) {
+  if (DriveExists(drive)) {
+    current_drive_ = drive;
+  }
+}
+
+DosResult<std::wstring> Win32Files::WindowsPath(std::string_view dos_name) {
+  const DosResult<Resolved> resolved = Resolve(dos_name);
+  if (!resolved.ok()) return {{}, resolved.error};
+  std::wstring path = resolved.value.Path();
+  if (resolved.value.name.trailing_separator && path.back() != L'\\') path += L'\\';
+  return {path, kOk};
+}
+
+DosResult<std::string> Win32Files::HostPath(std::string_view dos_name) {
+  const DosResult<std::wstring> path = WindowsPath(dos_name);
+  if (!path.ok()) return {{}, path.error};
+  return {Utf8FromWide(path.value), kOk};
+}
+
+FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
+  FailedFile failed;
+  // The answer first: resolving the name is a call of its own.
+  if (const std::uint32_t code = LastSystemError(); code != 0) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length > 0 && text != nullptr) {
+      std::wstring answer(text, length);
+      // "Access is denied.\r\n": one line, without its end.
+      while (!answer.empty() && (answer.back() == L'\n' || answer.back() == L'\r' ||
+                                 answer.back() == L' ' || answer.back() == L'.')) {
+        answer.pop_back();
+      }
+      failed.answer = Utf8FromWide(answer);
+    }
+    if (text != nullptr) LocalFree(text);
+  }
+  const DosResult<std::wstring> path = WindowsPath(dos_name);
+  if (!path.ok()) return failed;
+  const DWORD needed = GetFullPathNameW(path.value.c_str(), 0, nullptr, nullptr);
+  std::wstring whole(needed, L'\0');
+  const DWORD written =
+      needed > 0 ? GetFullPathNameW(path.value.c_str(), needed, whole.data(), nullptr) : 0;
+  whole.resize(written > 0 && written < needed ? written : 0);
+  failed.host_path = Utf8FromWide(whole.empty() ? path.value : whole);
+  return failed;
+}
+
+const Win32Files::Temporary* Win32Files::FindTemporary(std::string_view dos_name) const {
+  const auto found = temporaries_.find(dos_name);
+  return found == temporaries_.end() ? nullptr : &found->second;
+}
+
+bool Win32Files::ForgetTemporary(const Win32FileId& id) {
+  return std::erase_if(temporaries_, [&](const auto& t) { return t.second.id == id; }) > 0;
+}
+
+// Delete knows the temporaries this object made, hidden as they are.
+DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
+  DosError error = FILE_NOT_FOUND;
+  if (const Temporary* made = FindTemporary(dos_name)) {
+    const std::wstring path = made->path;
+    const std::optional<Entry> entry = Entry::Of(path);
+    if (entry) error = DeleteEntry(path, *entry);
+  } else {
+    error = Delete(dos_name);
+  }
+  // Removed or not, the save is over; the program must not stay deaf to the ending events.
+  ending_events_.Release();
+  return error;
+}
+
+}  // namespace orb::platform
