@@ -154,7 +154,8 @@ class ProcessInfo {
   // The running program file's full path in DOS form ("\OPT\ORB\orb"), case as on the host;
   // nothing when the host cannot tell.
   virtual std::optional<std::string> ProgramPath() = 0;
-  // The arguments after the program name, joined by one blank each.
+  // The command tail: on POSIX the arguments after the program name, joined by one blank each;
+  // on Windows the raw rest of the command line after the program name, as DOS gave it.
   virtual std::string CommandLine() = 0;
 };
 
