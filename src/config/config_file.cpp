@@ -7,6 +7,8 @@ namespace orb {
 
 Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& open_file) {
   open_file = files.OpenRead(path);
+  // A recovery that the failed open ended wants nothing read.
+  if (files.traps().ending()) return {};
   FileByteSource bytes(files, open_file);
   ItemSource source(bytes);
   Config config = ReadConfigItems(source, files.traps());
