@@ -20,8 +20,8 @@ Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& 
 bool WriteConfig(DosFiles& files, std::string_view path, const Config& config) {
   std::string bytes;
   for (const std::string* field :
-       {&config.NodelistPath, &config.DestinationPath, &config.NodelistName, &config.ArchiverType,
-        &config.ArchiverOptions}) {
+       {&config.nodelist_path, &config.destination_path, &config.nodelist_name,
+        &config.archiver_type, &config.archiver_options}) {
     bytes += *field;
     bytes += "\r\n";
   }

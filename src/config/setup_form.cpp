@@ -132,9 +132,9 @@ bool Form::Start() {
     platform::FileHandle config_file = platform::kNoHandle;
     const Config read = ReadConfig(files_, config_path_, config_file);
     if (traps_.ending()) return false;
-    const std::array<const std::string*, 5> values{&read.NodelistPath, &read.DestinationPath,
-                                                   &read.NodelistName, &read.ArchiverType,
-                                                   &read.ArchiverOptions};
+    const std::array<const std::string*, 5> values{&read.nodelist_path, &read.destination_path,
+                                                   &read.nodelist_name, &read.archiver_type,
+                                                   &read.archiver_options};
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       fields_[i] = PadToWidth(*values[i], kFields[i].width);
     }

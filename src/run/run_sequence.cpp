@@ -85,7 +85,7 @@ bool ApplyNodelistOption(platform::Console& console, ActivityLog& log,
                    " Invalid Usage Of -Nodelist:<FileName>!");
       return false;
     case OptionValueResult::Taken:
-      settings.NodelistName = value.value;
+      settings.nodelist_name = value.value;
       break;
   }
   return true;
@@ -186,22 +186,22 @@ RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
 
   console.Color(colour::YELLOW, 0);
   console.Print("");
-  console.Print("Path To NodeList: " + platform::UpperCase(config.NodelistPath));
-  console.Print("   NodeList Name: " + platform::UpperCase(config.NodelistName));
-  console.Print("Compression Type: " + platform::UpperCase(config.ArchiverType));
+  console.Print("Path To NodeList: " + platform::UpperCase(config.nodelist_path));
+  console.Print("   NodeList Name: " + platform::UpperCase(config.nodelist_name));
+  console.Print("Compression Type: " + platform::UpperCase(config.archiver_type));
   console.Print("Path To Store Compressed NodeList: " +
-                platform::UpperCase(config.DestinationPath));
+                platform::UpperCase(config.destination_path));
   console.Print("");
-  log.LogLine(" Searching For: " + platform::UpperCase(config.NodelistName));
+  log.LogLine(" Searching For: " + platform::UpperCase(config.nodelist_name));
   if (traps.ending()) return recovered();
 
   // Both checks are made, so both reports can appear.
   const bool nodelist_missing = DirectoryMissing(
-      traps, console, log, devices.host.files, config.NodelistPath,
+      traps, console, log, devices.host.files, config.nodelist_path,
       {"Path To NodeList Does Not Exist!", " Path To Nodelist Does Not Exist! - "});
   if (traps.ending()) return recovered();
   const bool destination_missing =
-      DirectoryMissing(traps, console, log, devices.host.files, config.DestinationPath,
+      DirectoryMissing(traps, console, log, devices.host.files, config.destination_path,
                        {"Path To Store Compressed NodeList Does Not Exist!",
                         " Path To Store Compressed NodeList Does Not Exist! - "});
   if (traps.ending()) return recovered();
