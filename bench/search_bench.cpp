@@ -81,8 +81,8 @@ class SearchHost {
  public:
   explicit SearchHost(const NodelistFolder& folder) : files_(testing::DriveDAt(folder.Host())) {
     clock_.rtc_date = {0x19, 0x96, 0x12, 0x31, false};  // day 366
-    config_.NodelistPath = "D:\\NL\\";
-    config_.NodelistName = "NODELIST";
+    config_.nodelist_path = "D:\\NL\\";
+    config_.nodelist_name = "NODELIST";
   }
   // True when the search found nothing, as it must here.
   bool MissSearch() {

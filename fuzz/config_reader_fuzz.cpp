@@ -111,8 +111,8 @@ Outcome ReadConfigItems(std::string_view bytes, bool short_pieces) {
   orb::ItemSource source(from.source());
   try {
     const orb::Config config = orb::ReadConfigItems(source, reader.traps);
-    outcome.items = {config.NodelistPath, config.DestinationPath, config.NodelistName,
-                     config.ArchiverType, config.ArchiverOptions};
+    outcome.items = {config.nodelist_path, config.destination_path, config.nodelist_name,
+                     config.archiver_type, config.archiver_options};
     for (const std::string& item : outcome.items) CheckItem(item);
   } catch (const Trapped& trapped) {
     outcome.failure = trapped.number;

@@ -7,11 +7,11 @@
 namespace orb {
 
 struct Config {
-  std::string NodelistPath;     // ends in "\"
-  std::string DestinationPath;  // ends in "\"
-  std::string NodelistName;
-  std::string ArchiverType;  // "ZIP" or "ARC"
-  std::string ArchiverOptions;
+  std::string nodelist_path;     // ends in "\"
+  std::string destination_path;  // ends in "\"
+  std::string nodelist_name;
+  std::string archiver_type;  // "ZIP" or "ARC"
+  std::string archiver_options;
 };
 
 // Field widths in the file and in the setup form.

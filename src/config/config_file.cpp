@@ -7,6 +7,8 @@ namespace orb {
 
 Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& open_file) {
   open_file = files.OpenRead(path);
+  // A recovery that the failed open ended wants nothing read.
+  if (files.traps().ending()) return {};
   FileByteSource bytes(files, open_file);
   ItemSource source(bytes);
   Config config = ReadConfigItems(source, files.traps());
@@ -18,8 +20,8 @@ Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& 
 bool WriteConfig(DosFiles& files, std::string_view path, const Config& config) {
   std::string bytes;
   for (const std::string* field :
-       {&config.NodelistPath, &config.DestinationPath, &config.NodelistName, &config.ArchiverType,
-        &config.ArchiverOptions}) {
+       {&config.nodelist_path, &config.destination_path, &config.nodelist_name,
+        &config.archiver_type, &config.archiver_options}) {
     bytes += *field;
     bytes += "\r\n";
   }

@@ -112,11 +112,11 @@ std::string ReadItem(ItemSource& source, TrapDispatcher& traps) {
 
 Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps) {
   Config config;
-  config.NodelistPath = ReadItem(source, traps);
-  config.DestinationPath = ReadItem(source, traps);
-  config.NodelistName = ReadItem(source, traps);
-  config.ArchiverType = ReadItem(source, traps);
-  config.ArchiverOptions = ReadItem(source, traps);
+  config.nodelist_path = ReadItem(source, traps);
+  config.destination_path = ReadItem(source, traps);
+  config.nodelist_name = ReadItem(source, traps);
+  config.archiver_type = ReadItem(source, traps);
+  config.archiver_options = ReadItem(source, traps);
   return config;
 }
 

@@ -91,10 +91,11 @@ class Form {
         keyboard_(host.keyboard),
         device_{host.video, host.display, host.timer} {}
 
-  [[noreturn]] void Run();
+  Outcome Run();
 
  private:
-  void Start();
+  // False when the configuration recovery has ended the form.
+  bool Start();
   void Draw();
   // Applies the rule of the field just left; false sends the form back to edit it again.
   bool ApplyRule(std::size_t field);
@@ -110,7 +111,7 @@ class Form {
     console_.Flush();
     keyboard_.PauseUnlessKey(kPauseMilliseconds);
   }
-  [[noreturn]] void Save();
+  Outcome Save();
 
   platform::Host& host_;
   platform::Console& console_;
@@ -123,21 +124,23 @@ class Form {
   std::array<std::string, 5> fields_;
 };
 
-void Form::Start() {
+bool Form::Start() {
   SetEditorOptions(options_, "", true, false, true, true);
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = std::string(kFields[i].width, ' ');
   if (FileExists(host_.files, config_path_)) {
     ArmConfigurationRecovery(traps_, console_, keyboard_, files_, config_path_);
     platform::FileHandle config_file = platform::kNoHandle;
     const Config read = ReadConfig(files_, config_path_, config_file);
-    const std::array<const std::string*, 5> values{&read.NodelistPath, &read.DestinationPath,
-                                                   &read.NodelistName, &read.ArchiverType,
-                                                   &read.ArchiverOptions};
+    if (traps_.ending()) return false;
+    const std::array<const std::string*, 5> values{&read.nodelist_path, &read.destination_path,
+                                                   &read.nodelist_name, &read.archiver_type,
+                                                   &read.archiver_options};
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       fields_[i] = PadToWidth(*values[i], kFields[i].width);
     }
   }
   FlushKeyboard(keyboard_);
+  return true;
 }
 
 void Form::Draw() {
@@ -220,7 +223,7 @@ bool Form::ApplyRule(std::size_t field) {
   }
 }
 
-void Form::Save() {
+Outcome Form::Save() {
   // A save that fails is reported as it is; no trap of the form may take it for something else.
   traps_.Arm(Trap::None);
   console_.Color(7, 0);
@@ -230,10 +233,10 @@ void Form::Save() {
   PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
   PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
   WriteUsageList(console_);
-  throw ProgramEnd{ExitStatus::Done};
+  return Outcome::SetupSaved;
 }
 
-void Form::Run() {
+Outcome Form::Run() {
   // The form uses rows 1 to 24; a terminal that cannot show them all gets a message that fits
   // its width instead.
   const auto size = host_.streams.TerminalSize();
@@ -246,9 +249,9 @@ void Form::Run() {
          WrapToWidth(message, std::min(size->first, platform::VideoMemory::kColumns))) {
       console_.Print(line);
     }
-    throw ProgramEnd{ExitStatus::Configuration};
+    return Outcome::NoAnswer;
   }
-  Start();
+  if (!Start()) return traps_.TakeEnd();
   Draw();
   std::size_t field = 0;
   for (;;) {
@@ -262,7 +265,7 @@ void Form::Run() {
     if (!ApplyRule(field)) continue;
     switch (edit.exit_code) {
       case field_exit::kEsc:
-        Save();
+        return Save();
       case field_exit::kUp:
         field = (field + fields_.size() - 1) % fields_.size();
         break;
@@ -290,9 +293,9 @@ bool NormalizeDirField(std::string& field) {
   return true;
 }
 
-void SetupForm(platform::Host& host, platform::Console& console, TrapDispatcher& traps,
-               DosFiles& files, std::string_view config_path) {
-  Form(host, console, traps, files, config_path).Run();
+Outcome SetupForm(platform::Host& host, platform::Console& console, TrapDispatcher& traps,
+                  DosFiles& files, std::string_view config_path) {
+  return Form(host, console, traps, files, config_path).Run();
 }
 
 }  // namespace orb

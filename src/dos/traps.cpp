@@ -57,7 +57,17 @@ void TrapDispatcher::SetHandler(Trap trap, Handler handler) {
 void TrapDispatcher::Stop(const Failure& failure) {
   in_progress_ = true;
   if (fatal_stop_) fatal_stop_(failure);
-  throw ProgramEnd{ExitStatus::Failure};
+  throw ProgramEnd{Outcome::Failure};
+}
+
+void TrapDispatcher::EndWith(Outcome outcome) {
+  end_ = outcome;
+  ending_ = true;
+}
+
+Outcome TrapDispatcher::TakeEnd() {
+  ending_ = false;
+  return end_;
 }
 
 void TrapDispatcher::Fail(int number, CodeLocation where) {
@@ -65,6 +75,8 @@ void TrapDispatcher::Fail(int number, CodeLocation where) {
 }
 
 void TrapDispatcher::Raise(int number, CodeLocation where, std::string cause) {
+  // The steps are on their way out with the recorded outcome: the failed call has no effect.
+  if (ending_) return;
   const Failure failure{number, where, std::move(cause)};
   const Handler* handler = nullptr;
   switch (armed_) {

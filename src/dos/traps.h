@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/exit_status.h"
+#include "dos/outcome.h"
 
 namespace orb {
 
@@ -35,21 +35,19 @@ struct Failure {
   std::string cause;
 };
 
-// Ends the program with `status`; caught in the dispatch so files close.
+// Ends the program from where no step can return: the fatal stop, a key that can never come.
+// Caught in the dispatch, so files close.
 struct ProgramEnd {
-  explicit ProgramEnd(ExitStatus end) : status(end) {}
-  ExitStatus status;
-};
-// Continues at the start of the setup form, which then edits the named file; caught in the
-// dispatch.
-struct RestartSetup {
-  std::string config_path;
+  explicit ProgramEnd(Outcome end) : outcome(end) {}
+  Outcome outcome;
 };
 
 class TrapDispatcher {
  public:
   // A handler returns to resume: the failed call then returns with no effect and its caller goes
-  // on. To transfer control it throws ProgramEnd or RestartSetup.
+  // on. A handler that ends the steps records their outcome (EndWith) and returns: from then on
+  // every failure is passed over, while the steps, which look at ending() after each call that
+  // can reach it, return. The fatal stop throws ProgramEnd.
   using Handler = std::function<void(const Failure&)>;
 
   // The fatal stop takes every failure that no trap takes; it must not return.
@@ -58,6 +56,12 @@ class TrapDispatcher {
   void Arm(Trap trap) { armed_ = trap; }
   void SetHandler(Trap trap, Handler handler);
   bool handler_in_progress() const { return in_progress_; }
+
+  // The outcome a handler has ended the steps with; until it is taken, no failure is trapped.
+  void EndWith(Outcome outcome);
+  bool ending() const { return ending_; }
+  // The recorded outcome, and the traps work again.
+  Outcome TakeEnd();
 
   void Raise(int number, CodeLocation where = CodeLocation::Here(), std::string cause = {});
   // A failure that no trap takes, whichever is armed: the fatal stop reports it, and the
@@ -73,6 +77,8 @@ class TrapDispatcher {
   Handler directory_creation_;
   Trap armed_ = Trap::None;
   bool in_progress_ = false;
+  bool ending_ = false;
+  Outcome end_ = Outcome::Failure;
 };
 
 }  // namespace orb

@@ -81,7 +81,6 @@ void WriteUsageList(platform::Console& console) {
 
 void ShowUsage(platform::Console& console) {
   WriteUsageList(console);
-  throw ProgramEnd{ExitStatus::Done};
 }
 
 void ShowOptionHelp(platform::Console& console, std::string_view command_tail) {
@@ -93,13 +92,12 @@ void ShowOptionHelp(platform::Console& console, std::string_view command_tail) {
     console.Print("");
     console.Color(colour::YELLOW, 0);
     for (const std::string_view line : page.description) console.Print(line);
-    throw ProgramEnd{ExitStatus::Done};
+    return;
   }
   console.Print("");
   console.Beep();
   console.Color(colour::YELLOW, 0);
   console.Print("Invalid Help Option Specified!");
-  throw ProgramEnd{ExitStatus::Done};
 }
 
 void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard) {
@@ -123,7 +121,6 @@ void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboar
   // The key is left unread, for whatever runs next.
   console.Flush();
   keyboard.AwaitInputUnread();
-  throw ProgramEnd{ExitStatus::Done};
 }
 
 }  // namespace orb

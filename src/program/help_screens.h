@@ -1,5 +1,5 @@
-// The usage screen, the option help pages and the planned-features page. Each ends the program
-// (ProgramEnd).
+// The usage screen, the option help pages and the planned-features page. After each the run
+// ends (Outcome::HelpShown).
 #pragma once
 
 #include <string_view>
@@ -13,10 +13,10 @@ namespace orb {
 // The options list, placed row by row; rows 1-3, 5, 7 and 16 stay as they were.
 void WriteUsageList(platform::Console& console);
 
-[[noreturn]] void ShowUsage(platform::Console& console);
+void ShowUsage(platform::Console& console);
 // The page of the first option word the command tail names.
-[[noreturn]] void ShowOptionHelp(platform::Console& console, std::string_view command_tail);
+void ShowOptionHelp(platform::Console& console, std::string_view command_tail);
 // Waits for a key, which it leaves unread for the next program, before it ends.
-[[noreturn]] void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard);
+void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard);
 
 }  // namespace orb

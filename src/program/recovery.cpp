@@ -19,15 +19,15 @@ constexpr int kReference = 0;
 void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
                               platform::Keyboard& keyboard, DosFiles& files,
                               std::string config_path) {
-  traps.SetHandler(Trap::Configuration,
-                   [&console, &keyboard, &files, path = std::move(config_path)](const Failure&) {
-                     InvalidConfigRecovery(console, keyboard, files, path);
-                   });
+  traps.SetHandler(Trap::Configuration, [&traps, &console, &keyboard, &files,
+                                         path = std::move(config_path)](const Failure&) {
+    traps.EndWith(InvalidConfigRecovery(console, keyboard, files, path));
+  });
   traps.Arm(Trap::Configuration);
 }
 
-void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
-                           DosFiles& files, std::string_view config_path) {
+Outcome InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
+                              DosFiles& files, std::string_view config_path) {
   // The reader may have left the file open; while it is, it could not be deleted.
   files.CloseOpenedAs(config_path);
   console.Beep();
@@ -35,10 +35,10 @@ void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keybo
   console.Print("\xFE Invalid Config File!");
   console.Print("\xFE Delete Config File & Run Setup (Y/N)?");
   console.Print(config_path);
-  if (!AskYesNo(console, keyboard)) throw ProgramEnd{ExitStatus::Configuration};
+  if (!AskYesNo(console, keyboard)) return Outcome::SettingsUnusable;
   // A failure here is one inside the handler: the fatal stop.
   files.Delete(config_path);
-  throw RestartSetup{std::string(config_path)};
+  return Outcome::SetupWanted;
 }
 
 void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard,
@@ -51,7 +51,7 @@ void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard
   log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
               " REFERENCE: " + ReportNumber(kReference));
   FatalStop(console, keyboard, streams, failure);
-  throw ProgramEnd{ExitStatus::Failure};
+  throw ProgramEnd{Outcome::Failure};
 }
 
 }  // namespace orb

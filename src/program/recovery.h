@@ -13,15 +13,16 @@
 namespace orb {
 
 // Arms the configuration trap for the file at `config_path`: from now on any failure goes to
-// InvalidConfigRecovery for that file.
+// InvalidConfigRecovery for that file, and the steps end with its outcome
+// (TrapDispatcher::EndWith).
 void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
                               platform::Keyboard& keyboard, DosFiles& files,
                               std::string config_path);
 
-// Any failure while the configuration is read and used: offers to delete the file and start the
-// setup form afresh on it (RestartSetup), or ends the program.
-[[noreturn]] void InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
-                                        DosFiles& files, std::string_view config_path);
+// Any failure while the configuration is read and used: offers to delete the file, for the setup
+// form to make it afresh (SetupWanted); declined, the settings are unusable.
+Outcome InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
+                              DosFiles& files, std::string_view config_path);
 
 // From the archive step on: "File not found" is passed over; any other failure is reported,
 // logged and ends in the fatal stop.

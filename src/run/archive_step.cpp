@@ -66,10 +66,9 @@ void HandOn(DosFiles& files, ActivityLog& log, const std::vector<std::string>& o
 }  // namespace
 
 ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                               ActivityLog& log, platform::CommandRunner& runner, Config& settings,
-                               RunState& run) {
+                               ActivityLog& log, platform::CommandRunner& runner,
+                               const Config& config, RunState& run) {
   traps.Arm(Trap::UnrecoverableError);
-  Config& config = settings;
 
   // The last run's batch goes before this run removes a file it may name, so that no batch ever
   // names a file that is gone: before a nodelist is zapped, and before the archiver runs (old
@@ -81,11 +80,13 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     files.Delete(HANDOFF_BATCH_NAME);
   };
   if (run.zap_nl_requested) {
-    ZapNL(files, log, config.NodelistPath, config.NodelistName, run.day_text, drop_batch);
+    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text, drop_batch);
   }
-  if (!IsAllBlank(config.ArchiverOptions)) config.ArchiverOptions += " ";
+  // The options as the command line takes them, followed by a blank; the run's settings stay.
+  std::string options = config.archiver_options;
+  if (!IsAllBlank(options)) options += " ";
 
-  const std::string type = platform::UpperCase(config.ArchiverType);
+  const std::string type = platform::UpperCase(config.archiver_type);
   if (type != "ZIP" && type != "ARC") {
     console.Beep();
     console.Print("");
@@ -97,17 +98,15 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   const bool zip = type == "ZIP";
   const ArchiverKind kind = zip ? ArchiverKind::Zip : ArchiverKind::Arc;
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
-  if (!zip && IsAllBlank(config.ArchiverOptions)) {
-    config.ArchiverOptions = ARC_DEFAULT_OPTIONS;
-  }
-  const std::string archive_file_name = config.NodelistName + "." + extension;
+  if (!zip && IsAllBlank(options)) options = ARC_DEFAULT_OPTIONS;
+  const std::string archive_file_name = config.nodelist_name + "." + extension;
 
-  const ArchiveTarget target{kind, config.DestinationPath + archive_file_name,
-                             config.NodelistPath + run.nodelist_file_name};
+  const ArchiveTarget target{kind, config.destination_path + archive_file_name,
+                             config.nodelist_path + run.nodelist_file_name};
   const std::string batch = HandoffBatch(run.nodelist_file_name, archive_file_name);
   const auto zap_old = [&] {
     if (!run.zap_old_requested) return std::vector<std::string>{};
-    return ZapOld(traps, files, log, config.DestinationPath + config.NodelistName, kind,
+    return ZapOld(traps, files, log, config.destination_path + config.nodelist_name, kind,
                   archive_file_name);
   };
 
@@ -127,8 +126,8 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   const std::vector<std::string> old_archives = zap_old();
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
-  const std::string command = archiver + " " + config.ArchiverOptions + config.DestinationPath +
-                              archive_file_name + " " + config.NodelistPath +
+  const std::string command = archiver + " " + options + config.destination_path +
+                              archive_file_name + " " + config.nodelist_path +
                               run.nodelist_file_name;
   console.Color(colour::YELLOW, 0);
   console.Print("Compressing: " + run.nodelist_file_name);

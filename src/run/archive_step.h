@@ -33,11 +33,11 @@ inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 // How the archive step ended, when it ended by itself.
 enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive };
 
-// Arms the unrecoverable-error trap, then zaps, compresses and hands off. `settings` are the
-// run's own: the archiver options may change in them.
+// Arms the unrecoverable-error trap, then zaps, compresses and hands off with the run's settings,
+// which it leaves as they are; what it learns goes into `run`.
 ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                               ActivityLog& log, platform::CommandRunner& runner, Config& settings,
-                               RunState& run);
+                               ActivityLog& log, platform::CommandRunner& runner,
+                               const Config& config, RunState& run);
 
 // True when the archive holds this very nodelist (it reads back whole, with the nodelist's name,
 // size and CRC); then says so on the screen. An archive of a list that has changed since, or one

@@ -19,8 +19,8 @@ bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDisp
 
   for (bool first = true;; first = false) {
     run.day_text = DayText(run.day_number);
-    run.nodelist_file_name = config.NodelistName + "." + run.day_text;
-    const bool exists = FileExists(files, config.NodelistPath + run.nodelist_file_name);
+    run.nodelist_file_name = config.nodelist_name + "." + run.day_text;
+    const bool exists = FileExists(files, config.nodelist_path + run.nodelist_file_name);
     // Every try after the first rewrites the line of the one before.
     if (!first) console.Locate(console.row() - 1, 1);
     console.PrintText("Looking For: ");
@@ -33,7 +33,7 @@ bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDisp
       console.Color(colour::YELLOW, 0);
       return true;
     }
-    if (files.FindFirst(config.NodelistPath + run.nodelist_file_name, 0).ok()) {
+    if (files.FindFirst(config.nodelist_path + run.nodelist_file_name, 0).ok()) {
       console.Color(colour::LIGHT_GREEN, 0);
       console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");
       console.Beep();

@@ -1,5 +1,9 @@
 #include "run/run_sequence.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "config/config_file.h"
 #include "dos/dos_names.h"
 #include "dos/failures.h"
@@ -17,10 +21,9 @@ namespace orb {
 
 namespace {
 
-// Prints the lines of an option report in colour 10 and ends the run after its log line.
-[[noreturn]] void OptionReport(platform::Console& console, ActivityLog& log, bool invalid_name,
-                               std::initializer_list<std::string_view> lines,
-                               std::string_view log_text) {
+// Prints the lines of an option report in colour 10 and its log line; the run then ends.
+void OptionReport(platform::Console& console, ActivityLog& log, bool invalid_name,
+                  std::initializer_list<std::string_view> lines, std::string_view log_text) {
   console.Beep();
   console.Print("");
   if (invalid_name) {
@@ -30,24 +33,26 @@ namespace {
   console.Color(colour::LIGHT_GREEN, 0);
   for (const std::string_view line : lines) console.Print(line);
   log.LogLine(log_text);
-  throw ProgramEnd{ExitStatus::Configuration};
 }
 
-// The configuration file that -Config: names in the program directory; the run ends when the
-// option is malformed or the file does not exist.
-std::string ConfigOptionPath(platform::Console& console, ActivityLog& log,
-                             platform::FileServices& files, const StartValues& start) {
+// The configuration file that -Config: names in the program directory; none, and the run ends,
+// when the option is malformed or the file does not exist.
+std::optional<std::string> ConfigOptionPath(platform::Console& console, ActivityLog& log,
+                                            platform::FileServices& files,
+                                            const StartValues& start) {
   const OptionValue value = ParseOptionValue("-CONFIG:", start.command_tail);
   switch (value.result) {
     case OptionValueResult::Missing:
       OptionReport(console, log, false,
                    {"Invalid Usage Of -Config:<FileName>!", "Type ORB -Help -Config For More Help"},
                    " \xFE Invalid Usage Of -Config:<FileName>!");
+      return std::nullopt;
     case OptionValueResult::Invalid:
       OptionReport(console, log, true,
                    {"\xFE Invalid Usage Of -Config:<FileName>!",
                     "\xFE Type ORB -Help -Config For More Help"},
                    " Invalid Usage Of -Config:<FileName>!");
+      return std::nullopt;
     case OptionValueResult::Taken:
       break;
   }
@@ -59,10 +64,11 @@ std::string ConfigOptionPath(platform::Console& console, ActivityLog& log,
   console.Color(colour::LIGHT_GREEN, 0);
   console.Print("Config File: " + config_path);
   log.LogLine(" Specified Config File Not Found! Config File: " + config_path);
-  throw ProgramEnd{ExitStatus::Configuration};
+  return std::nullopt;
 }
 
-void ApplyNodelistOption(platform::Console& console, ActivityLog& log,
+// False when the option is malformed: the run ends.
+bool ApplyNodelistOption(platform::Console& console, ActivityLog& log,
                          std::string_view command_tail, Config& settings) {
   const OptionValue value = ParseOptionValue("-NodeList:", command_tail);
   switch (value.result) {
@@ -71,15 +77,18 @@ void ApplyNodelistOption(platform::Console& console, ActivityLog& log,
           console, log, false,
           {"Invalid Usage Of -Nodelist:<FileName>!", "Type ORB -Help -Nodelist For More Help"},
           " Invalid Usage Of -Nodelist:<FileName>!");
+      return false;
     case OptionValueResult::Invalid:
       OptionReport(console, log, true,
                    {"\xFE Invalid Usage Of -Nodelist:<FileName>!",
                     "\xFE Type ORB -Help -Nodelist For More Help"},
                    " Invalid Usage Of -Nodelist:<FileName>!");
+      return false;
     case OptionValueResult::Taken:
-      settings.NodelistName = value.value;
+      settings.nodelist_name = value.value;
       break;
   }
+  return true;
 }
 
 // The directory named by a setting less its final "\"; an empty setting has no character to
@@ -98,11 +107,13 @@ struct MissingReport {
   std::string_view log;  // followed by the setting
 };
 
-// Checks one configured directory; true when it is missing.
+// Checks one configured directory; true when it is missing. False when the configuration
+// recovery has ended the run.
 bool DirectoryMissing(TrapDispatcher& traps, platform::Console& console, ActivityLog& log,
                       platform::FileServices& files, const std::string& setting,
                       const MissingReport& report) {
-  if (DirExists(files, WithoutLastCharacter(traps, setting))) return false;
+  const std::string directory = WithoutLastCharacter(traps, setting);
+  if (traps.ending() || DirExists(files, directory)) return false;
   console.Beep();
   console.Print(report.screen);
   log.LogLine(std::string(report.log) + platform::UpperCase(setting));
@@ -110,22 +121,23 @@ bool DirectoryMissing(TrapDispatcher& traps, platform::Console& console, Activit
 }
 
 // An invalid compression type is a settings file that cannot be used.
-ExitStatus StatusOf(ArchiveOutcome outcome) {
+Outcome OutcomeOf(ArchiveOutcome outcome) {
   switch (outcome) {
     case ArchiveOutcome::Archived:
+      return Outcome::Archived;
     case ArchiveOutcome::AlreadyCompressed:
-      return ExitStatus::Done;
+      return Outcome::AlreadyCompressed;
     case ArchiveOutcome::InvalidType:
-      return ExitStatus::Configuration;
+      return Outcome::SettingsUnusable;
     case ArchiveOutcome::NoArchive:
       break;
   }
-  return ExitStatus::NoArchive;
+  return Outcome::NoArchive;
 }
 
 }  // namespace
 
-ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start) {
+RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
   platform::Console& console = devices.console;
   ActivityLog& log = devices.log;
   const std::string& tail = start.command_tail;
@@ -133,50 +145,74 @@ ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start) {
   console.Color(colour::MAGENTA, 0);
   console.Print(BANNER_LINE_1);
   console.Print(BANNER_LINE_2);
-  if (FindOption("?", tail)) ShowUsage(console);
-  if (FindOption("-HELP", tail)) ShowOptionHelp(console, tail);
+  if (FindOption("?", tail)) {
+    ShowUsage(console);
+    return {Outcome::HelpShown, {}};
+  }
+  if (FindOption("-HELP", tail)) {
+    ShowOptionHelp(console, tail);
+    return {Outcome::HelpShown, {}};
+  }
   if (FindOption("-LOG", tail)) log.LogOpen(start.program_directory, tail);
   RunState run;
   run.zap_old_requested = FindOption("-ZAPOLD", tail);
   run.zap_nl_requested = FindOption("-ZAPNL", tail);
   if (FindOption("-LOG", tail)) console.Print("Log File Active");
-  if (FindOption("-WHATSTOCOME", tail)) ShowPlannedFeatures(console, devices.host.keyboard);
-  const std::string config_path = FindOption("-CONFIG:", tail)
-                                      ? ConfigOptionPath(console, log, devices.host.files, start)
-                                      : start.config_path;
+  // The planned features end the run without its log's closing line, as the help pages do.
+  if (FindOption("-WHATSTOCOME", tail)) {
+    ShowPlannedFeatures(console, devices.host.keyboard);
+    return {Outcome::HelpShown, {}};
+  }
+  std::string config_path = start.config_path;
+  if (FindOption("-CONFIG:", tail)) {
+    std::optional<std::string> chosen = ConfigOptionPath(console, log, devices.host.files, start);
+    if (!chosen) return {Outcome::SettingsUnusable, {}};
+    config_path = *std::move(chosen);
+  }
 
-  // From here on a failure means a broken configuration file.
-  ArmConfigurationRecovery(devices.traps, console, devices.host.keyboard, devices.files,
-                           config_path);
+  // From here on a failure means a broken configuration file. Its recovery ends the run: each
+  // step that can fail is followed by a look at the traps, and the run returns at once, leaving
+  // the log's block open as the failure left it.
+  TrapDispatcher& traps = devices.traps;
+  ArmConfigurationRecovery(traps, console, devices.host.keyboard, devices.files, config_path);
+  const auto recovered = [&] { return RunEnd{traps.TakeEnd(), config_path}; };
   // The run works on its own copy of the settings; the file is never changed.
   platform::FileHandle config_file = platform::kNoHandle;
   Config config = ReadConfig(devices.files, config_path, config_file);
-  if (FindOption("-NODELIST:", tail)) ApplyNodelistOption(console, log, tail, config);
+  if (traps.ending()) return recovered();
+  if (FindOption("-NODELIST:", tail) && !ApplyNodelistOption(console, log, tail, config)) {
+    return traps.ending() ? recovered() : RunEnd{Outcome::SettingsUnusable, {}};
+  }
 
   console.Color(colour::YELLOW, 0);
   console.Print("");
-  console.Print("Path To NodeList: " + platform::UpperCase(config.NodelistPath));
-  console.Print("   NodeList Name: " + platform::UpperCase(config.NodelistName));
-  console.Print("Compression Type: " + platform::UpperCase(config.ArchiverType));
+  console.Print("Path To NodeList: " + platform::UpperCase(config.nodelist_path));
+  console.Print("   NodeList Name: " + platform::UpperCase(config.nodelist_name));
+  console.Print("Compression Type: " + platform::UpperCase(config.archiver_type));
   console.Print("Path To Store Compressed NodeList: " +
-                platform::UpperCase(config.DestinationPath));
+                platform::UpperCase(config.destination_path));
   console.Print("");
-  log.LogLine(" Searching For: " + platform::UpperCase(config.NodelistName));
+  log.LogLine(" Searching For: " + platform::UpperCase(config.nodelist_name));
+  if (traps.ending()) return recovered();
 
   // Both checks are made, so both reports can appear.
   const bool nodelist_missing = DirectoryMissing(
-      devices.traps, console, log, devices.host.files, config.NodelistPath,
+      traps, console, log, devices.host.files, config.nodelist_path,
       {"Path To NodeList Does Not Exist!", " Path To Nodelist Does Not Exist! - "});
+  if (traps.ending()) return recovered();
   const bool destination_missing =
-      DirectoryMissing(devices.traps, console, log, devices.host.files, config.DestinationPath,
+      DirectoryMissing(traps, console, log, devices.host.files, config.destination_path,
                        {"Path To Store Compressed NodeList Does Not Exist!",
                         " Path To Store Compressed NodeList Does Not Exist! - "});
+  if (traps.ending()) return recovered();
 
-  ExitStatus status = ExitStatus::NoNodelist;
+  // The search raises no failure of a file; the archive step arms the unrecoverable-error trap
+  // before its first.
+  Outcome outcome = Outcome::NothingFound;
   if (!nodelist_missing && !destination_missing &&
-      LocateNodelist(console, devices.host.clock, devices.traps, devices.host.files, config, run)) {
-    status = StatusOf(ArchiveNodelist(devices.traps, console, devices.files, log,
-                                      devices.host.runner, config, run));
+      LocateNodelist(console, devices.host.clock, traps, devices.host.files, config, run)) {
+    outcome = OutcomeOf(
+        ArchiveNodelist(traps, console, devices.files, log, devices.host.runner, config, run));
   }
 
   if (run.already_compressed) {
@@ -184,12 +220,12 @@ ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start) {
   }
   if (run.nodelist_unreadable) {
     log.LogLine(" " + run.nodelist_file_name + std::string(UNREADABLE_NODELIST_MESSAGE));
-    status = ExitStatus::UnreadableNodelist;
+    outcome = Outcome::UnreadableList;
   }
   if (run.day_number == 0) log.LogLine(" No Nodelist Found!");
   log.LogClose();
   devices.files.CloseAll();
-  return status;
+  return {outcome, {}};
 }
 
 }  // namespace orb

@@ -1,15 +1,23 @@
 // The unattended nodelist run, from banner to end.
 #pragma once
 
-#include "dos/exit_status.h"
+#include <string>
+
+#include "dos/outcome.h"
 #include "program/program_devices.h"
 #include "program/start_values.h"
 
 namespace orb {
 
+// How a run ended, and for SetupWanted the configuration file the form is to make afresh.
+struct RunEnd {
+  Outcome outcome;
+  std::string setup_path;
+};
+
 // Uses every device; reads the configuration file in effect (-Config: may choose another) into
-// settings of its own, which it never writes back. The status of a run that ends by itself; the
-// other ends throw ProgramEnd.
-ExitStatus RunSequence(ProgramDevices& devices, const StartValues& start);
+// settings of its own, which it never writes back. Only the fatal stop and a key that can never
+// come end it by ProgramEnd.
+RunEnd RunSequence(ProgramDevices& devices, const StartValues& start);
 
 }  // namespace orb

@@ -7,7 +7,7 @@ namespace orb {
 platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard) {
   console.Flush();
   const auto key = keyboard.WaitKey();
-  if (!key) throw ProgramEnd{ExitStatus::Configuration};
+  if (!key) throw ProgramEnd{Outcome::NoAnswer};
   return *key;
 }
 

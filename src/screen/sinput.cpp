@@ -100,7 +100,7 @@ class FieldEdit {
   platform::Key NextKey() {
     device_.display.Flush(device_.video);
     const auto key = keyboard_.WaitKey();
-    if (!key) throw ProgramEnd{ExitStatus::Configuration};
+    if (!key) throw ProgramEnd{Outcome::NoAnswer};
     return *key;
   }
 

@@ -1,6 +1,7 @@
 #include "start/program_start.h"
 
 #include <string>
+#include <utility>
 
 #include "config/setup_form.h"
 #include "dos/command_tail.h"
@@ -53,36 +54,59 @@ StartChoice ProgramStart(platform::Console& console, platform::FileServices& fil
   return StartChoice::NodelistRun;
 }
 
+ExitStatus ExitStatusFor(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Archived:
+    case Outcome::AlreadyCompressed:
+    case Outcome::HelpShown:
+    case Outcome::SetupSaved:
+      return ExitStatus::Done;
+    case Outcome::NothingFound:
+      return ExitStatus::NoNodelist;
+    case Outcome::NoArchive:
+      return ExitStatus::NoArchive;
+    case Outcome::UnreadableList:
+      return ExitStatus::UnreadableNodelist;
+    case Outcome::SettingsUnusable:
+    case Outcome::NoAnswer:
+    // Never an end: the form is shown on it. Were it one, the settings are gone.
+    case Outcome::SetupWanted:
+      return ExitStatus::Configuration;
+    case Outcome::Failure:
+      break;
+  }
+  return ExitStatus::Failure;
+}
+
 int RunProgram(platform::Host& host) {
   ProgramDevices devices(host);
   const StartValues start = ReadStartValues(host.process);
-  ExitStatus status = ExitStatus::Done;
+  Outcome outcome = Outcome::Failure;
   try {
     StartChoice choice = ProgramStart(devices.console, host.files, start);
     // The form edits the default file, or the one the configuration recovery gave up on.
     std::string setup_path = start.config_path;
     for (;;) {
-      try {
-        if (choice == StartChoice::NodelistRun) {
-          status = RunSequence(devices, start);
-        } else if (FormHasATerminal(host.streams)) {
-          SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
-        } else {
-          ReportNoTerminalForForm(host, setup_path);
-          status = ExitStatus::Configuration;
-        }
-        break;
-      } catch (const RestartSetup& restart) {
-        choice = StartChoice::SetupForm;
-        setup_path = restart.config_path;
+      RunEnd end{Outcome::NoAnswer, {}};
+      if (choice == StartChoice::NodelistRun) {
+        end = RunSequence(devices, start);
+      } else if (FormHasATerminal(host.streams)) {
+        end.outcome = SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
+        end.setup_path = setup_path;
+      } else {
+        ReportNoTerminalForForm(host, setup_path);
       }
+      outcome = end.outcome;
+      if (outcome != Outcome::SetupWanted) break;
+      choice = StartChoice::SetupForm;
+      setup_path = std::move(end.setup_path);
     }
   } catch (const ProgramEnd& end) {
-    status = end.status;
+    outcome = end.outcome;
   }
   devices.files.CloseAll();
   host.display.Finish(host.video);
-  return StatusCode(status);
+  return StatusCode(ExitStatusFor(outcome));
 }
 
 }  // namespace orb

@@ -124,11 +124,11 @@ std::string FiveLines(const std::vector<std::string>& values) {
 }
 
 void ExpectSettings(const Config& got, const Config& expected, const std::string& bytes) {
-  EXPECT_EQ(got.NodelistPath, expected.NodelistPath) << bytes;
-  EXPECT_EQ(got.DestinationPath, expected.DestinationPath) << bytes;
-  EXPECT_EQ(got.NodelistName, expected.NodelistName) << bytes;
-  EXPECT_EQ(got.ArchiverType, expected.ArchiverType) << bytes;
-  EXPECT_EQ(got.ArchiverOptions, expected.ArchiverOptions) << bytes;
+  EXPECT_EQ(got.nodelist_path, expected.nodelist_path) << bytes;
+  EXPECT_EQ(got.destination_path, expected.destination_path) << bytes;
+  EXPECT_EQ(got.nodelist_name, expected.nodelist_name) << bytes;
+  EXPECT_EQ(got.archiver_type, expected.archiver_type) << bytes;
+  EXPECT_EQ(got.archiver_options, expected.archiver_options) << bytes;
 }
 
 TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
@@ -194,8 +194,8 @@ TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
   {
     StringReader reader;
     const Config got = reader.Settings(std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
-    EXPECT_EQ(got.NodelistPath, std::string(ITEM_TEXT_MAX, 'A'));
-    EXPECT_EQ(got.ArchiverOptions, "E");
+    EXPECT_EQ(got.nodelist_path, std::string(ITEM_TEXT_MAX, 'A'));
+    EXPECT_EQ(got.archiver_options, "E");
   }
   std::mt19937 random(7);
   for (int round = 0; round < 4; ++round) {
@@ -204,8 +204,8 @@ TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
     for (char& c : bytes) c = static_cast<char>(random());
     try {
       const Config got = reader.Settings(bytes);
-      for (const auto* v : {&got.NodelistPath, &got.DestinationPath, &got.NodelistName,
-                            &got.ArchiverType, &got.ArchiverOptions}) {
+      for (const auto* v : {&got.nodelist_path, &got.destination_path, &got.nodelist_name,
+                            &got.archiver_type, &got.archiver_options}) {
         EXPECT_LE(v->size(), ITEM_TEXT_MAX);
       }
     } catch (const ProgramEnd&) {
@@ -249,16 +249,16 @@ TEST(PadToWidth, PadsAndCuts) {
 
 Config NewPath() {
   Config config;
-  config.NodelistPath = "NEW\\";
+  config.nodelist_path = "NEW\\";
   return config;
 }
 
 Config FullWidth(const Config& c) {
-  return {PadToWidth(c.NodelistPath, PATH_SETTING_WIDTH),
-          PadToWidth(c.DestinationPath, PATH_SETTING_WIDTH),
-          PadToWidth(c.NodelistName, NODELIST_NAME_WIDTH),
-          PadToWidth(c.ArchiverType, ARCHIVER_TYPE_WIDTH),
-          PadToWidth(c.ArchiverOptions, ARCHIVER_OPTIONS_WIDTH)};
+  return {PadToWidth(c.nodelist_path, PATH_SETTING_WIDTH),
+          PadToWidth(c.destination_path, PATH_SETTING_WIDTH),
+          PadToWidth(c.nodelist_name, NODELIST_NAME_WIDTH),
+          PadToWidth(c.archiver_type, ARCHIVER_TYPE_WIDTH),
+          PadToWidth(c.archiver_options, ARCHIVER_OPTIONS_WIDTH)};
 }
 
 TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
@@ -280,8 +280,8 @@ TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
                        std::string(30, ' ') + "\r\n");
   platform::FileHandle open_file = platform::kNoHandle;
   const Config back = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
-  EXPECT_EQ(back.NodelistPath + back.DestinationPath + back.NodelistName + back.ArchiverType +
-                back.ArchiverOptions,
+  EXPECT_EQ(back.nodelist_path + back.destination_path + back.nodelist_name + back.archiver_type +
+                back.archiver_options,
             "");
 }
 

@@ -226,6 +226,55 @@ TEST_F(NodelistRun, TheSetupFormAfterTheRecoveryWritesTheFileThatFailed) {
   EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), default_file);
 }
 
+// Wherever the settings fail, the run ends at the recovery's question, asked once: nothing of
+// the run follows it on the screen or in the log, and the answer decides the end.
+TEST_F(NodelistRun, TheRunEndsAtTheRecoveryWhereverTheSettingsFail) {
+  const std::string short_file = "D:\\NL\\\r\nD:\\ARC\\\r\n";
+  const struct {
+    const char* what;
+    std::string settings;  // the file's bytes
+    bool searched;         // the search was logged before the failure
+  } cases[] = {
+      {"a file too short", short_file, false},
+      {"no nodelist path", testing::SettingsFileOf("", "D:\\ARC\\", "NODELIST", "ZIP", ""), true},
+      {"no destination", testing::SettingsFileOf("D:\\NL\\", "", "NODELIST", "ZIP", ""), true},
+  };
+  const Texts question{"\xFE Invalid Config File!", "\xFE Delete Config File & Run Setup (Y/N)?",
+                       "D:\\PROG\\ORB.CFG"};
+  for (const auto& c : cases) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (yes ? ", yes" : ", no"));
+      Reset();
+      std::filesystem::remove(fake.folder.path() / "PROG" / "ORB.LOG");
+      fake.folder.Put("PROG/ORB.CFG", c.settings);
+      fake.folder.Put("NL/NODELIST.123", "nodes");
+      fake.keyboard.Type(yes ? "y" : "n");
+      fake.keyboard.keys.push_back(platform::Key{27, 0});  // Esc saves the blank form
+      fake.streams.output_redirected = false;              // the form is shown on a terminal
+      const int status = Start("-Log");
+      if (!yes) {
+        EXPECT_EQ(status, StatusCode(ExitStatus::Configuration));
+        const Texts lines = Lines();
+        ASSERT_GE(lines.size(), 3u) << Dump();
+        EXPECT_EQ(Texts(lines.end() - 3, lines.end()), question) << Dump();
+        EXPECT_TRUE(Exists("PROG/ORB.CFG"));
+      } else {
+        EXPECT_EQ(status, StatusCode(ExitStatus::Done));
+        EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), testing::SettingsFileOf("", "", "", "", ""));
+      }
+      EXPECT_EQ(fake.display.bells, 1) << Dump();  // the question's, and no report's
+      const std::string screen = Dump();
+      EXPECT_EQ(screen.find("Does Not Exist!"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("Looking For:"), std::string::npos) << screen;
+      EXPECT_TRUE(fake.runner.commands.empty());
+      const std::string log = Log();
+      EXPECT_EQ(log.find(" Searching For:") != std::string::npos, c.searched) << log;
+      EXPECT_EQ(log.find("Does Not Exist!"), std::string::npos) << log;
+      EXPECT_EQ(log.find("==[End ORB]=="), std::string::npos) << log;
+    }
+  }
+}
+
 TEST_F(NodelistRun, AnEmptyPathIsABrokenConfiguration) {
   WriteSettings("", "D:\\ARC\\");
   fake.keyboard.Type("n");

@@ -27,15 +27,16 @@ TEST(TrapDispatcher, NoTrapArmedGoesToTheFatalStop) {
 }
 
 TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
+  struct Transfer {};
   Recorder r;
   r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
     r.seen.push_back({'U', f.number});
     EXPECT_TRUE(r.traps.handler_in_progress());
-    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{ExitStatus::Failure};
+    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{Outcome::Failure};
   });
   r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
     r.seen.push_back({'C', f.number});
-    throw RestartSetup{};
+    throw Transfer{};
   });
   r.traps.Arm(Trap::UnrecoverableError);
   r.traps.Raise(FILE_NOT_FOUND);  // resumes: the caller goes on
@@ -44,8 +45,30 @@ TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
   EXPECT_FALSE(r.traps.handler_in_progress());
 
   r.traps.Arm(Trap::Configuration);  // arming replaces the trap armed before
-  EXPECT_THROW(r.traps.Raise(INPUT_PAST_END), RestartSetup);
+  EXPECT_THROW(r.traps.Raise(INPUT_PAST_END), Transfer);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'U', 53}, {'U', 75}, {'C', 62}}));
+}
+
+// A handler that ends the steps records their outcome: the failures of the steps on their way
+// out are passed over, neither trapped again nor a fatal stop, until the outcome is taken.
+TEST(TrapDispatcher, AnEndRecordedByAHandlerPassesOverTheFailuresUntilTaken) {
+  Recorder r;
+  r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
+    r.seen.push_back({'C', f.number});
+    r.traps.EndWith(Outcome::SetupWanted);
+  });
+  r.traps.Arm(Trap::Configuration);
+  r.traps.Raise(INPUT_PAST_END);
+  EXPECT_TRUE(r.traps.ending());
+  r.traps.Raise(FILE_NOT_FOUND);
+  r.traps.Arm(Trap::None);
+  r.traps.Raise(PATH_FILE_ACCESS_ERROR);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'C', 62}}));
+
+  EXPECT_EQ(r.traps.TakeEnd(), Outcome::SetupWanted);
+  EXPECT_FALSE(r.traps.ending());
+  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'C', 62}, {'F', 75}}));
 }
 
 TEST(TrapDispatcher, AFailureInsideAHandlerIsNotTrapped) {

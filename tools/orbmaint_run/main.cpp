@@ -365,8 +365,8 @@ int Main(int argc, char** argv) {
     struct stat status {};
   };
   std::array<Named, 2> named;
-  named[0].dos = config->NodelistPath + handoff->nodelist;
-  named[1].dos = config->DestinationPath + handoff->archive;
+  named[0].dos = config->nodelist_path + handoff->nodelist;
+  named[1].dos = config->destination_path + handoff->archive;
   for (Named& file : named) {
     const auto host = files.HostPath(file.dos);
     if (!host.ok() || stat(host.value.c_str(), &file.status) != 0 ||
