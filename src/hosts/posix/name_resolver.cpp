@@ -122,7 +122,7 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   if (!start.empty()) {
     if (const HeldFolder* held = FindHeld(start, parts, status)) {
       resolved.directory = held->path;
-      resolved.directory_fd = held->fd;
+      resolved.folder = held->folder;
       have_status = true;
       first = components.size() - 1;
     }
@@ -163,9 +163,8 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
     status = found_status;
     have_status = true;
   }
-  if (resolved.directory_fd < 0 && !start.empty() &&
-      Hold(start, parts, resolved.directory, status)) {
-    resolved.directory_fd = held_.front().fd;
+  if (!resolved.folder && !start.empty() && Hold(start, parts, resolved.directory, status)) {
+    resolved.folder = held_.front().folder;
     have_status = true;
   }
   if (!directory_exists()) {
@@ -176,15 +175,14 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   resolved.stamp = DirectoryStamp::Of(status);
   std::optional<struct stat> exact_status;
   const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last,
-                                                          resolved.directory_fd, &exact_status);
+                                                          resolved.DirectoryFd(), &exact_status);
   resolved.leaf = found.value_or(last);
   // What the listings asked of the host describes the entry, unless it is a link to follow.
   if (found && exact_status && *found == last && !S_ISLNK(exact_status->st_mode)) {
     resolved.entry = HostEntry::From(*exact_status);
   } else if (found) {
-    resolved.entry = resolved.directory_fd >= 0
-                         ? HostEntry::At(resolved.directory_fd, resolved.leaf.c_str())
-                         : HostEntry::Of(resolved.Path());
+    const NameAt at = resolved.At();
+    resolved.entry = HostEntry::At(at.folder, at.c_str());
   }
   return result;
 }
@@ -213,7 +211,7 @@ NameResolver::HeldFolder* NameResolver::FindHeld(const std::string& start, const
   timespec seen{};
   clock_gettime(CLOCK_REALTIME, &seen);
   struct stat now {};
-  bool standing = fstat(held->fd, &now) == 0 && now.st_nlink > 0;
+  bool standing = fstat(held->folder->fd(), &now) == 0 && now.st_nlink > 0;
   // A folder that changed in any way may have been moved, and one that was seen within a tick
   // of its last change may have been moved since without a new time: its path must still lead
   // to it.
@@ -223,7 +221,6 @@ NameResolver::HeldFolder* NameResolver::FindHeld(const std::string& start, const
                at_path.st_ino == now.st_ino;
   }
   if (!standing) {
-    close(held->fd);
     held_.erase(held);
     return nullptr;
   }
@@ -241,22 +238,18 @@ bool NameResolver::Hold(const std::string& start, const std::string& parts, cons
   timespec seen{};
   clock_gettime(CLOCK_REALTIME, &seen);
   struct stat now {};
-  if (fstat(fd, &now) != 0) {
-    close(fd);
-    return false;
-  }
+  auto folder = std::make_shared<const FolderDescriptor>(fd);
+  if (fstat(fd, &now) != 0) return false;
   if (held_.size() >= kHeldFolders) {
-    close(held_.back().fd);
     held_.pop_back();
   }
-  held_.insert(held_.begin(),
-               HeldFolder{start, parts, path, fd, now, StillForATick(now.st_ctim, seen)});
+  held_.insert(held_.begin(), HeldFolder{start, parts, path, std::move(folder), now,
+                                         StillForATick(now.st_ctim, seen)});
   status = now;
   return true;
 }
 
 void NameResolver::ReleaseHeld() const {
-  for (const HeldFolder& folder : held_) close(folder.fd);
   held_.clear();
 }
 
@@ -282,7 +275,7 @@ DirectoryStamp NameResolver::Follow(const std::string& directory, const Director
   const auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldFolder& folder) {
     return folder.path == directory;
   });
-  const bool known = held != held_.end() ? fstat(held->fd, &status) == 0
+  const bool known = held != held_.end() ? fstat(held->folder->fd(), &status) == 0
                                          : stat(HostDirectoryName(directory), &status) == 0;
   if (!known) {
     listings_.Forget();

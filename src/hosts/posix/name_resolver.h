@@ -51,7 +51,13 @@ struct ResolvedName {
   std::string leaf;       // host name of the last component, found or as given; "" for none
   std::optional<HostEntry> entry;  // the last component's entry, when it exists
   DirectoryStamp stamp;            // of `directory`, when the last component was looked up
-  int directory_fd = -1;           // `directory` held open, when it is
+  // `directory` held open, when it is: what is done to the name is done in it.
+  std::shared_ptr<const FolderDescriptor> folder;
+
+  int DirectoryFd() const { return folder ? folder->fd() : -1; }
+  // The name as the *at calls take it.
+  NameAt At() const { return InFolder(directory, folder.get(), leaf); }
+  FilePlace Place() const { return {directory, folder, leaf}; }
 
   std::string Path() const {
     if (leaf.empty()) return directory.empty() ? std::string(".") : directory;
@@ -92,10 +98,11 @@ class NameResolver {
   // A folder that a DOS name's folder parts were resolved to, held open for the later names in
   // it: they are not resolved again part by part while the folder stands where it stood.
   struct HeldFolder {
-    std::string start;      // the host folder the lookup started from
-    std::string parts;      // the DOS folder parts after it, each ended by a backslash
-    std::string path;       // the host path they resolved to
-    int fd = -1;            // the folder itself (O_PATH), whatever happens to its path
+    std::string start;  // the host folder the lookup started from
+    std::string parts;  // the DOS folder parts after it, each ended by a backslash
+    std::string path;   // the host path they resolved to
+    // The folder itself (O_PATH), whatever happens to its path.
+    std::shared_ptr<const FolderDescriptor> folder;
     struct stat status {};  // the folder as last seen
     // Whether the folder had been still for longer than a tick when last seen: only then does
     // an unchanged state prove that nothing happened to it since.

@@ -29,13 +29,17 @@ constexpr FileHandle kFirstHandle = 5;
 // however large the directory. A host name is matched in its code page 437 form; one that has
 // none (not UTF-8, or a character without a symbol) matches no pattern.
 DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
-                                                 std::string_view pattern) {
+                                                 std::string_view pattern,
+                                                 const FolderDescriptor* held = nullptr) {
   DosResult<std::vector<std::string>> result;
-  result.error = ForEachEntry(directory, [&](std::string_view name) {
-    const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
-    if (dos_name && Matches83(pattern, *dos_name)) result.value.emplace_back(name);
-    return true;
-  });
+  result.error = ForEachEntry(
+      directory,
+      [&](std::string_view name) {
+        const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
+        if (dos_name && Matches83(pattern, *dos_name)) result.value.emplace_back(name);
+        return true;
+      },
+      held);
   std::sort(result.value.begin(), result.value.end());
   return result;
 }
@@ -47,33 +51,40 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The file a path names at the end of its symbolic links; the path itself when it is no link,
-// or a link that leads nowhere.
-std::string FinalPath(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  char* final_path = realpath(path.c_str(), nullptr);
-  if (final_path == nullptr) return path;
-  std::string result = final_path;
-  std::free(final_path);
-  return result;
-}
-
-// The stamp of a folder now; one that cannot be taken matches no listing.
-DirectoryStamp StampOf(const std::string& directory) {
-  struct stat status {};
-  if (stat(HostDirectoryName(directory), &status) != 0) return {};
-  return DirectoryStamp::Of(status);
-}
-
 // The last part of a host path.
 std::string LeafOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
+// The file a name stands for at the end of its symbolic links: the place itself when it is no
+// link, or a link that leads nowhere.
+FilePlace FinalPlace(FilePlace place) {
+  const NameAt at = place.At();
+  struct stat status {};
+  if (fstatat(at.folder, at.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(status.st_mode)) {
+    return place;
+  }
+  char* final_path = realpath(place.Path().c_str(), nullptr);
+  if (final_path == nullptr) return place;
+  const std::string path = final_path;
+  std::free(final_path);
+  return {ParentOf(path), nullptr, LeafOf(path)};
+}
+
+// The stamp of a folder now; one that cannot be taken matches no listing.
+DirectoryStamp StampOf(const FilePlace& place) {
+  struct stat status {};
+  if (place.folder ? fstat(place.folder->fd(), &status) != 0
+                   : stat(HostDirectoryName(place.directory), &status) != 0) {
+    return {};
+  }
+  return DirectoryStamp::Of(status);
+}
+
 // Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
-void SyncDirectory(const std::string& directory) {
-  const int fd = OpenRetrying(HostDirectoryName(directory), O_RDONLY | O_DIRECTORY);
+void SyncDirectory(const FilePlace& place) {
+  const int fd = OpenFolder(place.directory, place.folder.get());
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -97,9 +108,9 @@ PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
 }
 
-DosResult<FileHandle> PosixFiles::Open(const std::string& path, int flags) {
+DosResult<FileHandle> PosixFiles::Open(const NameAt& name, int flags) {
   // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
-  const int fd = OpenRetrying(path, flags | O_NONBLOCK);
+  const int fd = OpenRetrying(name, flags | O_NONBLOCK);
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
     return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
@@ -139,7 +150,7 @@ DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
   if (resolved.value.entry->special) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
-  return Open(resolved.value.Path(), O_RDONLY);
+  return Open(resolved.value.At(), O_RDONLY);
 }
 
 DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
@@ -149,7 +160,7 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   if (entry && (entry->directory || entry->read_only || entry->special)) {
     return {kNoHandle, PATH_FILE_ACCESS_ERROR};
   }
-  const DosResult<FileHandle> opened = Open(resolved.value.Path(), flags | O_CREAT);
+  const DosResult<FileHandle> opened = Open(resolved.value.At(), flags | O_CREAT);
   if (!entry || entry->regular) {
     resolver_.Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
   } else {
@@ -172,15 +183,14 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   if (!resolved.ok()) return {kNoHandle, resolved.error};
   // Beside the file that a symbolic link names, so that the rename replaces that file on its own
   // disk and the link stays a link.
-  const std::string replaced = FinalPath(resolved.value.Path());
-  const std::string directory =
-      replaced == resolved.value.Path() ? resolved.value.directory : ParentOf(replaced);
-  if (TemporaryFiles::RemoveStale(directory)) resolver_.ForgetListings();
-  const DirectoryStamp before = StampOf(directory);
+  const FilePlace replaced = FinalPlace(resolved.value.Place());
+  if (TemporaryFiles::RemoveStale(replaced.directory, replaced.folder.get())) {
+    resolver_.ForgetListings();
+  }
+  const DirectoryStamp before = StampOf(replaced);
   ending_signals_.Hold();
-  std::string path;
-  std::string leaf;
-  const int fd = temporaries_.Make(directory, path, leaf);
+  FilePlace made{replaced.directory, replaced.folder, {}};
+  const int fd = temporaries_.Make(made);
   if (fd < 0) {
     const int error_number = errno;
     ending_signals_.Release();
@@ -188,17 +198,18 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
     return {kNoHandle, DosErrorFromErrno(error_number, true)};
   }
-  resolver_.Follow(directory, before, "", leaf);
+  resolver_.Follow(made.directory, before, "", made.leaf);
   DosResult<FileHandle> opened = Adopt(fd);
   if (!opened.ok()) {
     resolver_.ForgetListings();
-    unlink(path.c_str());
+    const NameAt at = made.At();
+    unlinkat(at.folder, at.c_str(), 0);
     ending_signals_.Release();
     return opened;
   }
-  TemporaryFiles::TakeOverModeAndOwner(fd, replaced);
-  dos_name = TemporaryFiles::DosName(dos_target, leaf);
-  temporaries_.Add(dos_name, path, open_files_.at(opened.value).id);
+  TemporaryFiles::TakeOverModeAndOwner(fd, replaced.At());
+  dos_name = TemporaryFiles::DosName(dos_target, made.leaf);
+  temporaries_.Add(dos_name, made, open_files_.at(opened.value).id);
   return opened;
 }
 
@@ -259,12 +270,13 @@ DosError PosixFiles::Close(FileHandle file) {
   return kOk;
 }
 
-DosError PosixFiles::DeleteEntry(const std::string& directory, const std::string& name,
-                                 const Entry& entry, DirectoryStamp& stamp) {
+DosError PosixFiles::DeleteEntry(const FilePlace& place, const Entry& entry,
+                                 DirectoryStamp& stamp) {
   if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
   if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
-  if (unlink(Join(directory, name).c_str()) != 0) return DosErrorFromErrno(errno);
-  stamp = resolver_.Follow(directory, stamp, name, "");
+  const NameAt at = place.At();
+  if (unlinkat(at.folder, at.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  stamp = resolver_.Follow(place.directory, stamp, place.leaf, "");
   if (temporaries_.Forget(entry.id)) ending_signals_.Release();
   return kOk;
 }
@@ -282,35 +294,34 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
       return FILE_NOT_FOUND;
     }
     DirectoryStamp stamp = target.stamp;
-    return DeleteEntry(target.directory, target.leaf, *target.entry, stamp);
+    return DeleteEntry(target.Place(), *target.entry, stamp);
   }
-  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
+  const DosResult<std::vector<std::string>> names =
+      ListMatching(target.directory, pattern, target.folder.get());
   if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
   DirectoryStamp stamp = target.stamp;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
   for (const std::string& name : names.value) {
-    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
+    const FilePlace place{target.directory, target.folder, name};
+    const NameAt at = place.At();
+    const std::optional<Entry> entry = Entry::At(at.folder, at.c_str());
     if (!entry || !entry->regular) continue;
     matched = true;
     // DOS stops at the first file it may not delete; the ones before it are gone already.
-    if (const DosError error = DeleteEntry(target.directory, name, *entry, stamp); error != kOk) {
-      return error;
-    }
+    if (const DosError error = DeleteEntry(place, *entry, stamp); error != kOk) return error;
   }
   return matched ? kOk : FILE_NOT_FOUND;
 }
 
 DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
-  std::string source_path;
-  std::string source_directory;
+  FilePlace source_place;
   DirectoryStamp source_stamp;
   FileId source_id;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(from)) {
-    source_path = temporary->path;
-    source_directory = ParentOf(source_path);
-    source_stamp = StampOf(source_directory);
+    source_place = temporary->place;
+    source_stamp = StampOf(source_place);
     source_id = temporary->id;
   } else {
     const DosResult<Resolved> source = resolver_.ResolveFile(from, FILE_NOT_FOUND);
@@ -318,8 +329,7 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     if (!source.value.entry) return FILE_NOT_FOUND;
     // A folder renamed takes the names under it along: none is held where it stood.
     if (source.value.entry->directory) resolver_.ReleaseHeld();
-    source_path = source.value.Path();
-    source_directory = source.value.directory;
+    source_place = source.value.Place();
     source_stamp = source.value.stamp;
     source_id = source.value.entry->id;
   }
@@ -330,21 +340,23 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     return PATH_FILE_ACCESS_ERROR;
   }
   // Through a symbolic link the file it names is replaced; the link stays.
-  const std::string target_path = FinalPath(target.value.Path());
-  const bool through_link = target_path != target.value.Path();
-  const std::string target_directory =
-      through_link ? ParentOf(target_path) : target.value.directory;
-  const DirectoryStamp target_stamp = through_link ? StampOf(target_directory) : target.value.stamp;
-  if (rename(source_path.c_str(), target_path.c_str()) != 0) return DosErrorFromErrno(errno);
+  const FilePlace target_place = FinalPlace(target.value.Place());
+  const bool through_link = target_place.Path() != target.value.Path();
+  const DirectoryStamp target_stamp = through_link ? StampOf(target_place) : target.value.stamp;
+  const NameAt source_at = source_place.At();
+  const NameAt target_at = target_place.At();
+  if (renameat(source_at.folder, source_at.c_str(), target_at.folder, target_at.c_str()) != 0) {
+    return DosErrorFromErrno(errno);
+  }
   if (source_stamp.device == target_stamp.device && source_stamp.inode == target_stamp.inode) {
-    resolver_.Follow(target_directory, target_stamp, LeafOf(source_path), LeafOf(target_path));
+    resolver_.Follow(target_place.directory, target_stamp, source_place.leaf, target_place.leaf);
   } else {
-    resolver_.Follow(source_directory, source_stamp, LeafOf(source_path), "");
-    resolver_.Follow(target_directory, target_stamp, "", LeafOf(target_path));
+    resolver_.Follow(source_place.directory, source_stamp, source_place.leaf, "");
+    resolver_.Follow(target_place.directory, target_stamp, "", target_place.leaf);
   }
   // Under its new name the file is an ordinary one.
   const bool was_temporary = temporaries_.Forget(source_id);
-  SyncDirectory(target_directory);
+  SyncDirectory(target_place);
   if (was_temporary) ending_signals_.Release();
   return kOk;
 }
@@ -353,7 +365,8 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
   const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, BAD_FILE_NAME);
   if (!resolved.ok()) return resolved.error;
   if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
-  if (mkdir(resolved.value.Path().c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
+  const NameAt at = resolved.value.At();
+  if (mkdirat(at.folder, at.c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
   // The new folder may spell a name exactly that a held folder was found for ignoring case.
   resolver_.ReleaseHeld();
   resolver_.Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
@@ -463,11 +476,12 @@ bool PosixFiles::InProgramFolder(std::string_view dos_name) {
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {
-    const std::string path = temporary->path;
+    const FilePlace place = temporary->place;
     const FileId id = temporary->id;
-    const std::optional<Entry> entry = Entry::Of(path);
-    DirectoryStamp stamp = StampOf(ParentOf(path));
-    if (entry && entry->id == id) error = DeleteEntry(ParentOf(path), LeafOf(path), *entry, stamp);
+    const NameAt at = place.At();
+    const std::optional<Entry> entry = Entry::At(at.folder, at.c_str());
+    DirectoryStamp stamp = StampOf(place);
+    if (entry && entry->id == id) error = DeleteEntry(place, *entry, stamp);
   } else {
     error = Delete(dos_name);
   }

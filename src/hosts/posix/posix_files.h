@@ -62,11 +62,11 @@ class PosixFiles final : public FileServices {
 
   // Creates the file when it is missing; a directory or a read-only file is refused (75).
   DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
-  DosResult<FileHandle> Open(const std::string& path, int flags);
+  DosResult<FileHandle> Open(const NameAt& name, int flags);
   DosResult<FileHandle> Adopt(int fd);
-  // Deletes `name` in `directory`, whose stamp before is `stamp`; `stamp` is then the one after.
-  DosError DeleteEntry(const std::string& directory, const std::string& name, const Entry& entry,
-                       DirectoryStamp& stamp);
+  // Deletes the file at `place`, whose folder's stamp before is `stamp`; `stamp` is then the one
+  // after.
+  DosError DeleteEntry(const FilePlace& place, const Entry& entry, DirectoryStamp& stamp);
   bool IsOpen(const FileId& id) const;
 
   NameResolver resolver_;
