@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/posix/terminal_display.h"
 #include "host_channels.h"
+#include "hosts/posix/terminal_display.h"
 #include "text/console.h"
 #include "text/cp437.h"
 #include "virtual_terminal.h"

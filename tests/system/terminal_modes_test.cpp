@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "hosts/posix/posix_keyboard.h"
 #include "host_channels.h"
+#include "hosts/posix/posix_keyboard.h"
 
 namespace orb::platform {
 namespace {

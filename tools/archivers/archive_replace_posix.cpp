@@ -29,21 +29,20 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void RemoveStaleTemporaries(const std::string& path) {
-  platform::TemporaryFiles::RemoveStale(FolderOf(path));
+  platform::TemporaryFiles::RemoveStale(FolderOf(path), nullptr);
 }
 
 bool ReplaceWholeFile(const std::string& path,
                       const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
-  const std::string folder = FolderOf(path);
   platform::TemporaryFiles temporaries;
-  std::string temporary;
-  std::string leaf;
-  const int fd = temporaries.Make(folder, temporary, leaf);
+  platform::FilePlace place{FolderOf(path), nullptr, {}};
+  const int fd = temporaries.Make(place);
+  const std::string temporary = place.Path();
   if (fd < 0) {
     error = std::string("cannot be written: ") + std::strerror(errno);
     return false;
   }
-  platform::TemporaryFiles::TakeOverModeAndOwner(fd, path);
+  platform::TemporaryFiles::TakeOverModeAndOwner(fd, {AT_FDCWD, path});
   int failure = 0;
   const bool produced = produce([&](std::string_view bytes) {
     if (WriteAll(fd, bytes)) return true;
@@ -60,7 +59,7 @@ bool ReplaceWholeFile(const std::string& path,
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     fsync(folder_fd);
     close(folder_fd);

@@ -24,16 +24,35 @@ std::string CurrentHostDirectory() {
   return path;
 }
 
+FolderDescriptor::~FolderDescriptor() {
+  close(fd_);
+}
+
+NameAt InFolder(const std::string& directory, const FolderDescriptor* held, std::string_view name) {
+  if (held != nullptr) return {held->fd(), std::string(name)};
+  return {AT_FDCWD, Join(directory, name)};
+}
+
 const char* HostDirectoryName(const std::string& directory) {
   return directory.empty() ? "." : directory.c_str();
 }
 
 int OpenRetrying(const std::string& path, int flags) {
+  return OpenRetrying(NameAt{AT_FDCWD, path}, flags);
+}
+
+int OpenRetrying(const NameAt& name, int flags) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = openat(name.folder, name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+int OpenFolder(const std::string& directory, const FolderDescriptor* held) {
+  const NameAt folder =
+      held != nullptr ? NameAt{held->fd(), "."} : NameAt{AT_FDCWD, HostDirectoryName(directory)};
+  return OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace orb::platform

@@ -47,34 +47,39 @@ TemporaryFiles::TemporaryFiles() : random_(std::random_device{}()) {}
 
 // Left by a run or a save that was killed. Only regular files of our own name form go; a folder
 // that cannot be read to its end loses none.
-bool TemporaryFiles::RemoveStale(const std::string& directory) {
+bool TemporaryFiles::RemoveStale(const std::string& directory, const FolderDescriptor* held) {
   std::vector<std::string> stale;
-  const DosError listed = ForEachEntry(directory, [&](std::string_view name) {
-    const std::optional<pid_t> owner = TemporaryOwner(name);
-    if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
-      stale.emplace_back(name);
-    }
-    return true;
-  });
+  const DosError listed = ForEachEntry(
+      directory,
+      [&](std::string_view name) {
+        const std::optional<pid_t> owner = TemporaryOwner(name);
+        if (owner && *owner != getpid() && kill(*owner, 0) != 0 && errno == ESRCH) {
+          stale.emplace_back(name);
+        }
+        return true;
+      },
+      held);
   if (listed != kOk) return false;
   for (const std::string& name : stale) {
-    const std::string path = Join(directory, name);
+    const NameAt at = InFolder(directory, held, name);
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+    if (fstatat(at.folder, at.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode)) {
+      unlinkat(at.folder, at.c_str(), 0);
+    }
   }
   return !stale.empty();
 }
 
-int TemporaryFiles::Make(const std::string& directory, std::string& path, std::string& leaf) {
+int TemporaryFiles::Make(FilePlace& place) {
   // A name already taken is simply drawn again; O_EXCL makes the check and the creation one step.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
     std::snprintf(name, sizeof name, ".orb-%ld-%016llx.tmp", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(random_()));
-    path = Join(directory, name);
-    const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
+    place.leaf = name;
+    const int fd = OpenRetrying(place.At(), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0) leaf = name;
     return fd;
   }
   errno = EEXIST;
@@ -84,9 +89,11 @@ int TemporaryFiles::Make(const std::string& directory, std::string& path, std::s
 // Its owner and group where this process may give them (root may; anyone may give a group of
 // their own). A read-only file is never replaced, and its mode would make the new file one that
 // could not be removed.
-void TemporaryFiles::TakeOverModeAndOwner(int fd, const std::string& replaced) {
+void TemporaryFiles::TakeOverModeAndOwner(int fd, const NameAt& replaced) {
   struct stat status {};
-  if (stat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (fstatat(replaced.folder, replaced.c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+    return;
+  }
   if ((status.st_mode & S_IWUSR) == 0) return;
   if (fchown(fd, status.st_uid, status.st_gid) != 0)
     fchown(fd, static_cast<uid_t>(-1), status.st_gid);
@@ -99,9 +106,9 @@ std::string TemporaryFiles::DosName(std::string_view dos_target, std::string_vie
   return dos_name;
 }
 
-void TemporaryFiles::Add(const std::string& dos_name, const std::string& path, const FileId& id) {
+void TemporaryFiles::Add(const std::string& dos_name, const FilePlace& place, const FileId& id) {
   ids_.insert(id);
-  by_dos_name_[dos_name] = {path, id};
+  by_dos_name_[dos_name] = {place, id};
 }
 
 const TemporaryFiles::Temporary* TemporaryFiles::Find(std::string_view dos_name) const {

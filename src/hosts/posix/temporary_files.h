@@ -17,27 +17,27 @@ class TemporaryFiles {
  public:
   TemporaryFiles();
 
-  // Removes the program's own temporary files in `directory` whose process has ended; true when
-  // one went.
-  static bool RemoveStale(const std::string& directory);
+  // Removes the program's own temporary files in `directory` (through `held` when it is there)
+  // whose process has ended; true when one went.
+  static bool RemoveStale(const std::string& directory, const FolderDescriptor* held);
 
-  // Creates a new hidden file in `directory`, open for reading and writing: its descriptor, with
-  // its host path and name in `path` and `leaf`; -1 with errno set when none could be made.
-  int Make(const std::string& directory, std::string& path, std::string& leaf);
+  // Creates a new hidden file in the folder of `place`, open for reading and writing: its
+  // descriptor, with `place.leaf` its name; -1 with errno set when none could be made.
+  int Make(FilePlace& place);
 
   // The new file of a save takes the mode and owner of the file `replaced` that it replaces.
-  static void TakeOverModeAndOwner(int fd, const std::string& replaced);
+  static void TakeOverModeAndOwner(int fd, const NameAt& replaced);
 
   // The DOS name of the temporary file `leaf` made for `dos_target`: in the target's folder.
   static std::string DosName(std::string_view dos_target, std::string_view leaf);
 
   // Where a temporary file was made and which file it is.
   struct Temporary {
-    std::string path;
+    FilePlace place;
     FileId id;
   };
   // Notes a file made by Make under the DOS name given for it.
-  void Add(const std::string& dos_name, const std::string& path, const FileId& id);
+  void Add(const std::string& dos_name, const FilePlace& place, const FileId& id);
   bool Contains(const FileId& id) const { return ids_.contains(id); }
   // The temporary file of that DOS name; nullptr when there is none.
   const Temporary* Find(std::string_view dos_name) const;
