@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "host/video_memory.h"
 #include "hosts/posix/posix_clock.h"
 #include "hosts/posix/posix_command_runner.h"
 #include "hosts/posix/posix_display.h"
@@ -13,7 +14,6 @@
 #include "hosts/posix/posix_streams.h"
 #include "hosts/posix/posix_timer.h"
 #include "hosts/posix/terminal_modes.h"
-#include "host/video_memory.h"
 
 namespace orb::platform {
 
@@ -30,7 +30,7 @@ class PosixHost {
   VideoMemory video_;
   TerminalModes modes_;
   TerminalTraits traits_;
-  std::unique_ptr<PosixDisplay> display_;  // chosen once: a terminal or a transcript
+  std::unique_ptr<HostDisplay> display_;  // chosen once: a terminal or a transcript
   PosixKeyboard keyboard_;
   PosixCommandRunner runner_;
   PosixTimer timer_;
