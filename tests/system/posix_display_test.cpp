@@ -31,8 +31,8 @@ struct DisplayOnPipe {
 
   testing::Pipe pipe;
   TerminalModes modes{pipe.read_fd, pipe.write_fd};
-  std::unique_ptr<PosixDisplay> made;
-  PosixDisplay& display = *made;
+  std::unique_ptr<HostDisplay> made;
+  HostDisplay& display = *made;
   VideoMemory video;
   Console console{video, display};
 };
@@ -145,7 +145,7 @@ TEST(PosixDisplay, NoColourIsAnyValueOfNoColorButEmpty) {
     } else {
       unsetenv("NO_COLOR");
     }
-    EXPECT_EQ(PosixDisplay::ColourFromEnvironment(), c.mode) << (c.value ? c.value : "unset");
+    EXPECT_EQ(HostDisplay::ColourFromEnvironment(), c.mode) << (c.value ? c.value : "unset");
   }
   if (old) {
     setenv("NO_COLOR", old->c_str(), 1);
@@ -302,9 +302,9 @@ TEST(PosixDisplay, ATerminalThatCannotBeDrawnOnGetsTheTranscript) {
     if (name == "TERM") return "dumb";
     return std::nullopt;
   };
-  const std::unique_ptr<PosixDisplay> made = MakePosixDisplay(
+  const std::unique_ptr<HostDisplay> made = MakePosixDisplay(
       pipe.write_fd, TerminalTraits::FromEnvironment(true, dumb), ColourMode::kColour, modes);
-  PosixDisplay& display = *made;
+  HostDisplay& display = *made;
   VideoMemory video;
   Console console{video, display};
   console.Color(14, 1);

@@ -9,7 +9,7 @@
 #include "hosts/posix/posix_process.h"
 #include "hosts/posix/signal_guard.h"
 #include "hosts/posix/terminal_display.h"
-#include "hosts/posix/transcript_display.h"
+#include "hosts/shared/transcript_display.h"
 
 namespace orb::platform {
 
@@ -56,18 +56,20 @@ TerminalTraits TerminalTraits::FromEnvironment(
   return traits;
 }
 
-ColourMode PosixDisplay::ColourFromEnvironment() {
+ColourMode HostDisplay::ColourFromEnvironment() {
   // An empty value counts as not set.
   const char* value = std::getenv("NO_COLOR");
   return value != nullptr && *value != '\0' ? ColourMode::kNoColour : ColourMode::kColour;
 }
 
-std::unique_ptr<PosixDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
-                                               ColourMode colour, TerminalModes& modes) {
+std::unique_ptr<HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                              ColourMode colour, TerminalModes& modes) {
   if (traits.draws) {
     return std::make_unique<TerminalDisplay>(fd, colour, modes, traits.charset, traits.palette);
   }
-  return std::make_unique<TranscriptDisplay>(fd, modes);
+  return std::make_unique<TranscriptDisplay>(
+      [fd, gone = false](std::string_view bytes) mutable { WriteOutput(fd, bytes, gone); },
+      [&modes] { modes.Restore(); });
 }
 
 void WriteOutput(int fd, std::string_view bytes, bool& gone) {

@@ -1,6 +1,5 @@
 // Page 0 of the video memory on standard output: drawn live on a terminal (TerminalDisplay), or
 // written as a transcript of final rows when the output is a pipe or a file (TranscriptDisplay).
-// Which of the two is chosen once, at start-up.
 #pragma once
 
 #include <functional>
@@ -9,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
 #include "hosts/posix/terminal_modes.h"
+#include "hosts/shared/host_display.h"
 #include "text/ansi_renderer.h"
 
 namespace orb::platform {
@@ -31,22 +30,10 @@ struct TerminalTraits {
       const std::function<std::optional<std::string>(const std::string&)>& lookup);
 };
 
-// The display of the POSIX host. Both kinds give the program's one owner of the terminal's
-// modes back at Finish.
-class PosixDisplay : public Display {
- public:
-  // Colour unless NO_COLOR is set to a value that is not empty.
-  static ColourMode ColourFromEnvironment();
-
-  // The terminal lost what it showed (a stop, the shell writing meanwhile): everything at once.
-  // A transcript has nothing to draw again.
-  virtual void Redraw(const VideoMemory& video) = 0;
-};
-
 // The display for `fd`: a TerminalDisplay when `traits` say it is drawn on, else a
 // TranscriptDisplay.
-std::unique_ptr<PosixDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
-                                               ColourMode colour, TerminalModes& modes);
+std::unique_ptr<HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                              ColourMode colour, TerminalModes& modes);
 
 // Writes all of `bytes` to `fd`, waiting while a non-blocking output is full. A closed pipe
 // (EPIPE) or a lost terminal sets `gone`: those bytes and all later ones are lost, the run goes

@@ -16,6 +16,8 @@
 #include "dos/failures.h"
 #include "hosts/posix/errno_map.h"
 #include "hosts/posix/host_folders.h"
+#include "hosts/posix/posix_process.h"
+#include "hosts/shared/file_search.h"
 #include "text/cp437.h"
 
 namespace orb::platform {
@@ -376,62 +378,37 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
 DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
                                               std::uint8_t attributes) {
   const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  if (!resolved.ok()) return {0, resolved.error};
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
-  if (target.leaf.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry of its own
-  const auto wanted = [attributes](std::uint8_t found) {
-    if ((found & attr::kDirectory) && !(attributes & attr::kDirectory)) return false;
-    if ((found & attr::kHidden) && !(attributes & attr::kHidden)) return false;
-    return true;
+  const auto described = [](const std::string& name, const std::optional<Entry>& entry) {
+    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
+                                               entry->special, entry->regular})
+                 : std::nullopt;
   };
-  const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry || target.entry->special) return {0, FILE_NOT_FOUND};
-    const std::uint8_t found = target.entry->Attributes(target.leaf);
-    if (!wanted(found)) return {0, FILE_NOT_FOUND};
-    return {found, kOk};
-  }
-  const DosResult<std::vector<std::string>> names = ListMatching(target.directory, pattern);
-  if (!names.ok()) return {0, names.error};
-  for (const std::string& name : names.value) {
-    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
-    if (!entry || entry->special) continue;
-    const std::uint8_t found = entry->Attributes(name);
-    if (wanted(found)) return {found, kOk};
-  }
-  return {0, FILE_NOT_FOUND};
+  return FindFirstIn(
+      {resolved.error, target.name, described(target.leaf, target.entry),
+       ListingOf<std::string>(
+           [&](std::string_view pattern) { return ListMatching(target.directory, pattern); },
+           [&](const std::string& name) {
+             return described(name, Entry::Of(Join(target.directory, name)));
+           })},
+      attributes);
 }
 
 DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
-  DosResult<std::vector<FoundFile>> result;
   const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  if (!resolved.ok()) {
-    if (resolved.error != PATH_NOT_FOUND) result.error = resolved.error;
-    return result;
-  }
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return result;
-  const std::string& pattern = target.name.components.back();
-  std::vector<std::string> names;
-  if (HasWildcards(pattern)) {
-    DosResult<std::vector<std::string>> matching = ListMatching(target.directory, pattern);
-    if (!matching.ok()) {
-      if (matching.error != PATH_NOT_FOUND) result.error = matching.error;
-      return result;
-    }
-    names = std::move(matching.value);
-  } else if (target.entry) {
-    names.push_back(target.leaf);
-  }
-  for (const std::string& name : names) {
-    const std::optional<Entry> entry = Entry::Of(Join(target.directory, name));
-    // The system sees the name in code page 437; one without that form it cannot name.
-    const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
-    if (!entry || !entry->regular || IsHiddenHostName(name) || !dos_name) continue;
-    result.value.push_back({*dos_name, entry->Attributes(name)});
-  }
-  return result;
+  const auto described = [](const std::string& name, const std::optional<Entry>& entry) {
+    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
+                                               entry->special, entry->regular})
+                 : std::nullopt;
+  };
+  return FindFilesIn(
+      {resolved.error, target.name, described(target.leaf, target.entry),
+       ListingOf<std::string>(
+           [&](std::string_view pattern) { return ListMatching(target.directory, pattern); },
+           [&](const std::string& name) {
+             return described(name, Entry::Of(Join(target.directory, name)));
+           })});
 }
 
 int PosixFiles::CurrentDrive() {

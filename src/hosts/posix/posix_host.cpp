@@ -47,7 +47,7 @@ PosixHost::PosixHost(int argc, char** argv)
       modes_(STDIN_FILENO, STDOUT_FILENO),
       traits_(TerminalTraits::FromEnvironment(isatty(STDOUT_FILENO) != 0, Environment)),
       display_(
-          MakePosixDisplay(STDOUT_FILENO, traits_, PosixDisplay::ColourFromEnvironment(), modes_)),
+          MakePosixDisplay(STDOUT_FILENO, traits_, HostDisplay::ColourFromEnvironment(), modes_)),
       keyboard_(STDIN_FILENO, isatty(STDIN_FILENO) != 0, modes_),
       runner_(files_, Environment("PATH").value_or("/usr/local/bin:/usr/bin:/bin")),
       timer_(traits_.draws),

@@ -30,7 +30,7 @@ class PosixHost {
   VideoMemory video_;
   TerminalModes modes_;
   TerminalTraits traits_;
-  std::unique_ptr<PosixDisplay> display_;  // chosen once: a terminal or a transcript
+  std::unique_ptr<HostDisplay> display_;  // chosen once: a terminal or a transcript
   PosixKeyboard keyboard_;
   PosixCommandRunner runner_;
   PosixTimer timer_;

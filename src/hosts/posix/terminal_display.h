@@ -12,7 +12,7 @@
 
 namespace orb::platform {
 
-class TerminalDisplay final : public PosixDisplay {
+class TerminalDisplay final : public HostDisplay {
  public:
   // `modes` is the program's one owner of the terminal's modes, given back at Finish.
   TerminalDisplay(int fd, ColourMode colour, TerminalModes& modes,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hosts/win32/win32_transcript_display.h"
+#include "hosts/shared/transcript_display.h"
 #include "text/cp437.h"
 #include "text/transcript.h"
 
@@ -20,20 +20,22 @@ bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
 
 }  // namespace
 
-ColourMode Win32Display::ColourFromEnvironment() {
+ColourMode HostDisplay::ColourFromEnvironment() {
   wchar_t value[2] = {};
   // An empty value counts as not set.
   return GetEnvironmentVariableW(L"NO_COLOR", value, 2) > 0 ? ColourMode::kNoColour
                                                             : ColourMode::kColour;
 }
 
-std::unique_ptr<Win32Display> MakeWin32Display(HANDLE output, ColourMode colour,
-                                               ConsoleModes& modes) {
+std::unique_ptr<HostDisplay> MakeWin32Display(HANDLE output, ColourMode colour,
+                                              ConsoleModes& modes) {
   DWORD mode = 0;
   if (GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0) {
     return std::make_unique<ConsoleDisplay>(output, colour, modes);
   }
-  return std::make_unique<Win32TranscriptDisplay>(output, modes);
+  return std::make_unique<TranscriptDisplay>(
+      [output, gone = false](std::string_view bytes) mutable { WriteOutput(output, bytes, gone); },
+      [&modes] { modes.Restore(); });
 }
 
 void WriteOutput(HANDLE output, std::string_view bytes, bool& gone) {

@@ -11,7 +11,7 @@
 
 namespace orb::platform {
 
-class ConsoleDisplay final : public Win32Display {
+class ConsoleDisplay final : public HostDisplay {
  public:
   ConsoleDisplay(HANDLE output, ColourMode colour, ConsoleModes& modes);
 

@@ -1,30 +1,21 @@
 // Page 0 of the video memory on standard output: drawn live in the console (ConsoleDisplay), or
 // written as a transcript of final rows when the output is a file, a pipe or NUL
-// (Win32TranscriptDisplay). Which of the two is chosen once, at start-up.
+// (TranscriptDisplay).
 #pragma once
 
 #include <memory>
 #include <string_view>
 
-#include "host/host.h"
+#include "hosts/shared/host_display.h"
 #include "hosts/win32/console_modes.h"
 #include "hosts/win32/windows_api.h"
 #include "text/ansi_renderer.h"
 
 namespace orb::platform {
 
-class Win32Display : public Display {
- public:
-  // Colour unless NO_COLOR is set to a value that is not empty.
-  static ColourMode ColourFromEnvironment();
-
-  // The console window changed its size: everything at once.
-  virtual void Redraw(const VideoMemory& video) = 0;
-};
-
 // The display for `output`: a ConsoleDisplay when it is a console, else a transcript.
-std::unique_ptr<Win32Display> MakeWin32Display(HANDLE output, ColourMode colour,
-                                               ConsoleModes& modes);
+std::unique_ptr<HostDisplay> MakeWin32Display(HANDLE output, ColourMode colour,
+                                              ConsoleModes& modes);
 
 // Writes all of `bytes` to `output`. An output that is gone (a closed pipe) sets `gone`: those
 // bytes and all later ones are lost, the run goes on.

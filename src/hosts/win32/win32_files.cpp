@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dos/failures.h"
+#include "hosts/shared/file_search.h"
 #include "hosts/win32/win32_error_map.h"
 #include "hosts/win32/win32_text.h"
 
@@ -120,6 +121,22 @@ bool IsOrdinaryFile(DWORD attributes) {
 
 std::uint8_t DosAttributeByte(DWORD attributes) {
   return static_cast<std::uint8_t>(attributes & kDosAttributes);
+}
+
+// An entry as a search sees it.
+SearchEntry Described(std::optional<std::string> dos_name, DWORD attributes) {
+  return {std::move(dos_name), DosAttributeByte(attributes),
+          (attributes & FILE_ATTRIBUTE_DEVICE) != 0,
+          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0};
+}
+
+// The entries of `directory` that a search's pattern matches.
+SearchListing MatchingIn(const std::wstring& directory) {
+  return ListingOf<Listed>(
+      [&directory](std::string_view pattern) { return ListMatching(directory, pattern); },
+      [](const Listed& found) {
+        return std::optional(Described(found.dos_name, found.attributes));
+      });
 }
 
 // A disk that fills up takes part of a write before it refuses the rest. That part goes again,
@@ -487,61 +504,27 @@ DosError Win32Files::MakeDirectory(std::string_view dos_name) {
 DosResult<std::uint8_t> Win32Files::FindFirst(std::string_view dos_pattern,
                                               std::uint8_t attributes) {
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
-  if (!resolved.ok()) return {0, resolved.error};
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
-  if (target.leaf.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry of its own
-  const auto wanted = [attributes](DWORD found) {
-    if ((found & FILE_ATTRIBUTE_DEVICE) != 0) return false;
-    if ((found & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & attr::kDirectory)) return false;
-    if (IsHidden(found) && !(attributes & attr::kHidden)) return false;
-    return true;
-  };
-  const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry || !wanted(target.entry->attributes)) return {0, FILE_NOT_FOUND};
-    return {DosAttributeByte(target.entry->attributes), kOk};
-  }
-  const DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
-  if (!listed.ok()) return {0, listed.error};
-  for (const Listed& found : listed.value) {
-    if (wanted(found.attributes)) return {DosAttributeByte(found.attributes), kOk};
-  }
-  return {0, FILE_NOT_FOUND};
+  std::optional<SearchEntry> entry;
+  if (target.entry) entry = Described(std::nullopt, target.entry->attributes);
+  return FindFirstIn({resolved.error, target.name, entry, MatchingIn(target.directory)},
+                     attributes);
 }
 
 DosResult<std::vector<FoundFile>> Win32Files::FindFiles(std::string_view dos_pattern) {
-  DosResult<std::vector<FoundFile>> result;
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
-  if (!resolved.ok()) {
-    if (resolved.error != PATH_NOT_FOUND) result.error = resolved.error;
-    return result;
-  }
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return result;
-  const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry || !IsOrdinaryFile(target.entry->attributes)) return result;
+  std::optional<SearchEntry> entry;
+  if (resolved.ok() && target.entry && IsOrdinaryFile(target.entry->attributes)) {
     // The name as the directory holds it.
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(target.Path().c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return result;
-    FindClose(search);
-    if (const std::optional<std::string> dos_name = DosFromWide(found.cFileName)) {
-      result.value.push_back({*dos_name, DosAttributeByte(found.dwFileAttributes)});
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      entry = Described(DosFromWide(found.cFileName), found.dwFileAttributes);
     }
-    return result;
   }
-  DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
-  if (!listed.ok()) {
-    if (listed.error != PATH_NOT_FOUND) result.error = listed.error;
-    return result;
-  }
-  for (Listed& found : listed.value) {
-    if (!IsOrdinaryFile(found.attributes)) continue;
-    result.value.push_back({std::move(found.dos_name), DosAttributeByte(found.attributes)});
-  }
-  return result;
+  return FindFilesIn({resolved.error, target.name, entry, MatchingIn(target.directory)});
 }
 
 int Win32Files::CurrentDrive() {

@@ -39,7 +39,7 @@ std::wstring FolderOf(const std::optional<std::wstring>& program) {
 Win32Host::Win32Host()
     : modes_(StandardHandle(STD_INPUT_HANDLE), StandardHandle(STD_OUTPUT_HANDLE)),
       display_(MakeWin32Display(GetStdHandle(STD_OUTPUT_HANDLE),
-                                Win32Display::ColourFromEnvironment(), modes_)),
+                                HostDisplay::ColourFromEnvironment(), modes_)),
       keyboard_(GetStdHandle(STD_INPUT_HANDLE), IsConsole(GetStdHandle(STD_INPUT_HANDLE)), modes_),
       runner_(files_, FolderOf(process_.WindowsProgramPath()), Environment(L"PATH")),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {

@@ -29,7 +29,7 @@ class Win32Host {
   Win32Streams streams_;
   VideoMemory video_;
   ConsoleModes modes_;
-  std::unique_ptr<Win32Display> display_;  // chosen once: the console or a transcript
+  std::unique_ptr<HostDisplay> display_;  // chosen once: the console or a transcript
   Win32Keyboard keyboard_;
   Win32CommandRunner runner_;
   Win32Timer timer_;

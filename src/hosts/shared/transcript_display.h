@@ -1,19 +1,21 @@
-// The display for an output that is no terminal (cron, a pipe, a file, a dumb terminal): no
-// escape codes at all, only the screen's transcript, each row in its final form.
+// The display for an output that is no terminal or console (cron, a pipe, a file, NUL, a dumb
+// terminal): no escape codes and no console cells at all, only the screen's transcript, each row
+// in its final form.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
-#include "hosts/posix/posix_display.h"
-#include "hosts/posix/terminal_modes.h"
+#include "hosts/shared/host_display.h"
 #include "text/transcript.h"
 
 namespace orb::platform {
 
-class TranscriptDisplay final : public PosixDisplay {
+class TranscriptDisplay final : public HostDisplay {
  public:
-  // `modes` is the program's one owner of the terminal's modes, given back at Finish.
-  TranscriptDisplay(int fd, TerminalModes& modes);
+  // `write` takes the transcript's bytes to the output; `restore` gives the program's one owner
+  // of the output's modes back, at Finish.
+  TranscriptDisplay(std::function<void(std::string_view)> write, std::function<void()> restore);
   TranscriptDisplay(const TranscriptDisplay&) = delete;
   TranscriptDisplay& operator=(const TranscriptDisplay&) = delete;
 
@@ -26,13 +28,9 @@ class TranscriptDisplay final : public PosixDisplay {
   void Finish(const VideoMemory& video) override;
 
  private:
-  void Write(std::string_view bytes) { WriteOutput(fd_, bytes, output_gone_); }
-
-  int fd_;
-  TerminalModes& modes_;
+  std::function<void()> restore_;
   Transcript transcript_;
   bool finished_ = false;
-  bool output_gone_ = false;
 };
 
 }  // namespace orb::platform

@@ -1,9 +1,12 @@
-#include "hosts/posix/transcript_display.h"
+#include "hosts/shared/transcript_display.h"
+
+#include <utility>
 
 namespace orb::platform {
 
-TranscriptDisplay::TranscriptDisplay(int fd, TerminalModes& modes)
-    : fd_(fd), modes_(modes), transcript_([this](std::string_view text) { Write(text); }) {}
+TranscriptDisplay::TranscriptDisplay(std::function<void(std::string_view)> write,
+                                     std::function<void()> restore)
+    : restore_(std::move(restore)), transcript_(std::move(write)) {}
 
 void TranscriptDisplay::RowsLeaving(const VideoMemory& video, int rows) {
   if (finished_) return;
@@ -19,7 +22,7 @@ void TranscriptDisplay::Finish(const VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
   transcript_.Finish(video);
-  modes_.Restore();
+  restore_();
 }
 
 }  // namespace orb::platform
