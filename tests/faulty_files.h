@@ -88,6 +88,10 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("Commit", std::to_string(file))) return error_;
     return inner_.Commit(file);
   }
+  DosError MakeDurable(std::string_view name) override {
+    if (Fails("MakeDurable", name)) return error_;
+    return inner_.MakeDurable(name);
+  }
   // A failing close still lets the handle go, as the host's close does.
   DosError Close(FileHandle file) override {
     if (file == temporary_) temporary_ = platform::kNoHandle;

@@ -77,6 +77,9 @@ class FileServices {
   virtual DosError Write(FileHandle file, std::string_view bytes) = 0;
   // Makes what was written durable on the disk.
   virtual DosError Commit(FileHandle file) = 0;
+  // Makes a file that another program wrote durable on the disk, whether or not that program
+  // synced it: its bytes, and its entry in its folder as far as the host can sync a folder.
+  virtual DosError MakeDurable(std::string_view dos_name) = 0;
   virtual DosError Close(FileHandle file) = 0;
   // Deletes every ordinary file that matches the name (8.3 wildcards allowed in the last part).
   virtual DosError Delete(std::string_view dos_pattern) = 0;

@@ -46,11 +46,14 @@ struct ArchiveTarget {
   std::string nodelist_full_name;
 };
 
-// The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
-// whole, so its hand-off is given now. A pending batch that is gone (an overlapping run of the
+// The archive has read back whole, so its hand-off is given now: the archive is made durable
+// first (no archiver is trusted to have synced it), so that a power cut never leaves the old
+// archives gone or the batch given without its bytes on the disk; then the old archives go, and
+// the pending batch becomes ZUZIROD.UDO. A pending batch that is gone (an overlapping run of the
 // same archive has taken it) is written again, whole.
-void HandOn(DosFiles& files, ActivityLog& log, const std::vector<std::string>& old_archives,
-            const std::string& batch) {
+void HandOn(DosFiles& files, ActivityLog& log, std::string_view archive,
+            const std::vector<std::string>& old_archives, const std::string& batch) {
+  if (!files.MakeDurable(archive)) return;
   RemoveOldArchives(files, old_archives);
   log.LogLine(" Creating: ZUZirod.UDO");
   platform::FileServices& host = files.host();
@@ -119,7 +122,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
       const std::vector<std::string> old_archives = zap_old();
       drop_batch();
-      HandOn(files, log, old_archives, batch);
+      HandOn(files, log, target.full_name, old_archives, batch);
     }
     return ArchiveOutcome::AlreadyCompressed;
   }
@@ -174,7 +177,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return ArchiveOutcome::NoArchive;
   }
-  HandOn(files, log, old_archives, batch);
+  HandOn(files, log, target.full_name, old_archives, batch);
   return ArchiveOutcome::Archived;
 }
 

@@ -82,12 +82,24 @@ std::string LeafOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-// Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
-void SyncDirectory(const std::string& directory) {
+// fsync, again when a signal cuts it short; 0 or the errno. EINVAL is a file system that has
+// nothing to sync (one kept in memory): what it holds is as durable as it gets.
+int SyncDescriptor(int fd) {
+  int status;
+  do {
+    status = fsync(fd);
+  } while (status != 0 && errno == EINTR);
+  return status == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// Makes a rename survive a crash: 0 or the errno. A host that cannot open a directory to sync
+// it loses nothing else.
+int SyncDirectory(const std::string& directory) {
   const int fd = OpenRetrying(HostDirectoryName(directory), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return 0;
+  const int error_number = SyncDescriptor(fd);
   close(fd);
+  return error_number;
 }
 
 // A disk that fills up takes part of a write before it refuses the rest. That part goes again,
@@ -527,6 +539,27 @@ DosError PosixFiles::Commit(FileHandle file) {
     status = fsync(open_file->second.fd);
   } while (status != 0 && errno == EINTR);
   return status == 0 ? kOk : DosErrorFromErrno(errno);
+}
+
+DosError PosixFiles::MakeDurable(std::string_view dos_name) {
+  ForgetSystemError();
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
+  if (!resolved.ok()) return resolved.error;
+  if (!resolved.value.entry) return FILE_NOT_FOUND;
+  if (!resolved.value.entry->regular) return PATH_FILE_ACCESS_ERROR;
+  // Read-only is enough for fsync; the file may be one this process may not write.
+  const int fd = OpenRetrying(resolved.value.Path(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int error_number = SyncDescriptor(fd);
+  close(fd);
+  // The file's entry is in its own folder, which a symbolic link may name elsewhere.
+  const std::string final_path = FinalPath(resolved.value.Path());
+  if (error_number == 0 && final_path != resolved.value.Path()) {
+    error_number = SyncDirectory(ParentOf(final_path));
+  }
+  if (error_number == 0) error_number = SyncDirectory(resolved.value.directory);
+  if (error_number != 0) return DosErrorFromErrno(error_number);
+  return kOk;
 }
 
 DosError PosixFiles::Close(FileHandle file) {

@@ -35,6 +35,7 @@ class PosixFiles final : public FileServices {
   DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
   DosError Write(FileHandle file, std::string_view bytes) override;
   DosError Commit(FileHandle file) override;
+  DosError MakeDurable(std::string_view dos_name) override;
   DosError Close(FileHandle file) override;
   DosError Delete(std::string_view dos_pattern) override;
   DosError Rename(std::string_view from, std::string_view to) override;
