@@ -114,6 +114,13 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
                   archive_file_name);
   };
 
+  // What killed saves left in the folders this run writes goes with the run's first write there
+  // (a save clears its own folder anyway).
+  const auto clear_stale = [&] {
+    files.host().RemoveStaleTemporaries(config.DestinationPath);
+    files.host().RemoveStaleTemporaries(DirectoryPart(HANDOFF_BATCH_NAME));
+  };
+
   run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
                                                target.nodelist_full_name, run.nodelist_file_name);
   if (run.already_compressed) {
@@ -121,6 +128,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     // pending; it is given now, once.
     if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
       const std::vector<std::string> old_archives = zap_old();
+      clear_stale();
       drop_batch();
       HandOn(files, log, target.full_name, old_archives, batch);
     }
@@ -148,6 +156,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   // The batch waits under its pending name from before the archiver runs, so that a run that
   // dies after the archive is made leaves its hand-off for the next one; one that cannot be
   // written stops the run before anything is made or removed.
+  clear_stale();
   files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
   drop_batch();
   // An empty file under the archive's name is what a killed archiver leaves (zip makes it before

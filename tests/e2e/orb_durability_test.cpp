@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "made_archives.h"
 #include "orb_folder.h"
 #include "program_files.h"
 #include "spawned.h"
@@ -74,19 +73,14 @@ TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch)
     folder.root.Put("PROG/ORB.CFG",
                     testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", type.type, ""));
     const bool zip = std::string(type.type) == "ZIP";
-    const std::string archive = type.archive_of(testing::DayText());
+    const std::string archive = type.archive_of(folder.Nodelist().substr(9));
     std::vector<std::string> old_archives;
     for (const int days_back : {7, 14}) {
       old_archives.push_back(type.archive_of(testing::OldDay(days_back).text));
       folder.root.Put("ARC/" + old_archives.back(), "an old archive");
     }
     folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
-    folder.root.Put("made",
-                    testing::ArchiveOfFile(folder.root.path() / "NL" / folder.Nodelist(), zip));
-    // An archiver that syncs nothing: it writes the archive under its final name and ends.
-    const std::string archiver = "#!/bin/sh\nfor word; do archive=$list; list=$word; done\ncat '" +
-                                 folder.root.Host("made") + "' >\"$archive\"\n";
-    folder.PutTool(zip ? "pkzip" : "pkpak", archiver);
+    testing::PutPlainArchiver(folder, zip);
     const std::string trace = folder.root.Host("trace");
     // The leak check of a sanitized build cannot work under ptrace.
     const testing::CommandResult run = testing::RunCommand(folder.Command(

@@ -826,6 +826,13 @@ void PosixFiles::PinProgramFolder(const std::string& host_directory) {
 
 // Delete knows the temporaries this object made, hidden as they are; one made beside the file
 // that a link names is found where it was made.
+void PosixFiles::RemoveStaleTemporaries(std::string_view dos_directory) {
+  // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
+  const DosResult<Resolved> resolved = Resolve(std::string(dos_directory) + "*");
+  if (!resolved.ok()) return;
+  if (TemporaryFiles::RemoveStale(resolved.value.directory)) listings_.Forget();
+}
+
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {

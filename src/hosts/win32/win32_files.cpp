@@ -635,6 +635,13 @@ bool Win32Files::ForgetTemporary(const Win32FileId& id) {
 }
 
 // Delete knows the temporaries this object made, hidden as they are.
+void Win32Files::RemoveStaleTemporaries(std::string_view dos_directory) {
+  // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
+  const DosResult<Resolved> resolved = Resolve(std::string(dos_directory) + "*");
+  if (!resolved.ok()) return;
+  Win32TemporaryFiles::RemoveStale(resolved.value.directory);
+}
+
 DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
   if (const Temporary* made = FindTemporary(dos_name)) {
