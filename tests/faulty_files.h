@@ -72,6 +72,10 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("RemoveTemporary", name)) return error_;
     return inner_.RemoveTemporary(name);
   }
+  void RemoveStaleTemporaries(std::string_view directory) override {
+    if (Fails("RemoveStaleTemporaries", directory)) return;
+    inner_.RemoveStaleTemporaries(directory);
+  }
   platform::DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override {
     if (Fails("Read", std::to_string(file))) return {0, error_};
     return inner_.Read(file, buffer);
@@ -87,6 +91,10 @@ class FaultyFiles final : public platform::FileServices {
   DosError Commit(FileHandle file) override {
     if (Fails("Commit", std::to_string(file))) return error_;
     return inner_.Commit(file);
+  }
+  DosError MakeDurable(std::string_view name) override {
+    if (Fails("MakeDurable", name)) return error_;
+    return inner_.MakeDurable(name);
   }
   // A failing close still lets the handle go, as the host's close does.
   DosError Close(FileHandle file) override {

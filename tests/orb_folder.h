@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "made_archives.h"
 #include "process_state.h"
 #include "program_files.h"
 #include "run/archive_step.h"
@@ -124,6 +125,16 @@ class OrbFolder {
  private:
   std::string day_ = DayTextForARun();
 };
+
+// An archiver of the test's own on PATH, pkzip (pkpak when `zip` is false), that writes the
+// archive of today's nodelist as it is now under its final name and does nothing else: no sync,
+// no temporary file, no cleanup of another program's files.
+inline void PutPlainArchiver(const OrbFolder& folder, bool zip = true) {
+  folder.root.Put("made", ArchiveOfFile(folder.root.path() / "NL" / folder.Nodelist(), zip));
+  folder.PutTool(zip ? "pkzip" : "pkpak",
+                 "#!/bin/sh\nfor word; do archive=$list; list=$word; done\ncat '" +
+                     folder.root.Host("made") + "' >\"$archive\"\n");
+}
 
 // A line of the forms that a run in an OrbFolder writes to its log, at any time of day.
 inline bool IsRunLogLine(const std::string& line) {

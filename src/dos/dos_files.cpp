@@ -105,6 +105,10 @@ bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {
   return Checked(host_.Delete(pattern), at, pattern);
 }
 
+bool DosFiles::MakeDurable(std::string_view name, CodeLocation at) {
+  return Checked(host_.MakeDurable(name), at, name);
+}
+
 bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
   return Checked(host_.MakeDirectory(name), at, name);
 }

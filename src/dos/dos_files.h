@@ -34,6 +34,8 @@ class DosFiles {
   // Closes every file opened under this name, as it was given; the outcome is not looked at.
   void CloseOpenedAs(std::string_view name);
   bool Delete(std::string_view pattern, CodeLocation at = CodeLocation::Here());
+  // Makes a file that another program wrote durable on the disk (see the host's MakeDurable).
+  bool MakeDurable(std::string_view name, CodeLocation at = CodeLocation::Here());
   bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
   // The ordinary files that match a wildcard name; none when the trap resumes.
   std::vector<platform::FoundFile> FindFiles(std::string_view pattern,

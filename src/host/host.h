@@ -70,6 +70,10 @@ class FileServices {
                                                 std::string& dos_name) = 0;
   // Removes a file that CreateTemporary made, although it is hidden.
   virtual DosError RemoveTemporary(std::string_view dos_name) = 0;
+  // Removes the files that CreateTemporary made in the folder `dos_directory` (as "D:\ARC\", or
+  // "" for the current one) for processes that have ended: what a killed save left. Never fails;
+  // a folder that cannot be read loses none.
+  virtual void RemoveStaleTemporaries(std::string_view dos_directory) = 0;
   // Reads up to buffer.size() bytes; 0 bytes at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) = 0;
   // Writes all bytes in one call, or fails and leaves none of them behind (unless another
@@ -77,6 +81,9 @@ class FileServices {
   virtual DosError Write(FileHandle file, std::string_view bytes) = 0;
   // Makes what was written durable on the disk.
   virtual DosError Commit(FileHandle file) = 0;
+  // Makes a file that another program wrote durable on the disk, whether or not that program
+  // synced it: its bytes, and its entry in its folder as far as the host can sync a folder.
+  virtual DosError MakeDurable(std::string_view dos_name) = 0;
   virtual DosError Close(FileHandle file) = 0;
   // Deletes every ordinary file that matches the name (8.3 wildcards allowed in the last part).
   virtual DosError Delete(std::string_view dos_pattern) = 0;

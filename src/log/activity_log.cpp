@@ -63,6 +63,9 @@ void ActivityLog::LogOpen(std::string_view program_directory, std::string_view c
   // The clock first: a run whose clock fails leaves no part of a block.
   const platform::DateTime now = RoundToSecond(ReadDateTime(clock_, files_.traps()));
   file_ = files_.OpenAppend(std::string(program_directory) + "ORB.LOG");
+  // The run writes in the log's folder, so what a killed save left there goes now, not only at
+  // the next save in it.
+  files_.host().RemoveStaleTemporaries(program_directory);
   WriteLine("");
   WriteLine("==[Begin ORB]== " + LogDate(now) + " " + LogTime(now));
   LogLine(" ORB Command Line Options: " + std::string(command_tail));

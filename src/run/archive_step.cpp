@@ -46,11 +46,14 @@ struct ArchiveTarget {
   std::string nodelist_full_name;
 };
 
-// The old archives go, then the pending batch becomes ZUZIROD.UDO: the archive has read back
-// whole, so its hand-off is given now. A pending batch that is gone (an overlapping run of the
+// The archive has read back whole, so its hand-off is given now: the archive is made durable
+// first (no archiver is trusted to have synced it), so that a power cut never leaves the old
+// archives gone or the batch given without its bytes on the disk; then the old archives go, and
+// the pending batch becomes ZUZIROD.UDO. A pending batch that is gone (an overlapping run of the
 // same archive has taken it) is written again, whole.
-void HandOn(DosFiles& files, ActivityLog& log, const std::vector<std::string>& old_archives,
-            const std::string& batch) {
+void HandOn(DosFiles& files, ActivityLog& log, std::string_view archive,
+            const std::vector<std::string>& old_archives, const std::string& batch) {
+  if (!files.MakeDurable(archive)) return;
   RemoveOldArchives(files, old_archives);
   log.LogLine(" Creating: ZUZirod.UDO");
   platform::FileServices& host = files.host();
@@ -110,6 +113,13 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
                   archive_file_name);
   };
 
+  // What killed saves left in the folders this run writes goes with the run's first write there
+  // (a save clears its own folder anyway).
+  const auto clear_stale = [&] {
+    files.host().RemoveStaleTemporaries(config.destination_path);
+    files.host().RemoveStaleTemporaries(DirectoryPart(HANDOFF_BATCH_NAME));
+  };
+
   run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
                                                target.nodelist_full_name, run.nodelist_file_name);
   if (run.already_compressed) {
@@ -117,8 +127,9 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     // pending; it is given now, once.
     if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
       const std::vector<std::string> old_archives = zap_old();
+      clear_stale();
       drop_batch();
-      HandOn(files, log, old_archives, batch);
+      HandOn(files, log, target.full_name, old_archives, batch);
     }
     return ArchiveOutcome::AlreadyCompressed;
   }
@@ -144,6 +155,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   // The batch waits under its pending name from before the archiver runs, so that a run that
   // dies after the archive is made leaves its hand-off for the next one; one that cannot be
   // written stops the run before anything is made or removed.
+  clear_stale();
   files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
   drop_batch();
   // An empty file under the archive's name is what a killed archiver leaves (zip makes it before
@@ -173,7 +185,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return ArchiveOutcome::NoArchive;
   }
-  HandOn(files, log, old_archives, batch);
+  HandOn(files, log, target.full_name, old_archives, batch);
   return ArchiveOutcome::Archived;
 }
 

@@ -114,9 +114,9 @@ TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
   }
 }
 
-// A run killed while it saved left its hidden temporary file. The next run's save in the same
-// folder removes it, and neither the temporary file of a process still alive nor another dot
-// file.
+// A run killed while it saved left its hidden temporary file. A later run removes it from every
+// folder it writes in (the archive's, the batch's, the log's), and neither the temporary file of
+// a process still alive nor another dot file, nor one in a folder the run does not write in.
 TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
   const pid_t ended = fork();
   ASSERT_GE(ended, 0);
@@ -124,20 +124,33 @@ TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
   ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
   const std::string stale = ".orb-" + std::to_string(ended) + "-00000000deadbeef.tmp";
   const std::string alive = ".orb-" + std::to_string(getpid()) + "-00000000deadbeef.tmp";
-  testing::OrbFolder folder;
-  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
-  for (const std::string& name : {stale, alive, std::string(".orb-notes.tmp")}) {
-    folder.root.Put(name, "left");
+  struct Case {
+    const char* arguments;
+    bool log;  // whether the run writes in PROG, the log's folder
+  };
+  for (const Case& c : {Case{"-Log", true}, Case{"", false}}) {
+    SCOPED_TRACE(std::string("arguments: ") + c.arguments);
+    testing::OrbFolder folder;
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    // The project's archivers clear the archive's folder themselves; this one leaves it.
+    testing::PutPlainArchiver(folder);
+    for (const std::string folder_name : {"", "ARC/", "PROG/", "NL/"}) {
+      for (const std::string& name : {stale, alive, std::string(".orb-notes.tmp")}) {
+        folder.root.Put(folder_name + name, "left");
+      }
+    }
+    const Finished finished = RunToEnd(folder, c.arguments);
+    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
+    EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
+    for (const std::string folder_name : {"", "ARC/", "PROG/", "NL/"}) {
+      SCOPED_TRACE("folder " + folder_name);
+      const bool written =
+          folder_name.empty() || folder_name == "ARC/" || (folder_name == "PROG/" && c.log);
+      EXPECT_EQ(fs::exists(folder.root.path() / (folder_name + stale)), !written);
+      EXPECT_TRUE(fs::exists(folder.root.path() / (folder_name + alive)));
+      EXPECT_TRUE(fs::exists(folder.root.path() / (folder_name + ".orb-notes.tmp")));
+    }
   }
-  // Not where this run saves anything: it stays for a save of the settings.
-  folder.root.Put("PROG/" + stale, "left");
-  const Finished finished = RunToEnd(folder, "-Log");
-  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
-  EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
-  EXPECT_FALSE(fs::exists(folder.root.path() / stale));
-  EXPECT_TRUE(fs::exists(folder.root.path() / alive));
-  EXPECT_TRUE(fs::exists(folder.root.path() / ".orb-notes.tmp"));
-  EXPECT_TRUE(fs::exists(folder.root.path() / "PROG" / stale));
 }
 
 // The hand-off batch is saved as the settings are: an operator's batch of mode 0600, or one that

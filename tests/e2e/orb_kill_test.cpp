@@ -130,5 +130,30 @@ TEST(KilledRun, NeverLeavesTheOldArchivesGoneWithoutANewOne) {
   RecordProperty("handed_on_by_the_killed_run", handed_by_the_killed_run);
 }
 
+// The run alone killed while its archiver still writes: the archiver writes on to its end, not
+// killed by a broken pipe halfway, and leaves no temporary file of its own once it has finished.
+TEST(KilledRun, LeavesItsArchiverToFinishAndTidyUp) {
+  testing::OrbFolder folder;
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  testing::PutPlainArchiver(folder);
+  // Its lines come slowly, around the kill; the archive is made by temporary file and rename.
+  folder.PutTool(
+      "pkzip",
+      "#!/bin/sh\nfor word; do archive=$list; list=$word; done\n"
+      "cat made >ARC/zi000001\n: >started\ni=0\n"
+      "while [ $i -lt 20 ]; do i=$((i+1)); echo \"deflating, pass $i\"; sleep 0.05; done\n"
+      "mv ARC/zi000001 \"$archive\"\n: >finished\n");
+  testing::Spawned run(folder.Command("exec ./PROG/orb -Log"));
+  ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "started", 10s)) << run.Output();
+  run.Signal(SIGKILL, false);
+  // The archiver is left to its end; the test process adopts it.
+  ASSERT_TRUE(run.GroupEnded(20s)) << run.Output();
+  ASSERT_TRUE(run.status());
+  EXPECT_TRUE(WIFSIGNALED(*run.status()) && WTERMSIG(*run.status()) == SIGKILL) << *run.status();
+  EXPECT_TRUE(fs::exists(folder.root.path() / "finished")) << "the archiver died mid-write";
+  EXPECT_FALSE(fs::exists(folder.root.path() / "ARC/zi000001"));
+  EXPECT_TRUE(fs::exists(folder.root.path() / "ARC" / folder.Archive()));
+}
+
 }  // namespace
 }  // namespace orb

@@ -310,7 +310,9 @@ class FailingWrites final : public platform::FileServices {
   platform::DosError RemoveTemporary(std::string_view n) override {
     return inner_.RemoveTemporary(n);
   }
+  void RemoveStaleTemporaries(std::string_view d) override { inner_.RemoveStaleTemporaries(d); }
   platform::DosError Commit(platform::FileHandle f) override { return inner_.Commit(f); }
+  platform::DosError MakeDurable(std::string_view n) override { return inner_.MakeDurable(n); }
   platform::DosError Close(platform::FileHandle f) override { return inner_.Close(f); }
   platform::DosError Delete(std::string_view p) override { return inner_.Delete(p); }
   platform::DosError Rename(std::string_view a, std::string_view b) override {

@@ -307,7 +307,7 @@ std::map<int, std::string> InheritableDescriptors() {
   return descriptors;
 }
 
-TEST(PosixCommandRunner, TheChildGetsNullInputOnePipeAndNoneOfOurFiles) {
+TEST(PosixCommandRunner, TheChildGetsNullInputOneOutputAndNoneOfOurFiles) {
   if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "this host has no /proc";
   Bench bench;
   bench.data.Put("HELD.TXT");
@@ -333,7 +333,8 @@ TEST(PosixCommandRunner, TheChildGetsNullInputOnePipeAndNoneOfOurFiles) {
   ASSERT_TRUE(descriptors.contains(0) && descriptors.contains(1) && descriptors.contains(2))
       << outcome.output;
   EXPECT_EQ(descriptors.at(0), "/dev/null");
-  EXPECT_EQ(descriptors.at(1).rfind("pipe:", 0), 0u) << outcome.output;
+  // Its output is the runner's file in memory (a pipe where the host makes none).
+  EXPECT_EQ(descriptors.at(1).rfind("/memfd:orb-output", 0), 0u) << outcome.output;
   EXPECT_EQ(descriptors.at(2), descriptors.at(1));
   const std::map<int, std::string> inheritable = InheritableDescriptors();
   for (const auto& [number, target] : descriptors) {

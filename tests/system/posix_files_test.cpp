@@ -427,6 +427,25 @@ TEST(PosixFilesData, ReadsBackEveryByteWritten) {
   EXPECT_TRUE(back.value == bytes) << back.value.size() << " bytes back of " << bytes.size();
 }
 
+// A file that another program wrote is synced by name, one this process may only read too;
+// a name that is no file is a failure.
+TEST(PosixFilesData, MakesAFileAnotherProgramWroteDurable) {
+  Disk disk;
+  disk.folder.Put("ARC/NODELIST.Z01", "an archive");
+  disk.folder.Put("ARC/KEPT.ZIP", "a read-only archive");
+  std::filesystem::permissions(disk.folder.path() / "ARC/KEPT.ZIP",
+                               std::filesystem::perms::owner_read);
+  disk.folder.PutDirectory("ARC/SUB");
+  const std::pair<const char*, DosError> cases[] = {
+      {"D:\\ARC\\NODELIST.Z01", kOk}, {"D:\\arc\\nodelist.z01", kOk}, {"D:\\ARC\\KEPT.ZIP", kOk},
+      {"D:\\ARC\\NODELIST.Z02", 53},  {"D:\\NONE\\NODELIST.Z01", 76}, {"D:\\ARC\\SUB", 75},
+  };
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(disk.files.MakeDurable(name), error) << name;
+  }
+  EXPECT_EQ(disk.folder.Read("ARC/NODELIST.Z01"), "an archive");
+}
+
 TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
   Disk disk;
   const DosResult<FileHandle> first = disk.files.OpenAppend("D:\\ORB.LOG");

@@ -58,6 +58,23 @@ TEST(Win32FilesData, ReadsBackEveryByteWrittenAndAppendsAfterTheLast) {
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"DATA.BIN", ""}}));
 }
 
+// A file that another program wrote is flushed by name, one held open for reading too;
+// a name that is no file is a failure.
+TEST(Win32FilesData, MakesAFileAnotherProgramWroteDurable) {
+  Disk disk;
+  disk.folder.Put("NODELIST.Z01", "an archive");
+  disk.folder.PutDirectory("SUB");
+  const DosResult<FileHandle> held = disk.files.OpenRead(disk.Name("NODELIST.Z01"));
+  ASSERT_TRUE(held.ok()) << held.error;
+  const std::pair<std::string, DosError> cases[] = {
+      {"NODELIST.Z01", kOk}, {"nodelist.z01", kOk}, {"NODELIST.Z02", 53}, {"SUB", 75}};
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(disk.files.MakeDurable(disk.Name(name)), error) << name;
+  }
+  EXPECT_EQ(disk.files.Close(held.value), kOk);
+  EXPECT_EQ(disk.folder.Read("NODELIST.Z01"), "an archive");
+}
+
 TEST(Win32FilesHandles, OnlyOpenHandlesWork) {
   Disk disk;
   disk.folder.Put("a.txt", "a");

@@ -1,12 +1,17 @@
 #include "hosts/posix/posix_command_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -76,6 +81,66 @@ DosError MakePipe(Descriptor& read_end, Descriptor& write_end) {
   write_end = Descriptor(ends[1]);
   const DosError moved = AboveStandardFiles(read_end);
   return moved != kOk ? moved : AboveStandardFiles(write_end);
+}
+
+// The program's output goes to a file in memory that the run reads as it grows, where the host
+// can make one, rather than to a pipe: a run killed meanwhile leaves the program writing to a file
+// still, so it never dies of a broken pipe mid-write and finishes its work (an archiver renames
+// its archive into place or removes its temporary file). The same descriptor is the program's
+// output and, read at offsets of our own, ours.
+Descriptor MakeOutputFile() {
+#if defined(__linux__)
+  Descriptor file(memfd_create("orb-output", MFD_CLOEXEC));
+  if (file.get() >= 0 && AboveStandardFiles(file) == kOk) return file;
+#endif
+  return {};
+}
+
+// A descriptor that becomes readable when the process ends; none where the host has no such
+// thing.
+Descriptor EndingOf(pid_t pid) {
+#if defined(SYS_pidfd_open)
+  return Descriptor(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+#else
+  static_cast<void>(pid);
+  return {};
+#endif
+}
+
+// Hands on what the program writes to `file` as it comes, until the program has ended and all
+// it wrote is read; reaps it then (its pid in `child` becomes -1).
+void FollowOutputFile(int file, pid_t& child, const std::function<void(std::string_view)>& output) {
+  const Descriptor ending = EndingOf(child);
+  std::array<char, 4096> buffer{};
+  off_t offset = 0;
+  bool ended = false;
+  int pause_ms = 1;
+  for (;;) {
+    const ssize_t count = pread(file, buffer.data(), buffer.size(), offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count > 0) {
+      offset += count;
+      // What is read is given back to memory; the size stays, so the program writes on after it.
+      fallocate(file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, offset & ~off_t{4095});
+      output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      pause_ms = 1;
+      continue;
+    }
+    if (count < 0 || ended) return;
+    const pid_t reaped = waitpid(child, nullptr, WNOHANG);
+    if (reaped == child || (reaped < 0 && errno == ECHILD)) {
+      child = -1;
+      ended = true;  // one more read for what it wrote last
+      continue;
+    }
+    // Nothing new yet: a wait that its end cuts short, and longer while it stays quiet.
+    pollfd wait_for_end{ending.get(), POLLIN, 0};
+    if (ending.get() < 0 || poll(&wait_for_end, 1, pause_ms) < 0) {
+      timespec pause{0, pause_ms * 1000000L};
+      nanosleep(&pause, nullptr);
+    }
+    pause_ms = std::min(pause_ms * 2, 16);
+  }
 }
 
 // Waits for the child however Run is left, a throwing `output` included; the pipe is closed
@@ -157,7 +222,11 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   if (null_input.get() < 0) return DosErrorFromErrno(errno);
   if (const DosError moved = AboveStandardFiles(null_input); moved != kOk) return moved;
   Descriptor output_read, output_write, status_read, status_write;
-  if (const DosError made = MakePipe(output_read, output_write); made != kOk) return made;
+  const Descriptor output_file = MakeOutputFile();
+  if (output_file.get() < 0) {
+    if (const DosError made = MakePipe(output_read, output_write); made != kOk) return made;
+  }
+  const int child_output = output_file.get() >= 0 ? output_file.get() : output_write.get();
   // Carries errno from a failed exec; closed by a successful one.
   if (const DosError made = MakePipe(status_read, status_write); made != kOk) return made;
 
@@ -165,8 +234,8 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   if (pid < 0) return OUT_OF_MEMORY;
   if (pid == 0) {
     dup2(null_input.get(), 0);
-    dup2(output_write.get(), 1);
-    dup2(output_write.get(), 2);
+    dup2(child_output, 1);
+    dup2(child_output, 2);
     // We ignore SIGPIPE ourselves, and an ignored signal stays ignored across exec.
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -194,12 +263,16 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   } while (count < 0 && errno == EINTR);
   const bool exec_failed = count == static_cast<ssize_t>(sizeof exec_error);
 
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    count = read(output_read.get(), buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+  if (output_file.get() >= 0) {
+    FollowOutputFile(output_file.get(), child.pid, output);
+  } else {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+      count = read(output_read.get(), buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    }
   }
   // A program that is there but cannot be started (its interpreter missing, no right to run it)
   // is reported as the command interpreter reports a command it cannot run, and the run goes on.

@@ -84,12 +84,24 @@ DirectoryStamp StampOf(const FilePlace& place) {
   return DirectoryStamp::Of(status);
 }
 
-// Makes a rename survive a crash; a host that cannot sync a directory loses nothing else.
-void SyncDirectory(const FilePlace& place) {
+// fsync, again when a signal cuts it short; 0 or the errno. EINVAL is a file system that has
+// nothing to sync (one kept in memory): what it holds is as durable as it gets.
+int SyncDescriptor(int fd) {
+  int status;
+  do {
+    status = fsync(fd);
+  } while (status != 0 && errno == EINTR);
+  return status == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// Makes a rename survive a crash: 0 or the errno. A host that cannot open a directory to sync
+// it loses nothing else.
+int SyncDirectory(const FilePlace& place) {
   const int fd = OpenFolder(place.directory, place.folder.get());
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return 0;
+  const int error_number = SyncDescriptor(fd);
   close(fd);
+  return error_number;
 }
 
 // A disk that fills up takes part of a write before it refuses the rest. That part goes again,
@@ -259,6 +271,28 @@ DosError PosixFiles::Commit(FileHandle file) {
     status = fsync(open_file->second.fd);
   } while (status != 0 && errno == EINTR);
   return status == 0 ? kOk : DosErrorFromErrno(errno);
+}
+
+DosError PosixFiles::MakeDurable(std::string_view dos_name) {
+  ForgetSystemError();
+  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, FILE_NOT_FOUND);
+  if (!resolved.ok()) return resolved.error;
+  if (!resolved.value.entry) return FILE_NOT_FOUND;
+  if (!resolved.value.entry->regular) return PATH_FILE_ACCESS_ERROR;
+  // Read-only is enough for fsync; the file may be one this process may not write.
+  const FilePlace place = resolved.value.Place();
+  const int fd = OpenRetrying(place.At(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int error_number = SyncDescriptor(fd);
+  close(fd);
+  // The file's entry is in its own folder, which a symbolic link may name elsewhere.
+  const FilePlace final_place = FinalPlace(place);
+  if (error_number == 0 && final_place.Path() != place.Path()) {
+    error_number = SyncDirectory(final_place);
+  }
+  if (error_number == 0) error_number = SyncDirectory(place);
+  if (error_number != 0) return DosErrorFromErrno(error_number);
+  return kOk;
 }
 
 DosError PosixFiles::Close(FileHandle file) {
@@ -450,6 +484,16 @@ bool PosixFiles::InProgramFolder(std::string_view dos_name) {
 
 // Delete knows the temporaries this object made, hidden as they are; one made beside the file
 // that a link names is found where it was made.
+void PosixFiles::RemoveStaleTemporaries(std::string_view dos_directory) {
+  // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
+  const DosResult<Resolved> resolved = resolver_.Resolve(std::string(dos_directory) + "*");
+  if (!resolved.ok()) return;
+  const ResolvedName& folder = resolved.value;
+  if (TemporaryFiles::RemoveStale(folder.directory, folder.folder.get())) {
+    resolver_.ForgetListings();
+  }
+}
+
 DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {

@@ -30,9 +30,11 @@ class PosixFiles final : public FileServices {
   DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
                                         std::string& dos_name) override;
   DosError RemoveTemporary(std::string_view dos_name) override;
+  void RemoveStaleTemporaries(std::string_view dos_directory) override;
   DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
   DosError Write(FileHandle file, std::string_view bytes) override;
   DosError Commit(FileHandle file) override;
+  DosError MakeDurable(std::string_view dos_name) override;
   DosError Close(FileHandle file) override;
   DosError Delete(std::string_view dos_pattern) override;
   DosError Rename(std::string_view from, std::string_view to) override;

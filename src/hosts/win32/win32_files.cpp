@@ -400,6 +400,33 @@ DosError Win32Files::Commit(FileHandle file) {
   return kOk;
 }
 
+DosError Win32Files::MakeDurable(std::string_view dos_name) {
+  ForgetSystemError();
+  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
+  if (!resolved.ok()) return resolved.error;
+  if (!resolved.value.entry) return FILE_NOT_FOUND;
+  const Entry& entry = *resolved.value.entry;
+  if (entry.directory() || entry.special()) return PATH_FILE_ACCESS_ERROR;
+  // FlushFileBuffers takes only a handle that may write; nothing is written through it.
+  HANDLE handle = CreateFileW(resolved.value.Path().c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return DosErrorFromWin32(GetLastError());
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  if (!flushed) return DosErrorFromWin32(error);
+  // NTFS logs a folder's entries in its journal itself. A folder's own flush is taken where the
+  // file system allows it and refused elsewhere (FAT, older Windows), which loses nothing else.
+  HANDLE folder =
+      CreateFileW(DirectoryProbe(resolved.value.directory).c_str(), GENERIC_WRITE, kShareAll,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(folder);
+    CloseHandle(folder);
+  }
+  return kOk;
+}
+
 DosError Win32Files::Close(FileHandle file) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
@@ -591,6 +618,13 @@ bool Win32Files::ForgetTemporary(const Win32FileId& id) {
 }
 
 // Delete knows the temporaries this object made, hidden as they are.
+void Win32Files::RemoveStaleTemporaries(std::string_view dos_directory) {
+  // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
+  const DosResult<Resolved> resolved = Resolve(std::string(dos_directory) + "*");
+  if (!resolved.ok()) return;
+  Win32TemporaryFiles::RemoveStale(resolved.value.directory);
+}
+
 DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
   DosError error = FILE_NOT_FOUND;
   if (const Temporary* made = FindTemporary(dos_name)) {

@@ -1,0 +1,137 @@
+// The order in which a run's work reaches the disk, seen in the system calls of the built
+// program under strace: the new archive is synced, and its folder, before the first old archive
+// goes, and the old archives go before the batch is given, whatever archiver made the archive.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "orb_folder.h"
+#include "program_files.h"
+#include "spawned.h"
+
+namespace orb {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Why strace cannot show a run here, or nothing when it can.
+std::string WhyNoTrace() {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    return "strace is not installed (scripts/install-deps installs it)";
+  }
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    return "strace cannot trace here (no ptrace for this process)";
+  }
+  return {};
+}
+
+// The lines of a trace file, one system call each.
+std::vector<std::string> TraceLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool IsCall(const std::string& line, const std::string& call) {
+  const std::size_t blank = line.find_first_of(' ');
+  if (blank == std::string::npos) return false;
+  const std::size_t name = line.find_first_not_of(' ', blank);
+  return name != std::string::npos && line.compare(name, call.size() + 1, call + "(") == 0;
+}
+
+// The first line at or after `from` that the test takes; lines.size() when none does.
+template <class Test>
+std::size_t FirstFrom(const std::vector<std::string>& lines, std::size_t from, Test test) {
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (test(lines[i])) return i;
+  }
+  return lines.size();
+}
+
+struct DurabilityCase {
+  const char* type;
+  std::string (*archive_of)(const std::string& day_text);
+};
+
+std::string ZipArchiveOf(const std::string& day_text) {
+  return testing::ArchiveOf(day_text);
+}
+std::string ArcArchiveOf(const std::string& day_text) {
+  return "NODELIST.A" + day_text.substr(1);
+}
+
+TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch) {
+  if (const std::string why = WhyNoTrace(); !why.empty()) GTEST_SKIP() << why;
+  for (const DurabilityCase& type :
+       {DurabilityCase{"ZIP", ZipArchiveOf}, DurabilityCase{"ARC", ArcArchiveOf}}) {
+    SCOPED_TRACE(type.type);
+    testing::OrbFolder folder;
+    folder.root.Put("PROG/ORB.CFG",
+                    testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", type.type, ""));
+    const bool zip = std::string(type.type) == "ZIP";
+    const std::string archive = type.archive_of(folder.Nodelist().substr(9));
+    std::vector<std::string> old_archives;
+    for (const int days_back : {7, 14}) {
+      old_archives.push_back(type.archive_of(testing::OldDay(days_back).text));
+      folder.root.Put("ARC/" + old_archives.back(), "an old archive");
+    }
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    testing::PutPlainArchiver(folder, zip);
+    const std::string trace = folder.root.Host("trace");
+    // The leak check of a sanitized build cannot work under ptrace.
+    const testing::CommandResult run = testing::RunCommand(folder.Command(
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 strace -f -qq -y -e signal=none "
+        "-e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat -o '" +
+        trace + "' ./PROG/orb -ZapOld"));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(folder.File("ARC/" + archive)) << run.output;
+    ASSERT_EQ(folder.File("ZUZIROD.UDO"), HandoffBatch(folder.Nodelist(), archive));
+
+    const std::vector<std::string> lines = TraceLines(trace);
+    std::string calls;
+    for (const std::string& line : lines) calls += line + "\n";
+    SCOPED_TRACE(calls);
+    const auto names = [](const std::string& line, const std::string& suffix) {
+      return line.find(suffix) != std::string::npos;
+    };
+    const std::size_t synced = FirstFrom(lines, 0, [&](const std::string& line) {
+      return (IsCall(line, "fsync") || IsCall(line, "fdatasync")) &&
+             names(line, "/ARC/" + archive + ">");
+    });
+    ASSERT_LT(synced, lines.size()) << "the new archive is never synced";
+    const std::size_t folder_synced = FirstFrom(lines, synced, [&](const std::string& line) {
+      return IsCall(line, "fsync") && names(line, "/ARC>");
+    });
+    ASSERT_LT(folder_synced, lines.size()) << "the archive's folder is not synced after it";
+    std::size_t last_removal = 0;
+    for (const std::string& old : old_archives) {
+      const auto removes_it = [&](const std::string& line) {
+        return (IsCall(line, "unlink") || IsCall(line, "unlinkat")) && names(line, old + "\"");
+      };
+      const std::size_t removal = FirstFrom(lines, 0, removes_it);
+      ASSERT_LT(removal, lines.size()) << old << " is never removed";
+      EXPECT_GT(removal, folder_synced) << old << " goes before the new archive is durable";
+      last_removal = std::max(last_removal, removal);
+    }
+    const std::size_t handed_on = FirstFrom(lines, 0, [&](const std::string& line) {
+      return (IsCall(line, "rename") || IsCall(line, "renameat") || IsCall(line, "renameat2")) &&
+             names(line, "ZUZIROD.NEW\"") && names(line, "ZUZIROD.UDO\"");
+    });
+    ASSERT_LT(handed_on, lines.size()) << "ZUZIROD.NEW never becomes ZUZIROD.UDO";
+    EXPECT_GT(handed_on, last_removal) << "the batch is given before the old archives go";
+    const std::string site = "<" + std::filesystem::canonical(folder.root.path()).string() + ">";
+    EXPECT_LT(FirstFrom(lines, handed_on,
+                        [&](const std::string& line) {
+                          return IsCall(line, "fsync") && names(line, site);
+                        }),
+              lines.size())
+        << "the batch's folder is not synced after its rename";
+  }
+}
+
+}  // namespace
+}  // namespace orb
