@@ -16,6 +16,7 @@
 #include "faked_date.h"
 #include "made_archives.h"
 #include "program_equality.h"
+#include "spawned.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
 
@@ -193,9 +194,13 @@ struct Session {
 };
 
 // The shipped daily batch, started by wine's command interpreter from another folder (as a
-// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder, and
-// ZUZIROD.UDO is handed on to the sample ORBMaint.BAT once, or kept while ORBMaint.BAT fails.
+// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder and then
+// orbmaint-run.exe, which hands ZUZIROD.UDO on to the sample ORBMaint.BAT once, or keeps it
+// while ORBMaint.BAT fails; the batch's status is then the runner's, as the Linux recipe's is.
 TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
+  ASSERT_TRUE(fs::exists(fs::path(windows_build) / "orbmaint-run.exe"));
+  fs::copy_file(fs::path(windows_build) / "orbmaint-run.exe",
+                windows_root.path() / "PROG" / "orbmaint-run.exe");
   windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   windows_root.PutDirectory("ARC");
@@ -219,27 +224,34 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
                             "</dev/null 2>&1";
   const fs::path prog = windows_root.path() / "PROG";
 
-  // No file area yet: ORBMaint.BAT fails and the batch stays.
-  const std::string failed = testing::Capture(daily);
-  ASSERT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << failed;
-  EXPECT_EQ(failed.find("Bad command or file name"), std::string::npos) << failed;
-  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO")) << failed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << failed;
-  EXPECT_NE(failed.find("ZUZIROD.UDO is kept"), std::string::npos) << failed;
+  // No file area yet: ORBMaint.BAT fails, the batch stays and the morning is a failed one.
+  const testing::CommandResult failed = testing::RunCommand(daily);
+  ASSERT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << failed.output;
+  EXPECT_EQ(failed.exit_code, 1) << failed.output;
+  EXPECT_EQ(failed.output.find("Bad command or file name"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("orbmaint-run: running "), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("failed (exit status 1); batch kept"), std::string::npos)
+      << failed.output;
+  ASSERT_TRUE(fs::exists(prog / "ZUZIROD.UDO")) << failed.output;
+  const std::string kept = windows_root.Read("PROG/ZUZIROD.UDO");
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO.done")) << failed.output;
 
   // With the file area the next run hands it on and marks it done.
   windows_root.PutDirectory("FILES");
-  const std::string handed = testing::Capture(daily);
-  EXPECT_TRUE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << handed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO")) << handed;
-  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << handed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.BAT")) << handed;
+  const testing::CommandResult handed = testing::RunCommand(daily);
+  EXPECT_EQ(handed.exit_code, 0) << handed.output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << handed.output;
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO")) << handed.output;
+  ASSERT_TRUE(fs::exists(prog / "ZUZIROD.UDO.done")) << handed.output;
+  EXPECT_EQ(windows_root.Read("PROG/ZUZIROD.UDO.done"), kept) << handed.output;
 
   // The run after it finds the archive made: nothing is handed on again.
   fs::remove(windows_root.path() / "FILES/NODELIST.Z23");
-  const std::string again = testing::Capture(daily);
-  EXPECT_NE(again.find("Already Compressed!"), std::string::npos) << again;
-  EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again;
+  const testing::CommandResult again = testing::RunCommand(daily);
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(again.output.find("Already Compressed!"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("no hand-off batch"), std::string::npos) << again.output;
+  EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again.output;
 }
 
 // Two captures of the same cells read the same, however their colours were named; other cells

@@ -85,6 +85,25 @@ std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tai
   return L"cmd.exe /C \"" + line + L"\"";
 }
 
+HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE input,
+                    HANDLE output, DWORD& error) {
+  std::wstring child_line = ChildCommandLine(program, tail);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input != nullptr ? input : GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output != nullptr ? output : GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = output != nullptr ? output : GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (CreateProcessW(nullptr, child_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child) == 0) {
+    error = GetLastError();
+    return nullptr;
+  }
+  CloseHandle(child.hThread);
+  return child.hProcess;
+}
+
 Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
                                        const std::wstring& search_path)
     : files_(files) {
@@ -138,8 +157,6 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
     output(kBadCommand);
     return kOk;
   }
-  std::wstring child_line = ChildCommandLine(*program, WideFromDos(command_line.substr(end)));
-
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Owned null_input;
   null_input.handle = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -153,24 +170,16 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
   // Only the child's end is inherited.
   SetHandleInformation(output_read.handle, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_input.handle;
-  startup.hStdOutput = output_write.handle;
-  startup.hStdError = output_write.handle;
-  PROCESS_INFORMATION child{};
-  if (CreateProcessW(nullptr, child_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &child) == 0) {
+  DWORD error = 0;
+  Owned process;
+  process.handle = StartProgram(*program, WideFromDos(command_line.substr(end)), null_input.handle,
+                                output_write.handle, error);
+  if (process.handle == nullptr) {
     // A program that is there but cannot be started is reported as the command interpreter
     // reports a command it cannot run, and the run goes on.
-    const DWORD error = GetLastError();
     output(std::string(word) + ": cannot execute: error " + std::to_string(error) + "\r\n");
     return kOk;
   }
-  Owned process;
-  process.handle = child.hProcess;
-  CloseHandle(child.hThread);
   // Ours closed, the pipe ends when the child and whatever it started are done with it.
   output_write.Reset();
   null_input.Reset();
