@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "faked_date.h"
 #include "made_archives.h"
 #include "program_equality.h"
@@ -252,6 +253,51 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   EXPECT_NE(again.output.find("Already Compressed!"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("no hand-off batch"), std::string::npos) << again.output;
   EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again.output;
+}
+
+// A program folder whose Windows path holds a character that DOS refuses in a name, or is long
+// enough to take ORB.CFG's name past 80 characters, still holds the program's own files: its
+// ORB.CFG, its ORB.LOG and a -Config: file, with the archiver beside orb.exe.
+TEST_F(WindowsEquality, AnyProgramFolderHoldsItsOwnFiles) {
+  std::vector<std::string> names;
+  for (const char odd : std::string(";,=+[]")) names.push_back(std::string("SITE") + odd);
+  names.push_back("SITE-" + std::string(72, 'L'));
+  windows_root.Put("NL/NODELIST.123", "nodes\r\n");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    windows_root.PutDirectory(name);
+    for (const char* program : {"orb.exe", "pkzip.exe"}) {
+      fs::copy_file(fs::path(windows_build) / program, windows_root.path() / name / program);
+    }
+    windows_root.Put(name + "/ORB.CFG", testing::SettingsFile());
+    windows_root.Put(name + "/OTHER.CFG", testing::SettingsFile("D:\\NL\\", "D:\\ARC2\\"));
+    for (const char* made : {"ARC", "ARC2"}) {
+      fs::remove_all(windows_root.path() / made);
+      windows_root.PutDirectory(made);
+    }
+    const auto run = [&](const std::string& arguments) {
+      return testing::RunCommand(
+          "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
+          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 wine " +
+          Quoted("D:\\" + name + "\\orb.exe") + " " + arguments + " </dev/null 2>&1");
+    };
+    const testing::CommandResult by_default = run("-Log");
+    EXPECT_EQ(by_default.exit_code, 0) << by_default.output;
+    EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << by_default.output;
+    const testing::CommandResult other = run("-Log -Config:OTHER");
+    EXPECT_EQ(other.exit_code, 0) << other.output;
+    EXPECT_TRUE(fs::exists(windows_root.path() / "ARC2/NODELIST.Z23")) << other.output;
+    ASSERT_TRUE(fs::exists(windows_root.path() / name / "ORB.LOG")) << other.output;
+
+    // A -Config: file that is not there is named by the folder's DOS form in the log.
+    const testing::CommandResult gone = run("-Log -Config:GONE");
+    EXPECT_EQ(gone.exit_code, 30) << gone.output;
+    EXPECT_NE(windows_root.Read(name + "/ORB.LOG")
+                  .find(" Specified Config File Not Found! Config File: D:\\" +
+                        platform::UpperCase(name) + "\\GONE.CFG\r\n"),
+              std::string::npos)
+        << windows_root.Read(name + "/ORB.LOG");
+  }
 }
 
 // Two captures of the same cells read the same, however their colours were named; other cells

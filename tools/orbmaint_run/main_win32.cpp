@@ -47,6 +47,8 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   }
 
   std::string SettingsName(const std::string& host_path) override {
+    const std::wstring wide = WideFromUtf8(host_path);
+    files_.PinProgramFolder(wide.substr(0, wide.find_last_of(L"\\/") + 1));
     return orb::platform::DosFromWide(WideFromUtf8(host_path), orb::platform::kNoDosSymbol);
   }
 

@@ -52,15 +52,18 @@ std::vector<std::wstring> SplitSearchPath(const std::wstring& search_path) {
   return directories;
 }
 
-// The file `name` in `directory` as SearchPathW finds it; with `extension` when the name has
-// none.
+// The file `name` in `directory`, with `extension` when the name has none, as a full path. Not
+// SearchPathW, which takes a ";" in the folder's name for the end of a folder.
 std::optional<std::wstring> Search(const std::wstring& directory, const std::wstring& name,
                                    const wchar_t* extension) {
-  std::array<wchar_t, MAX_PATH + 1> found{};
-  const DWORD length = SearchPathW(directory.c_str(), name.c_str(), extension,
-                                   static_cast<DWORD>(found.size()), found.data(), nullptr);
-  if (length == 0 || length >= found.size()) return std::nullopt;
-  std::wstring path(found.data(), length);
+  const std::wstring file =
+      JoinWindowsPath(directory, extension == nullptr ? name : name + extension);
+  const DWORD length = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring path(length, L'\0');
+  const DWORD written = GetFullPathNameW(file.c_str(), length, path.data(), nullptr);
+  if (written == 0 || written >= length) return std::nullopt;
+  path.resize(written);
   if (!IsFile(path)) return std::nullopt;
   return path;
 }

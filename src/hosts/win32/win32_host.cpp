@@ -27,6 +27,7 @@ Win32Host::Win32Host()
       runner_(files_, process_.WindowsProgramFolder(), EnvironmentVariable(L"PATH")),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {
   keyboard_.OnScreenLost([this] { display_->Redraw(video_); });
+  files_.PinProgramFolder(process_.WindowsProgramFolder());
 }
 
 }  // namespace orb::platform
