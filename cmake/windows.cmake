@@ -10,6 +10,12 @@ target_link_libraries(orb PRIVATE orb_core)
 target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# The hand-off runner, orbmaint-run.exe, of the same flow as on Linux.
+add_executable(orbmaint-run tools/orbmaint_run/main_win32.cpp tools/orbmaint_run/handoff_run.cpp)
+target_link_libraries(orbmaint-run PRIVATE orb_core)
+target_compile_options(orbmaint-run PRIVATE ${ORB_CONVERSION_WARNINGS})
+set_target_properties(orbmaint-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # The archivers, pkzip.exe and pkpak.exe, of the same sources as on Linux.
 include(${CMAKE_SOURCE_DIR}/tools/archivers/archivers.cmake)
 

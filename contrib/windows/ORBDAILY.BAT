@@ -1,20 +1,13 @@
 @Echo Off
 Rem ORBDAILY.BAT: the daily run, for the Task Scheduler (program: C:\ORB\ORBDAILY.BAT). It runs
-Rem ORB in its folder and then hands the new ZUZIROD.UDO on to ORBMaint.BAT once: only when
-Rem ORBMaint.BAT ends with ErrorLevel 0 does the batch become ZUZIROD.UDO.DONE; otherwise it
-Rem stays, and the next run hands it on again. A run that made no archive writes no batch.
+Rem ORB in its folder and, only when ORB ended with ErrorLevel 0, orbmaint-run.exe, which hands
+Rem the new ZUZIROD.UDO on to ORBMaint.BAT once: only when ORBMaint.BAT ends with ErrorLevel 0
+Rem does the batch become ZUZIROD.UDO.done; otherwise it stays, and the next run hands it on
+Rem again. A run that made no archive writes no batch. ORBDAILY.BAT ends with the ErrorLevel of
+Rem ORB when ORB failed, else with that of orbmaint-run.exe: 0 only for a good morning.
 CD /D "%~dp0"
 ORB -Log -ZapNL -ZapOld
-If Not Exist ZUZIROD.UDO GoTo End
-Rem Windows runs only .BAT and .CMD files as batches, hence the copy.
-Copy /Y ZUZIROD.UDO ZUZIROD.BAT >NUL
-Call ZUZIROD.BAT
-If ErrorLevel 1 GoTo Kept
-Move /Y ZUZIROD.UDO ZUZIROD.UDO.DONE >NUL
-GoTo End
-
-:Kept
-Echo ORBDAILY: ORBMaint.BAT failed; ZUZIROD.UDO is kept for the next run
-
+If ErrorLevel 1 GoTo End
+orbmaint-run.exe
 :End
-If Exist ZUZIROD.BAT Del ZUZIROD.BAT
+Exit /B %ErrorLevel%

@@ -1,25 +1,29 @@
 @Echo Off
-Rem ORBMaint.BAT: a sample hand-off batch. ZUZIROD.UDO calls it with two names:
-Rem   ORBMaint.BAT NODELIST.123 NODELIST.Z23
-Rem the nodelist and the new archive, without their folders. Set the three folders below to
-Rem those of your ORB.CFG and of your file area. It ends with ErrorLevel 0 when the archive is
-Rem in the file area and 1 when it is not, so that ORBDAILY.BAT hands the batch on only once.
+Rem ORBMaint.BAT: a sample hand-off batch. orbmaint-run.exe calls it with the nodelist and the
+Rem new archive, as full paths:
+Rem   ORBMaint.BAT D:\NODELIST\NODELIST.123 D:\ARCHIVE\NODELIST.Z23
+Rem (ZUZIROD.UDO itself calls it with the names alone; it takes either). Set the three folders
+Rem below to those of your ORB.CFG and of your file area. It ends with ErrorLevel 0 when the
+Rem archive is in the file area and 1 when it is not, so that orbmaint-run.exe keeps the batch
+Rem and hands it on only once.
 Set NLDIR=D:\NODELIST
 Set ARCDIR=D:\ARCHIVE
 Set FILEAREA=D:\FILES\NODELIST
 
-If "%2"=="" GoTo Usage
-If Not Exist %ARCDIR%\%2 GoTo NoArchive
+If "%~2"=="" GoTo Usage
+Set NLNAME=%~nx1
+Set ARCNAME=%~nx2
+If Not Exist %ARCDIR%\%ARCNAME% GoTo NoArchive
 
 Rem The archive goes into the file area under a temporary name first, then takes its own
 Rem name, so the file area never shows half a file.
-Copy /B %ARCDIR%\%2 %FILEAREA%\ORBMAINT.TMP >NUL
+Copy /B %ARCDIR%\%ARCNAME% %FILEAREA%\ORBMAINT.TMP >NUL
 If ErrorLevel 1 GoTo CopyFailed
-If Exist %FILEAREA%\%2 Del %FILEAREA%\%2
-Ren %FILEAREA%\ORBMAINT.TMP %2
+If Exist %FILEAREA%\%ARCNAME% Del %FILEAREA%\%ARCNAME%
+Ren %FILEAREA%\ORBMAINT.TMP %ARCNAME%
 
-Echo The new nodelist %1 is in the file area as %2.> %FILEAREA%\ANNOUNCE.TXT
-Echo ORBMaint: %2 copied to %FILEAREA%
+Echo The new nodelist %NLNAME% is in the file area as %ARCNAME%.> %FILEAREA%\ANNOUNCE.TXT
+Echo ORBMaint: %ARCNAME% copied to %FILEAREA%
 Exit /B 0
 
 :Usage
@@ -27,10 +31,10 @@ Echo Usage: ORBMaint.BAT nodelist archive
 Exit /B 1
 
 :NoArchive
-Echo ORBMaint: %ARCDIR%\%2 is not there
+Echo ORBMaint: %ARCDIR%\%ARCNAME% is not there
 Exit /B 1
 
 :CopyFailed
-Echo ORBMaint: %2 could not be copied to %FILEAREA%
+Echo ORBMaint: %ARCNAME% could not be copied to %FILEAREA%
 If Exist %FILEAREA%\ORBMAINT.TMP Del %FILEAREA%\ORBMAINT.TMP
 Exit /B 1

@@ -136,6 +136,18 @@ DosResult<DosName> ParseDosName(std::string_view name) {
   return result;
 }
 
+std::optional<std::string_view> NameInFolder(std::string_view dos_name, std::string_view folder) {
+  if (folder.empty() || dos_name.size() <= folder.size() ||
+      !EqualsIgnoringCase(dos_name.substr(0, folder.size()), folder)) {
+    return std::nullopt;
+  }
+  const std::string_view rest = dos_name.substr(folder.size());
+  if (!DrivePrefix(rest).empty() || rest.front() == '\\' || rest.front() == '/') {
+    return std::nullopt;
+  }
+  return rest;
+}
+
 bool IsValid83Name(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);

@@ -38,6 +38,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // A-Z or a-z: the letters that case folding touches.
 bool IsAsciiLetter(char c);
 
+// The part of `dos_name` after `folder` (a DOS folder name ending in "\\", compared ignoring
+// case), when it is a name relative to that folder; nothing otherwise. The folder's own part
+// is taken as it is, whatever its characters and length.
+std::optional<std::string_view> NameInFolder(std::string_view dos_name, std::string_view folder);
+
 // True when `name` is a valid 8.3 name: 1-8 characters, optionally "." and 1-3 more.
 bool IsValid83Name(std::string_view name);
 

@@ -2,12 +2,18 @@
 // what the system answered: one line of our own on standard error, for cron's mail, an output
 // file or the journal. The screen's transcript stays as it was.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +94,88 @@ TEST(Diagnostics, AnUnrecoverableErrorNamesTheHostFileAndTheSystemsAnswer) {
         << screen;
     EXPECT_EQ(screen.find("orb: "), std::string::npos) << screen;
   }
+}
+
+constexpr const char* kFatalStop = "Path/File access error in line 0";
+
+// The raw bytes a run sends to the terminal of its standard output, read from the master side
+// of a pseudo-terminal of 80 x 25 until the run ends; its standard error goes to the same
+// terminal, or to `error_file` when one is named.
+std::optional<std::string> TerminalBytes(const testing::OrbFolder& folder,
+                                         const std::string& arguments,
+                                         const std::string& error_file = "") {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return std::nullopt;
+  const std::string command = folder.Command("exec ./PROG/orb " + arguments +
+                                             (error_file.empty() ? "" : " 2>" + error_file));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    close(master);
+    close(slave);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  // The run's bytes until it has ended and the master holds no more.
+  bool ended = false;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t count = read(master, buffer, sizeof buffer);
+      if (count > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        continue;
+      }
+    }
+    // The fatal stop's report waits for a key on a terminal, and may clear what came before:
+    // a key at each pause until the run has ended.
+    if (bytes.find("Hit any key") != std::string::npos) {
+      [[maybe_unused]] const ssize_t typed = write(master, "\r", 1);
+    }
+    if (ended) break;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  close(master);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// The line is left out when standard error is the screen's own terminal, where the screen is
+// drawn over it; with standard error elsewhere it is there, and the screen's bytes never hold it.
+TEST(Diagnostics, TheLineIsLeftOutOnTheScreensTerminal) {
+  testing::OrbFolder folder;
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  // The host refuses a folder for the hand-off batch itself: a fatal stop for any user.
+  folder.root.Put("ZUZIROD.UDO/kept", "");
+  const std::string line =
+      "orb: " + folder.root.Host("ZUZIROD.UDO") + ": Path/File access error (failure 75)";
+
+  const std::optional<std::string> shared = TerminalBytes(folder, "-Log");
+  ASSERT_TRUE(shared);
+  // The run reached its fatal stop on the terminal.
+  EXPECT_NE(shared->find(kFatalStop), std::string::npos) << *shared;
+  EXPECT_EQ(shared->find("orb: "), std::string::npos) << *shared;
+
+  const std::optional<std::string> apart = TerminalBytes(folder, "-Log", "BIN/orb.err");
+  ASSERT_TRUE(apart);
+  EXPECT_NE(apart->find(kFatalStop), std::string::npos) << *apart;
+  EXPECT_EQ(apart->find("orb: "), std::string::npos) << *apart;
+  EXPECT_EQ(folder.File("BIN/orb.err"), line + "\n");
 }
 
 }  // namespace

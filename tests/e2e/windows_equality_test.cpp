@@ -13,9 +13,11 @@
 #include <regex>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "faked_date.h"
 #include "made_archives.h"
 #include "program_equality.h"
+#include "spawned.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
 
@@ -193,9 +195,13 @@ struct Session {
 };
 
 // The shipped daily batch, started by wine's command interpreter from another folder (as a
-// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder, and
-// ZUZIROD.UDO is handed on to the sample ORBMaint.BAT once, or kept while ORBMaint.BAT fails.
+// scheduled task starts it) with nothing on PATH: it runs orb.exe in its own folder and then
+// orbmaint-run.exe, which hands ZUZIROD.UDO on to the sample ORBMaint.BAT once, or keeps it
+// while ORBMaint.BAT fails; the batch's status is then the runner's, as the Linux recipe's is.
 TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
+  ASSERT_TRUE(fs::exists(fs::path(windows_build) / "orbmaint-run.exe"));
+  fs::copy_file(fs::path(windows_build) / "orbmaint-run.exe",
+                windows_root.path() / "PROG" / "orbmaint-run.exe");
   windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   windows_root.PutDirectory("ARC");
@@ -219,27 +225,79 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
                             "</dev/null 2>&1";
   const fs::path prog = windows_root.path() / "PROG";
 
-  // No file area yet: ORBMaint.BAT fails and the batch stays.
-  const std::string failed = testing::Capture(daily);
-  ASSERT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << failed;
-  EXPECT_EQ(failed.find("Bad command or file name"), std::string::npos) << failed;
-  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO")) << failed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << failed;
-  EXPECT_NE(failed.find("ZUZIROD.UDO is kept"), std::string::npos) << failed;
+  // No file area yet: ORBMaint.BAT fails, the batch stays and the morning is a failed one.
+  const testing::CommandResult failed = testing::RunCommand(daily);
+  ASSERT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << failed.output;
+  EXPECT_EQ(failed.exit_code, 1) << failed.output;
+  EXPECT_EQ(failed.output.find("Bad command or file name"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("orbmaint-run: running "), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("failed (exit status 1); batch kept"), std::string::npos)
+      << failed.output;
+  ASSERT_TRUE(fs::exists(prog / "ZUZIROD.UDO")) << failed.output;
+  const std::string kept = windows_root.Read("PROG/ZUZIROD.UDO");
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO.done")) << failed.output;
 
   // With the file area the next run hands it on and marks it done.
   windows_root.PutDirectory("FILES");
-  const std::string handed = testing::Capture(daily);
-  EXPECT_TRUE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << handed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO")) << handed;
-  EXPECT_TRUE(fs::exists(prog / "ZUZIROD.UDO.DONE")) << handed;
-  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.BAT")) << handed;
+  const testing::CommandResult handed = testing::RunCommand(daily);
+  EXPECT_EQ(handed.exit_code, 0) << handed.output;
+  EXPECT_TRUE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << handed.output;
+  EXPECT_FALSE(fs::exists(prog / "ZUZIROD.UDO")) << handed.output;
+  ASSERT_TRUE(fs::exists(prog / "ZUZIROD.UDO.done")) << handed.output;
+  EXPECT_EQ(windows_root.Read("PROG/ZUZIROD.UDO.done"), kept) << handed.output;
 
   // The run after it finds the archive made: nothing is handed on again.
   fs::remove(windows_root.path() / "FILES/NODELIST.Z23");
-  const std::string again = testing::Capture(daily);
-  EXPECT_NE(again.find("Already Compressed!"), std::string::npos) << again;
-  EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again;
+  const testing::CommandResult again = testing::RunCommand(daily);
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(again.output.find("Already Compressed!"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("no hand-off batch"), std::string::npos) << again.output;
+  EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again.output;
+}
+
+// A program folder whose Windows path holds a character that DOS refuses in a name, or is long
+// enough to take ORB.CFG's name past 80 characters, still holds the program's own files: its
+// ORB.CFG, its ORB.LOG and a -Config: file, with the archiver beside orb.exe.
+TEST_F(WindowsEquality, AnyProgramFolderHoldsItsOwnFiles) {
+  std::vector<std::string> names;
+  for (const char odd : std::string(";,=+[]")) names.push_back(std::string("SITE") + odd);
+  names.push_back("SITE-" + std::string(72, 'L'));
+  windows_root.Put("NL/NODELIST.123", "nodes\r\n");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    windows_root.PutDirectory(name);
+    for (const char* program : {"orb.exe", "pkzip.exe"}) {
+      fs::copy_file(fs::path(windows_build) / program, windows_root.path() / name / program);
+    }
+    windows_root.Put(name + "/ORB.CFG", testing::SettingsFile());
+    windows_root.Put(name + "/OTHER.CFG", testing::SettingsFile("D:\\NL\\", "D:\\ARC2\\"));
+    for (const char* made : {"ARC", "ARC2"}) {
+      fs::remove_all(windows_root.path() / made);
+      windows_root.PutDirectory(made);
+    }
+    const auto run = [&](const std::string& arguments) {
+      return testing::RunCommand(
+          "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
+          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 wine " +
+          Quoted("D:\\" + name + "\\orb.exe") + " " + arguments + " </dev/null 2>&1");
+    };
+    const testing::CommandResult by_default = run("-Log");
+    EXPECT_EQ(by_default.exit_code, 0) << by_default.output;
+    EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << by_default.output;
+    const testing::CommandResult other = run("-Log -Config:OTHER");
+    EXPECT_EQ(other.exit_code, 0) << other.output;
+    EXPECT_TRUE(fs::exists(windows_root.path() / "ARC2/NODELIST.Z23")) << other.output;
+    ASSERT_TRUE(fs::exists(windows_root.path() / name / "ORB.LOG")) << other.output;
+
+    // A -Config: file that is not there is named by the folder's DOS form in the log.
+    const testing::CommandResult gone = run("-Log -Config:GONE");
+    EXPECT_EQ(gone.exit_code, 30) << gone.output;
+    EXPECT_NE(windows_root.Read(name + "/ORB.LOG")
+                  .find(" Specified Config File Not Found! Config File: D:\\" +
+                        platform::UpperCase(name) + "\\GONE.CFG\r\n"),
+              std::string::npos)
+        << windows_root.Read(name + "/ORB.LOG");
+  }
 }
 
 // Two captures of the same cells read the same, however their colours were named; other cells

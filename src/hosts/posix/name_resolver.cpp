@@ -292,16 +292,8 @@ DirectoryStamp NameResolver::Follow(const std::string& directory, const Director
 }
 
 std::optional<std::string_view> NameResolver::ProgramFolderRest(std::string_view dos_name) const {
-  if (pinned_directory_.empty() || dos_name.size() <= pinned_dos_.size() ||
-      !EqualsIgnoringCase(dos_name.substr(0, pinned_dos_.size()), pinned_dos_)) {
-    return std::nullopt;
-  }
-  const std::string_view rest = dos_name.substr(pinned_dos_.size());
-  // The rest is a name relative to the folder, or the name is not the folder's.
-  if (!DrivePrefix(rest).empty() || rest.front() == '\\' || rest.front() == '/') {
-    return std::nullopt;
-  }
-  return rest;
+  if (pinned_directory_.empty()) return std::nullopt;
+  return NameInFolder(dos_name, pinned_dos_);
 }
 
 void NameResolver::PinProgramFolder(const std::string& host_directory) {

@@ -21,9 +21,8 @@
 #include "dos/failures.h"
 #include "hosts/posix/errno_map.h"
 #include "hosts/posix/program_search.h"
+#include "hosts/posix/program_start.h"
 #include "text/cp437.h"
-
-extern char** environ;
 
 namespace orb::platform {
 
@@ -148,9 +147,7 @@ void FollowOutputFile(int file, pid_t& child, const std::function<void(std::stri
 struct Reaper {
   pid_t pid = -1;
   ~Reaper() {
-    if (pid <= 0) return;
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    if (pid > 0) WaitForProgram(pid);
   }
 };
 
@@ -205,70 +202,32 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
     return kOk;
   }
   for (std::size_t i = 1; i < words.size(); ++i) words[i] = HostArgument(words[i]);
-  // Everything the child needs is ready before the fork: after it, only async-signal-safe calls.
-  std::vector<char*> arguments;
-  arguments.reserve(words.size() + 1);
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  // A program file that the system cannot execute itself (a script without "#!") is run by the
-  // shell, as a POSIX shell runs it: the file, with the same arguments, never the command line.
-  std::string shell = "/bin/sh";
-  std::string script = *program;
-  std::vector<char*> shell_arguments{shell.data(), script.data()};
-  shell_arguments.insert(shell_arguments.end(), arguments.begin() + 1, arguments.end());
 
   Reaper child;
   Descriptor null_input(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (null_input.get() < 0) return DosErrorFromErrno(errno);
   if (const DosError moved = AboveStandardFiles(null_input); moved != kOk) return moved;
-  Descriptor output_read, output_write, status_read, status_write;
+  Descriptor output_read, output_write;
   const Descriptor output_file = MakeOutputFile();
   if (output_file.get() < 0) {
     if (const DosError made = MakePipe(output_read, output_write); made != kOk) return made;
   }
   const int child_output = output_file.get() >= 0 ? output_file.get() : output_write.get();
-  // Carries errno from a failed exec; closed by a successful one.
-  if (const DosError made = MakePipe(status_read, status_write); made != kOk) return made;
 
-  const pid_t pid = fork();
-  if (pid < 0) return OUT_OF_MEMORY;
-  if (pid == 0) {
-    dup2(null_input.get(), 0);
-    dup2(child_output, 1);
-    dup2(child_output, 2);
-    // We ignore SIGPIPE ourselves, and an ignored signal stays ignored across exec.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGPIPE, &default_action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(program->c_str(), arguments.data(), environ);
-    if (errno == ENOEXEC) execve(shell.c_str(), shell_arguments.data(), environ);
-    const int exec_error = errno;
-    [[maybe_unused]] const ssize_t ignored =
-        write(status_write.get(), &exec_error, sizeof exec_error);
-    _exit(127);
-  }
-  child.pid = pid;
+  const StartedProgram started = StartProgram(*program, words, null_input.get(), child_output);
+  using Failed = StartedProgram::Failed;
+  if (started.failed == Failed::kPipe) return DosErrorFromErrno(started.error);
+  if (started.failed == Failed::kFork) return OUT_OF_MEMORY;
+  child.pid = started.pid;
   null_input.Reset();
   output_write.Reset();
-  status_write.Reset();
-
-  int exec_error = 0;
-  ssize_t count;
-  do {
-    count = read(status_read.get(), &exec_error, sizeof exec_error);
-  } while (count < 0 && errno == EINTR);
-  const bool exec_failed = count == static_cast<ssize_t>(sizeof exec_error);
 
   if (output_file.get() >= 0) {
     FollowOutputFile(output_file.get(), child.pid, output);
   } else {
     std::array<char, 4096> buffer{};
     for (;;) {
-      count = read(output_read.get(), buffer.data(), buffer.size());
+      const ssize_t count = read(output_read.get(), buffer.data(), buffer.size());
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) break;
       output(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
@@ -276,8 +235,8 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   }
   // A program that is there but cannot be started (its interpreter missing, no right to run it)
   // is reported as the command interpreter reports a command it cannot run, and the run goes on.
-  if (exec_failed) {
-    output(words.front() + ": cannot execute: " + std::strerror(exec_error) + "\r\n");
+  if (started.failed == Failed::kExec) {
+    output(words.front() + ": cannot execute: " + std::strerror(started.error) + "\r\n");
   }
   return kOk;
 }

@@ -52,15 +52,18 @@ std::vector<std::wstring> SplitSearchPath(const std::wstring& search_path) {
   return directories;
 }
 
-// The file `name` in `directory` as SearchPathW finds it; with `extension` when the name has
-// none.
+// The file `name` in `directory`, with `extension` when the name has none, as a full path. Not
+// SearchPathW, which takes a ";" in the folder's name for the end of a folder.
 std::optional<std::wstring> Search(const std::wstring& directory, const std::wstring& name,
                                    const wchar_t* extension) {
-  std::array<wchar_t, MAX_PATH + 1> found{};
-  const DWORD length = SearchPathW(directory.c_str(), name.c_str(), extension,
-                                   static_cast<DWORD>(found.size()), found.data(), nullptr);
-  if (length == 0 || length >= found.size()) return std::nullopt;
-  std::wstring path(found.data(), length);
+  const std::wstring file =
+      JoinWindowsPath(directory, extension == nullptr ? name : name + extension);
+  const DWORD length = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring path(length, L'\0');
+  const DWORD written = GetFullPathNameW(file.c_str(), length, path.data(), nullptr);
+  if (written == 0 || written >= length) return std::nullopt;
+  path.resize(written);
   if (!IsFile(path)) return std::nullopt;
   return path;
 }
@@ -83,6 +86,25 @@ std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tai
   if (!IsBatchFile(program)) return line;
   // cmd.exe takes what follows /C as it is when the whole of it is quoted once more.
   return L"cmd.exe /C \"" + line + L"\"";
+}
+
+HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE input,
+                    HANDLE output, DWORD& error) {
+  std::wstring child_line = ChildCommandLine(program, tail);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input != nullptr ? input : GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output != nullptr ? output : GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = output != nullptr ? output : GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (CreateProcessW(nullptr, child_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child) == 0) {
+    error = GetLastError();
+    return nullptr;
+  }
+  CloseHandle(child.hThread);
+  return child.hProcess;
 }
 
 Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
@@ -138,8 +160,6 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
     output(kBadCommand);
     return kOk;
   }
-  std::wstring child_line = ChildCommandLine(*program, WideFromDos(command_line.substr(end)));
-
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Owned null_input;
   null_input.handle = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -153,24 +173,16 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
   // Only the child's end is inherited.
   SetHandleInformation(output_read.handle, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_input.handle;
-  startup.hStdOutput = output_write.handle;
-  startup.hStdError = output_write.handle;
-  PROCESS_INFORMATION child{};
-  if (CreateProcessW(nullptr, child_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &child) == 0) {
+  DWORD error = 0;
+  Owned process;
+  process.handle = StartProgram(*program, WideFromDos(command_line.substr(end)), null_input.handle,
+                                output_write.handle, error);
+  if (process.handle == nullptr) {
     // A program that is there but cannot be started is reported as the command interpreter
     // reports a command it cannot run, and the run goes on.
-    const DWORD error = GetLastError();
     output(std::string(word) + ": cannot execute: error " + std::to_string(error) + "\r\n");
     return kOk;
   }
-  Owned process;
-  process.handle = child.hProcess;
-  CloseHandle(child.hThread);
   // Ours closed, the pipe ends when the child and whatever it started are done with it.
   output_write.Reset();
   null_input.Reset();

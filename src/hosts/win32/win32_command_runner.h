@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "hosts/win32/win32_files.h"
+#include "hosts/win32/windows_api.h"
 
 namespace orb::platform {
 
@@ -37,5 +38,12 @@ class Win32CommandRunner final : public CommandRunner {
 // The Windows command line that starts `program` with the DOS command tail `tail` (which starts
 // with the blanks that followed the program word): a batch file through cmd.exe /C.
 std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tail);
+
+// Starts `program` with the command tail `tail` as ChildCommandLine puts it. `input` and
+// `output` become its standard input and its standard output and error; a null one is ours.
+// The process's handle for the caller to wait for and close; null, with the error in `error`,
+// when it could not be started.
+HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE input,
+                    HANDLE output, DWORD& error);
 
 }  // namespace orb::platform

@@ -59,16 +59,6 @@ std::optional<Win32FileId> IdOfPath(const std::wstring& path) {
   return id;
 }
 
-std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
-
 // An entry that a wildcard name matched.
 struct Listed {
   std::wstring name;  // as the directory holds it
@@ -198,7 +188,8 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   // Every call on a name starts here: an answer the system gave to an earlier call is not its.
   ForgetSystemError();
   DosResult<Resolved> result;
-  DosResult<DosName> parsed = ParseDosName(dos_name);
+  const std::optional<std::string_view> in_program_folder = ProgramFolderRest(dos_name);
+  DosResult<DosName> parsed = ParseDosName(in_program_folder.value_or(dos_name));
   if (!parsed.ok()) {
     result.error = parsed.error;
     return result;
@@ -206,7 +197,9 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   Resolved& resolved = result.value;
   resolved.name = std::move(parsed.value);
   int drive = current_drive_;
-  if (resolved.name.drive) {
+  if (in_program_folder) {
+    resolved.directory = pinned_directory_;
+  } else if (resolved.name.drive) {
     drive = *resolved.name.drive - 'A';
     if (!DriveExists(drive)) {
       result.error = PATH_NOT_FOUND;
@@ -214,7 +207,7 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
     }
   }
   // "X:" names the current directory of drive X, as in DOS; the process's own drive needs none.
-  if (resolved.name.drive || drive != process_drive_) {
+  if (!in_program_folder && (resolved.name.drive || drive != process_drive_)) {
     resolved.directory = {static_cast<wchar_t>(L'A' + drive), L':'};
   }
   if (resolved.name.rooted) resolved.directory += L'\\';
@@ -238,6 +231,27 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   resolved.leaf = WideFromDos(components.back());
   if (!HasWildcards(components.back())) resolved.entry = Entry::Of(resolved.Path());
   return result;
+}
+
+std::optional<std::string_view> Win32Files::ProgramFolderRest(std::string_view dos_name) const {
+  if (pinned_directory_.empty()) return std::nullopt;
+  return NameInFolder(dos_name, pinned_dos_);
+}
+
+bool Win32Files::InProgramFolder(std::string_view dos_name) {
+  return ProgramFolderRest(dos_name).has_value();
+}
+
+void Win32Files::PinProgramFolder(const std::wstring& windows_directory) {
+  pinned_directory_.clear();
+  pinned_dos_.clear();
+  std::wstring folder = windows_directory;
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.size() < 3 || folder[1] != L':' || (folder[2] != L'\\' && folder[2] != L'/')) return;
+  pinned_directory_ = folder;
+  // Compared in the DOS form that the program's own path reaches the system in.
+  pinned_dos_ = DosFromWide(folder, kNoDosSymbol);
+  if (pinned_dos_.back() != '\\') pinned_dos_ += '\\';
 }
 
 DosResult<Win32Files::Resolved> Win32Files::ResolveFile(std::string_view dos_name,

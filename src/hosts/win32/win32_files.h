@@ -65,6 +65,12 @@ class Win32Files final : public FileServices {
   // The Windows path that a DOS name stands for.
   DosResult<std::wstring> WindowsPath(std::string_view dos_name);
 
+  // Names under the program's own folder (a full Windows path from a drive's root), as its
+  // DOS form spells it, stand for that folder: its path may hold any character Windows allows
+  // and be of any length; only the part after the folder must be a DOS name.
+  void PinProgramFolder(const std::wstring& windows_directory);
+  bool InProgramFolder(std::string_view dos_name) override;
+
  private:
   struct OpenFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -91,6 +97,10 @@ class Win32Files final : public FileServices {
   const Temporary* FindTemporary(std::string_view dos_name) const;
   bool ForgetTemporary(const Win32FileId& id);
 
+  std::optional<std::string_view> ProgramFolderRest(std::string_view dos_name) const;
+
+  std::wstring pinned_directory_;  // the program folder's Windows path
+  std::string pinned_dos_;         // its DOS form, with a "\" after it
   FileRemover remove_file_;
   int current_drive_ = 2;
   // The drive of the process's current directory: names without a drive on it need no prefix.

@@ -6,15 +6,6 @@ namespace orb::platform {
 
 namespace {
 
-std::wstring Environment(const wchar_t* name) {
-  const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
-  if (length == 0) return {};
-  std::wstring value(length, L'\0');
-  const DWORD written = GetEnvironmentVariableW(name, value.data(), length);
-  value.resize(written < length ? written : 0);
-  return value;
-}
-
 // A standard handle that the caller gave none for is NUL before the program opens a file, so
 // that the screen's rows and the keys never go astray.
 HANDLE StandardHandle(DWORD which) {
@@ -26,14 +17,6 @@ HANDLE StandardHandle(DWORD which) {
   return handle;
 }
 
-// The folder of the program file, with its last "\\" (C:\\ stays the root); empty when it is
-// not known.
-std::wstring FolderOf(const std::optional<std::wstring>& program) {
-  if (!program) return {};
-  const std::size_t separator = program->find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : program->substr(0, separator + 1);
-}
-
 }  // namespace
 
 Win32Host::Win32Host()
@@ -41,9 +24,10 @@ Win32Host::Win32Host()
       display_(MakeWin32Display(GetStdHandle(STD_OUTPUT_HANDLE),
                                 HostDisplay::ColourFromEnvironment(), modes_)),
       keyboard_(GetStdHandle(STD_INPUT_HANDLE), IsConsole(GetStdHandle(STD_INPUT_HANDLE)), modes_),
-      runner_(files_, FolderOf(process_.WindowsProgramPath()), Environment(L"PATH")),
+      runner_(files_, process_.WindowsProgramFolder(), EnvironmentVariable(L"PATH")),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {
   keyboard_.OnScreenLost([this] { display_->Redraw(video_); });
+  files_.PinProgramFolder(process_.WindowsProgramFolder());
 }
 
 }  // namespace orb::platform

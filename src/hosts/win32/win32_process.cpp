@@ -22,6 +22,15 @@ std::optional<std::wstring> ModuleFileName() {
 
 }  // namespace
 
+std::wstring EnvironmentVariable(const wchar_t* name) {
+  const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+  if (length == 0) return {};
+  std::wstring value(length, L'\0');
+  const DWORD written = GetEnvironmentVariableW(name, value.data(), length);
+  value.resize(written < length ? written : 0);
+  return value;
+}
+
 std::wstring_view CommandTailOf(std::wstring_view command_line) {
   std::size_t end = 0;
   if (!command_line.empty() && command_line.front() == L'"') {
@@ -42,6 +51,12 @@ Win32Process::Win32Process() : program_path_(ModuleFileName()) {
 std::optional<std::string> Win32Process::ProgramPath() {
   if (!program_path_) return std::nullopt;
   return DosFromWide(*program_path_, kNoDosSymbol);
+}
+
+std::wstring Win32Process::WindowsProgramFolder() const {
+  if (!program_path_) return {};
+  const std::size_t separator = program_path_->find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : program_path_->substr(0, separator + 1);
 }
 
 std::string Win32Process::CommandLine() {

@@ -20,11 +20,17 @@ class Win32Process final : public ProcessInfo {
 
   // The program file's Windows path, as the module's file name gives it.
   const std::optional<std::wstring>& WindowsProgramPath() const { return program_path_; }
+  // The folder of the program file, with its last "\\" (C:\\ stays the root); empty when it
+  // is not known.
+  std::wstring WindowsProgramFolder() const;
 
  private:
   std::optional<std::wstring> program_path_;
   std::wstring command_line_;
 };
+
+// The value of an environment variable; empty when it is not set.
+std::wstring EnvironmentVariable(const wchar_t* name);
 
 // What follows the program name in a Windows command line, every character as it is: the blanks
 // before the first argument, quotes and all, since DOS has no quoting. The program name ends at

@@ -1,5 +1,8 @@
 #include "hosts/win32/win32_text.h"
 
+#include <algorithm>
+
+#include "hosts/win32/windows_api.h"
 #include "text/cp437.h"
 
 namespace orb::platform {
@@ -64,6 +67,25 @@ std::string DosFromWide(std::wstring_view text, char substitute) {
   ForEachCodePoint(text,
                    [&](char32_t code_point) { dos += TextByte(code_point).value_or(substitute); });
   return dos;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
 }
 
 }  // namespace orb::platform

@@ -17,6 +17,10 @@ std::optional<std::string> DosFromWide(std::wstring_view text);
 // Each character without a form becomes `substitute`.
 std::string DosFromWide(std::wstring_view text, char substitute);
 
+// Windows text and UTF-8, as host paths are given to the system's messages and taken back.
+std::string Utf8FromWide(std::wstring_view wide);
+std::wstring WideFromUtf8(std::string_view utf8);
+
 // What stands for a character that code page 437 has no symbol for: "\xA8", the inverted
 // question mark, as on the POSIX host. Not "?", which in a command line asks for the usage
 // screen.
