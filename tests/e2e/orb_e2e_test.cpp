@@ -16,6 +16,7 @@
 #include "run/archive_step.h"
 #include "screen/banner.h"
 #include "temp_folder.h"
+#include "tmux_session.h"
 
 namespace orb {
 namespace {
@@ -471,6 +472,41 @@ TEST_F(Operator, UsageHelpAndPlans) {
   EXPECT_EQ(outcome.lines.back(), "#8 - Errorlevels for ORB");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_FALSE(Exists("PROG/ORB.LOG"));
+}
+
+// The planned-features page waits for a key and leaves it, and all after it, to the program that
+// runs next, from a file, a pipe or the terminal alike.
+TEST_F(Operator, ThePlannedFeaturesPageLeavesItsKeyForTheNextProgram) {
+  Settings();
+  const std::string typed = "k\nthe next line\n";
+  root.Put("keys", typed);
+  const std::string next = "; echo '-- next --'; cat";
+  for (const std::string& feed : {"(./PROG/orb -WhatsToCome" + next + ") <keys",
+                                  "cat keys | (./PROG/orb -WhatsToCome" + next + ")"}) {
+    const std::string output = testing::Capture("cd '" + root.Host() + "' && " + feed);
+    const std::size_t at = output.find("-- next --\n");
+    ASSERT_NE(at, std::string::npos) << feed << "\n" << output;
+    EXPECT_EQ(output.substr(at + 11), typed) << feed;
+    EXPECT_NE(output.find("#8 - Errorlevels for ORB"), std::string::npos) << feed;
+  }
+
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  root.Put("next.sh", "./PROG/orb -WhatsToCome\nread -r line\necho \"next got [$line]\"\n");
+  testing::TmuxSession tmux("cd '" + root.Host() + "' && sh next.sh");
+  const auto shown = [&](const std::string& text) {
+    return testing::WaitUntil([&] {
+      for (const std::string& row : tmux.Rows()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  };
+  ASSERT_TRUE(shown("#8 - Errorlevels for ORB"));
+  // Whether the rest comes while the page still waits or after it: the line holds all three.
+  tmux.Keys("x", true);
+  tmux.Keys("yz", true);
+  tmux.Keys("Enter");
+  EXPECT_TRUE(shown("next got [xyz]"));
 }
 
 }  // namespace
