@@ -11,6 +11,7 @@
 #include "dos/failures.h"
 #include "hosts/posix/errno_map.h"
 #include "hosts/posix/posix_process.h"
+#include "hosts/shared/name_rules.h"
 #include "text/cp437.h"
 
 namespace orb::platform {
@@ -257,13 +258,7 @@ DosResult<ResolvedName> NameResolver::ResolveFile(std::string_view dos_name,
                                                   DosError wildcard_error) const {
   DosResult<ResolvedName> result = Resolve(dos_name);
   if (!result.ok()) return result;
-  if (result.value.name.trailing_separator) {
-    result.error = PATH_NOT_FOUND;
-  } else if (result.value.leaf.empty()) {
-    result.error = PATH_FILE_ACCESS_ERROR;  // a root: a directory, never a file
-  } else if (HasWildcards(result.value.name.components.back())) {
-    result.error = wildcard_error;
-  }
+  result.error = OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "hosts/posix/host_folders.h"
 #include "hosts/posix/posix_process.h"
 #include "hosts/shared/file_search.h"
+#include "hosts/shared/name_rules.h"
 #include "text/cp437.h"
 
 namespace orb::platform {
@@ -112,6 +113,24 @@ void TakeBack(int fd, off_t start, std::size_t written) {
   if (start < 0 || fstat(fd, &status) != 0) return;
   if (status.st_size != start + static_cast<off_t>(written)) return;
   if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
+}
+
+// What a search is for: the name as it resolved, the entry it names, and the listing of its
+// folder. It refers to `resolved`, which must outlive it.
+SearchTarget SearchTargetOf(const DosResult<ResolvedName>& resolved) {
+  const ResolvedName& target = resolved.value;
+  const auto described = [](const std::string& name, const std::optional<HostEntry>& entry) {
+    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
+                                               entry->special, entry->regular})
+                 : std::nullopt;
+  };
+  return {
+      resolved.error, target.name, described(target.leaf, target.entry),
+      ListingOf<std::string>(
+          [&target](std::string_view pattern) { return ListMatching(target.directory, pattern); },
+          [&target, described](const std::string& name) {
+            return described(name, HostEntry::Of(Join(target.directory, name)));
+          })};
 }
 
 }  // namespace
@@ -319,13 +338,11 @@ DosError PosixFiles::DeleteEntry(const FilePlace& place, const Entry& entry,
 
 DosError PosixFiles::Delete(std::string_view dos_pattern) {
   const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  // A deletion in a directory that does not exist simply matches nothing.
-  if (!resolved.ok()) return resolved.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved.error;
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return FILE_NOT_FOUND;
-  const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry) return FILE_NOT_FOUND;
+  const Deletion deletion =
+      DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
+  if (deletion.refused != kOk) return deletion.refused;
+  if (!deletion.pattern) {
     if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
       return FILE_NOT_FOUND;
     }
@@ -333,7 +350,7 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     return DeleteEntry(target.Place(), *target.entry, stamp);
   }
   const DosResult<std::vector<std::string>> names =
-      ListMatching(target.directory, pattern, target.folder.get());
+      ListMatching(target.directory, target.name.components.back(), target.folder.get());
   if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
   bool matched = false;
   DirectoryStamp stamp = target.stamp;
@@ -412,37 +429,12 @@ DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
 DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
                                               std::uint8_t attributes) {
   const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  const Resolved& target = resolved.value;
-  const auto described = [](const std::string& name, const std::optional<Entry>& entry) {
-    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
-                                               entry->special, entry->regular})
-                 : std::nullopt;
-  };
-  return FindFirstIn(
-      {resolved.error, target.name, described(target.leaf, target.entry),
-       ListingOf<std::string>(
-           [&](std::string_view pattern) { return ListMatching(target.directory, pattern); },
-           [&](const std::string& name) {
-             return described(name, Entry::Of(Join(target.directory, name)));
-           })},
-      attributes);
+  return FindFirstIn(SearchTargetOf(resolved), attributes);
 }
 
 DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
   const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  const Resolved& target = resolved.value;
-  const auto described = [](const std::string& name, const std::optional<Entry>& entry) {
-    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
-                                               entry->special, entry->regular})
-                 : std::nullopt;
-  };
-  return FindFilesIn(
-      {resolved.error, target.name, described(target.leaf, target.entry),
-       ListingOf<std::string>(
-           [&](std::string_view pattern) { return ListMatching(target.directory, pattern); },
-           [&](const std::string& name) {
-             return described(name, Entry::Of(Join(target.directory, name)));
-           })});
+  return FindFilesIn(SearchTargetOf(resolved));
 }
 
 int PosixFiles::CurrentDrive() {

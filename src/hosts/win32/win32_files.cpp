@@ -5,6 +5,7 @@
 
 #include "dos/failures.h"
 #include "hosts/shared/file_search.h"
+#include "hosts/shared/name_rules.h"
 #include "hosts/win32/win32_error_map.h"
 #include "hosts/win32/win32_text.h"
 
@@ -258,13 +259,7 @@ DosResult<Win32Files::Resolved> Win32Files::ResolveFile(std::string_view dos_nam
                                                         DosError wildcard_error) const {
   DosResult<Resolved> result = Resolve(dos_name);
   if (!result.ok()) return result;
-  if (result.value.name.trailing_separator) {
-    result.error = PATH_NOT_FOUND;
-  } else if (result.value.leaf.empty()) {
-    result.error = PATH_FILE_ACCESS_ERROR;  // a root: a directory, never a file
-  } else if (HasWildcards(result.value.name.components.back())) {
-    result.error = wildcard_error;
-  }
+  result.error = OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
   return result;
 }
 
@@ -463,13 +458,11 @@ DosError Win32Files::DeleteEntry(const std::wstring& path, const Entry& entry) {
 
 DosError Win32Files::Delete(std::string_view dos_pattern) {
   const DosResult<Resolved> resolved = Resolve(dos_pattern);
-  // A deletion in a directory that does not exist simply matches nothing.
-  if (!resolved.ok()) return resolved.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved.error;
   const Resolved& target = resolved.value;
-  if (target.name.trailing_separator || target.leaf.empty()) return FILE_NOT_FOUND;
-  const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry) return FILE_NOT_FOUND;
+  const Deletion deletion =
+      DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
+  if (deletion.refused != kOk) return deletion.refused;
+  if (!deletion.pattern) {
     const std::wstring path = target.Path();
     if (target.entry->hidden()) {
       const std::optional<Win32FileId> id = IdOfPath(path);
@@ -479,7 +472,8 @@ DosError Win32Files::Delete(std::string_view dos_pattern) {
     }
     return DeleteEntry(path, *target.entry);
   }
-  const DosResult<std::vector<Listed>> listed = ListMatching(target.directory, pattern);
+  const DosResult<std::vector<Listed>> listed =
+      ListMatching(target.directory, target.name.components.back());
   if (!listed.ok()) return listed.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : listed.error;
   bool matched = false;
   for (const Listed& found : listed.value) {
