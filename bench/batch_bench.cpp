@@ -18,22 +18,22 @@ namespace {
 
 // The steps of DosFiles::ReplaceFile, the sync of the file's bytes taken or left out. False when
 // a step failed.
-bool Save(platform::FileServices& files, const std::string& name, const std::string& bytes,
+bool Save(host::FileServices& files, const std::string& name, const std::string& bytes,
           bool synced) {
   std::string temporary;
-  const platform::DosResult<platform::FileHandle> file = files.CreateTemporary(name, temporary);
+  const host::DosResult<host::FileHandle> file = files.CreateTemporary(name, temporary);
   if (!file.ok()) return false;
-  bool saved = files.Write(file.value, bytes) == platform::kOk;
-  if (synced && saved) saved = files.Commit(file.value) == platform::kOk;
-  saved = files.Close(file.value) == platform::kOk && saved;
-  return saved && files.Rename(temporary, name) == platform::kOk;
+  bool saved = files.Write(file.value, bytes) == host::kOk;
+  if (synced && saved) saved = files.Commit(file.value) == host::kOk;
+  saved = files.Close(file.value) == host::kOk && saved;
+  return saved && files.Rename(temporary, name) == host::kOk;
 }
 
 void Batch(benchmark::State& state) {
   testing::TempFolder folder;
-  platform::PosixFiles files(testing::DriveDAt(folder.Host()));
-  const std::string name = "D:\\" + std::string(HANDOFF_BATCH_NAME);
-  const std::string bytes = HandoffBatch("NODELIST.356", "NODELIST.Z56");
+  posix::PosixFiles files(testing::DriveDAt(folder.Host()));
+  const std::string name = "D:\\" + std::string(run::HANDOFF_BATCH_NAME);
+  const std::string bytes = run::HandoffBatch("NODELIST.356", "NODELIST.Z56");
   bool failed = false;
   const auto save = [&](bool synced) {
     return [&, synced] {

@@ -87,18 +87,19 @@ class SearchHost {
   // True when the search found nothing, as it must here.
   bool MissSearch() {
     console_.Locate(1, 1);
-    RunState run;
-    return !LocateNodelist(console_, clock_, traps_, files_, config_, run) && run.day_number == 0;
+    run::RunState run;
+    return !run::LocateNodelist(console_, clock_, traps_, files_, config_, run) &&
+           run.day_number == 0;
   }
 
  private:
-  platform::PosixFiles files_;
+  posix::PosixFiles files_;
   testing::FakeClock clock_;
-  TrapDispatcher traps_{[](const Failure&) {}};
-  platform::VideoMemory video_;
+  dos::TrapDispatcher traps_{[](const dos::Failure&) {}};
+  host::VideoMemory video_;
   testing::FakeDisplay display_;
-  platform::Console console_{video_, display_};
-  Config config_;
+  text::Console console_{video_, display_};
+  config::Config config_;
 };
 
 // Five measures take turns: the floor, then each folder searched by new file services (as in

@@ -47,24 +47,24 @@ std::vector<std::string> Words(std::string_view text) {
 }
 
 void CheckWord(std::string_view word, const std::string& tail) {
-  const bool found = orb::FindOption(word, tail);
+  const bool found = orb::dos::FindOption(word, tail);
   // Case counts on neither side.
-  FUZZ_CHECK(orb::FindOption(LowerCase(word), tail) == found);
-  FUZZ_CHECK(orb::FindOption(word, LowerCase(tail)) == found);
+  FUZZ_CHECK(orb::dos::FindOption(LowerCase(word), tail) == found);
+  FUZZ_CHECK(orb::dos::FindOption(word, LowerCase(tail)) == found);
   // A word is found wherever it stands.
-  FUZZ_CHECK(orb::FindOption(word, "X" + LowerCase(tail) + " " + LowerCase(word) + "X"));
+  FUZZ_CHECK(orb::dos::FindOption(word, "X" + LowerCase(tail) + " " + LowerCase(word) + "X"));
 
-  const orb::OptionValue parsed = orb::ParseOptionValue(word, tail);
+  const orb::dos::OptionValue parsed = orb::dos::ParseOptionValue(word, tail);
   const std::string wanted = UpperCase(word);
   const std::size_t at = tail.find(wanted);
   switch (parsed.result) {
-    case orb::OptionValueResult::Missing:
+    case orb::dos::OptionValueResult::Missing:
       // Either the word is not there, or nothing but blanks follows it.
       FUZZ_CHECK(at == std::string::npos ||
                  tail.find_first_not_of(' ', at + wanted.size()) == std::string::npos);
       break;
-    case orb::OptionValueResult::Taken:
-    case orb::OptionValueResult::Invalid: {
+    case orb::dos::OptionValueResult::Taken:
+    case orb::dos::OptionValueResult::Invalid: {
       FUZZ_CHECK(at != std::string::npos);
       const std::string& value = parsed.value;
       FUZZ_CHECK(!value.empty() && value.find(' ') == std::string::npos);
@@ -74,30 +74,30 @@ void CheckWord(std::string_view word, const std::string& tail) {
       const std::size_t behind = start + value.size();
       FUZZ_CHECK(behind == tail.size() || tail[behind] == ' ');
       const bool acceptable =
-          value.size() <= orb::VALUE_MAX && value.find('.') == std::string::npos;
-      FUZZ_CHECK(acceptable == (parsed.result == orb::OptionValueResult::Taken));
+          value.size() <= orb::dos::VALUE_MAX && value.find('.') == std::string::npos;
+      FUZZ_CHECK(acceptable == (parsed.result == orb::dos::OptionValueResult::Taken));
       break;
     }
   }
-  if (parsed.result != orb::OptionValueResult::Missing) FUZZ_CHECK(found);
+  if (parsed.result != orb::dos::OptionValueResult::Missing) FUZZ_CHECK(found);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::string tail = orb::NormalizeCommandTail(line);
+  const std::string tail = orb::dos::NormalizeCommandTail(line);
 
   FUZZ_CHECK(tail.size() <= line.size());
   FUZZ_CHECK(tail.find_first_of(std::string_view("\r\0", 2)) == std::string::npos);
   FUZZ_CHECK(tail.empty() || tail.front() != ' ');
   FUZZ_CHECK(tail == UpperCase(tail));
-  FUZZ_CHECK(orb::NormalizeCommandTail(tail) == tail);
-  FUZZ_CHECK(orb::NormalizeCommandTail(LowerCase(line)) == tail);
+  FUZZ_CHECK(orb::dos::NormalizeCommandTail(tail) == tail);
+  FUZZ_CHECK(orb::dos::NormalizeCommandTail(LowerCase(line)) == tail);
 
   for (const std::string_view word : kOptionWords) CheckWord(word, tail);
   for (const std::string& word : Words(tail)) {
-    FUZZ_CHECK(orb::FindOption(word, tail));
+    FUZZ_CHECK(orb::dos::FindOption(word, tail));
     CheckWord(word, tail);
   }
   return 0;

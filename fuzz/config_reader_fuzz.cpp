@@ -20,7 +20,7 @@ namespace {
 
 // The bytes of a string in short pieces: 1 to 8 bytes, the size taken from the piece's first
 // byte, so that pieces end everywhere, the reader's look-ahead included.
-class ShortPieces final : public orb::ByteSource {
+class ShortPieces final : public orb::config::ByteSource {
  public:
   explicit ShortPieces(std::string_view bytes) : bytes_(bytes), whole_(bytes) {}
 
@@ -35,18 +35,18 @@ class ShortPieces final : public orb::ByteSource {
 
  private:
   std::string_view bytes_;
-  orb::StringByteSource whole_;
+  orb::config::StringByteSource whole_;
 };
 
 // The bytes in pieces as large as the reader asks for, or in short pieces.
 struct Bytes {
-  orb::StringByteSource whole;
+  orb::config::StringByteSource whole;
   ShortPieces short_pieces;
   bool use_short;
 
   Bytes(std::string_view bytes, bool short_pieces_)
       : whole(bytes), short_pieces(bytes), use_short(short_pieces_) {}
-  orb::ByteSource& source() {
+  orb::config::ByteSource& source() {
     if (use_short) return short_pieces;
     return whole;
   }
@@ -64,7 +64,7 @@ struct Outcome {
 };
 
 void CheckItem(const std::string& item) {
-  FUZZ_CHECK(item.size() <= orb::ITEM_TEXT_MAX);
+  FUZZ_CHECK(item.size() <= orb::config::ITEM_TEXT_MAX);
   FUZZ_CHECK(item.empty() || (item.front() != ' ' && item.front() != '\t'));
   FUZZ_CHECK(item.empty() || item.back() != ' ');
   FUZZ_CHECK(item.find('\x1A') == std::string::npos);  // Ctrl-Z ends the file
@@ -72,15 +72,15 @@ void CheckItem(const std::string& item) {
 
 // A dispatcher whose configuration trap is armed and throws; its fatal stop must never be reached.
 struct Traps {
-  orb::TrapDispatcher traps{[](const orb::Failure& failure) {
+  orb::dos::TrapDispatcher traps{[](const orb::dos::Failure& failure) {
     std::fprintf(stderr, "fatal stop for failure %d\n", failure.number);
     std::abort();
   }};
 
   Traps() {
-    traps.SetHandler(orb::Trap::Configuration,
-                     [](const orb::Failure& failure) { throw Trapped{failure.number}; });
-    traps.Arm(orb::Trap::Configuration);
+    traps.SetHandler(orb::dos::Trap::Configuration,
+                     [](const orb::dos::Failure& failure) { throw Trapped{failure.number}; });
+    traps.Arm(orb::dos::Trap::Configuration);
   }
 };
 
@@ -88,10 +88,10 @@ Outcome ReadAllItems(std::string_view bytes, bool short_pieces) {
   Traps reader;
   Bytes from(bytes, short_pieces);
   Outcome outcome;
-  orb::ItemSource source(from.source());
+  orb::config::ItemSource source(from.source());
   try {
     for (;;) {
-      outcome.items.push_back(orb::ReadItem(source, reader.traps));
+      outcome.items.push_back(orb::config::ReadItem(source, reader.traps));
       CheckItem(outcome.items.back());
       // Every item takes at least one byte, so a file holds at most one item per byte.
       FUZZ_CHECK(outcome.items.size() <= bytes.size());
@@ -99,7 +99,7 @@ Outcome ReadAllItems(std::string_view bytes, bool short_pieces) {
   } catch (const Trapped& trapped) {
     outcome.failure = trapped.number;
   }
-  FUZZ_CHECK(outcome.failure == orb::INPUT_PAST_END);
+  FUZZ_CHECK(outcome.failure == orb::dos::INPUT_PAST_END);
   return outcome;
 }
 
@@ -108,15 +108,15 @@ Outcome ReadConfigItems(std::string_view bytes, bool short_pieces) {
   Traps reader;
   Bytes from(bytes, short_pieces);
   Outcome outcome;
-  orb::ItemSource source(from.source());
+  orb::config::ItemSource source(from.source());
   try {
-    const orb::Config config = orb::ReadConfigItems(source, reader.traps);
+    const orb::config::Config config = orb::config::ReadConfigItems(source, reader.traps);
     outcome.items = {config.nodelist_path, config.destination_path, config.nodelist_name,
                      config.archiver_type, config.archiver_options};
     for (const std::string& item : outcome.items) CheckItem(item);
   } catch (const Trapped& trapped) {
     outcome.failure = trapped.number;
-    FUZZ_CHECK(trapped.number == orb::INPUT_PAST_END);
+    FUZZ_CHECK(trapped.number == orb::dos::INPUT_PAST_END);
   }
   return outcome;
 }
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!config.failure);
     FUZZ_CHECK(std::equal(config.items.begin(), config.items.end(), items.items.begin()));
   } else {
-    FUZZ_CHECK(config.failure == orb::INPUT_PAST_END);
+    FUZZ_CHECK(config.failure == orb::dos::INPUT_PAST_END);
   }
 
   // Nothing after a Ctrl-Z counts.

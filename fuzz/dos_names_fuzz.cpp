@@ -12,18 +12,18 @@
 
 namespace {
 
-using orb::platform::DosName;
-using orb::platform::DrivePrefix;
+using orb::dos::DosName;
+using orb::dos::DrivePrefix;
 
-using orb::BAD_FILE_NAME;
-using orb::PATH_NOT_FOUND;
+using orb::dos::BAD_FILE_NAME;
+using orb::dos::PATH_NOT_FOUND;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
 // The name as the parse gives it back: drive upper-cased, every separator a "\".
-std::string Rebuilt(const DosName& parsed) {
+std::string Rebuilt(const orb::dos::DosName& parsed) {
   std::string name;
   if (parsed.drive) name = std::string(1, *parsed.drive) + ":";
   if (parsed.rooted) name += '\\';
@@ -40,26 +40,26 @@ std::string Canonical(std::string_view name) {
   for (char& c : canonical) {
     if (c == '/') c = '\\';
   }
-  if (!DrivePrefix(canonical).empty())
-    canonical[0] = orb::platform::UpperCase(canonical.substr(0, 1))[0];
+  if (!orb::dos::DrivePrefix(canonical).empty())
+    canonical[0] = orb::dos::UpperCase(canonical.substr(0, 1))[0];
   return canonical;
 }
 
 void CheckParse(std::string_view name) {
-  const auto parsed = orb::platform::ParseDosName(name);
-  const std::string_view rest = name.substr(DrivePrefix(name).size());
+  const auto parsed = orb::dos::ParseDosName(name);
+  const std::string_view rest = name.substr(orb::dos::DrivePrefix(name).size());
   bool bad = name.empty();
   for (const char c : rest)
-    bad = bad || orb::platform::IsBadNameCharacter(static_cast<unsigned char>(c));
+    bad = bad || orb::dos::IsBadNameCharacter(static_cast<unsigned char>(c));
   if (!parsed.ok()) {
-    FUZZ_CHECK(parsed.error == BAD_FILE_NAME || parsed.error == PATH_NOT_FOUND);
-    FUZZ_CHECK((parsed.error == BAD_FILE_NAME) == bad);
+    FUZZ_CHECK(parsed.error == orb::dos::BAD_FILE_NAME || parsed.error == orb::dos::PATH_NOT_FOUND);
+    FUZZ_CHECK((parsed.error == orb::dos::BAD_FILE_NAME) == bad);
     return;
   }
   FUZZ_CHECK(!bad);
-  const DosName& dos = parsed.value;
+  const orb::dos::DosName& dos = parsed.value;
   FUZZ_CHECK(!dos.drive || (*dos.drive >= 'A' && *dos.drive <= 'Z'));
-  FUZZ_CHECK(dos.drive.has_value() == !DrivePrefix(name).empty());
+  FUZZ_CHECK(dos.drive.has_value() == !orb::dos::DrivePrefix(name).empty());
   for (const std::string& component : dos.components) {
     FUZZ_CHECK(!component.empty());
     for (const char c : component) FUZZ_CHECK(!IsSeparator(c));
@@ -69,32 +69,32 @@ void CheckParse(std::string_view name) {
 }
 
 void CheckName(std::string_view name) {
-  if (!orb::platform::IsValid83Name(name)) return;
+  if (!orb::dos::IsValid83Name(name)) return;
   FUZZ_CHECK(!name.empty() && name.size() <= 12);
-  FUZZ_CHECK(!orb::platform::HasWildcards(name));
-  const auto parsed = orb::platform::ParseDosName(name);
+  FUZZ_CHECK(!orb::dos::HasWildcards(name));
+  const auto parsed = orb::dos::ParseDosName(name);
   FUZZ_CHECK(parsed.ok() && !parsed.value.drive && !parsed.value.rooted);
   FUZZ_CHECK(parsed.value.components.size() == 1 && parsed.value.components[0] == name);
-  FUZZ_CHECK(orb::platform::IsValid83Name(orb::platform::UpperCase(name)));
+  FUZZ_CHECK(orb::dos::IsValid83Name(orb::dos::UpperCase(name)));
   for (const std::string_view pattern :
        {std::string_view("*.*"), std::string_view("????????.???"), std::string_view("*")}) {
     // "*" alone has an empty extension field, so it takes names without an extension only.
     const bool has_extension = name.find('.') != std::string_view::npos;
-    FUZZ_CHECK(orb::platform::Matches83(pattern, name) == (pattern != "*" || !has_extension));
+    FUZZ_CHECK(orb::dos::Matches83(pattern, name) == (pattern != "*" || !has_extension));
   }
-  FUZZ_CHECK(orb::platform::Matches83(name, name));
-  FUZZ_CHECK(orb::platform::Matches83(orb::platform::UpperCase(name), name));
+  FUZZ_CHECK(orb::dos::Matches83(name, name));
+  FUZZ_CHECK(orb::dos::Matches83(orb::dos::UpperCase(name), name));
 }
 
 void CheckMatch(std::string_view pattern, std::string_view name) {
-  const bool matches = orb::platform::Matches83(pattern, name);
-  if (matches) FUZZ_CHECK(orb::platform::IsValid83Name(name));
-  FUZZ_CHECK(orb::platform::Matches83(orb::platform::UpperCase(pattern),
-                                      orb::platform::UpperCase(name)) == matches);
+  const bool matches = orb::dos::Matches83(pattern, name);
+  if (matches) FUZZ_CHECK(orb::dos::IsValid83Name(name));
+  FUZZ_CHECK(orb::dos::Matches83(orb::dos::UpperCase(pattern), orb::dos::UpperCase(name)) ==
+             matches);
   // Without wildcards, two valid names match when they are equal but for case.
-  if (!orb::platform::HasWildcards(pattern) && orb::platform::IsValid83Name(pattern) &&
-      orb::platform::IsValid83Name(name)) {
-    FUZZ_CHECK(matches == orb::platform::EqualsIgnoringCase(pattern, name));
+  if (!orb::dos::HasWildcards(pattern) && orb::dos::IsValid83Name(pattern) &&
+      orb::dos::IsValid83Name(name)) {
+    FUZZ_CHECK(matches == orb::dos::EqualsIgnoringCase(pattern, name));
   }
 }
 

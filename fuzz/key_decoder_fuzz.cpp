@@ -13,16 +13,16 @@
 
 namespace {
 
-using orb::platform::Key;
-using orb::platform::KeyDecoder;
-using Time = KeyDecoder::Time;
+using orb::host::Key;
+using orb::text::KeyDecoder;
+using Time = orb::text::KeyDecoder::Time;
 
 struct Arrival {
   Time at;
   std::string bytes;
 };
 
-void Take(KeyDecoder& decoder, Time now, std::vector<Key>& keys) {
+void Take(orb::text::KeyDecoder& decoder, Time now, std::vector<orb::host::Key>& keys) {
   while (const auto key = decoder.Next(now)) {
     // An extended key always has a scan code; code 0 alone would be no key at all.
     FUZZ_CHECK(!key->extended() || key->scan != 0);
@@ -31,7 +31,7 @@ void Take(KeyDecoder& decoder, Time now, std::vector<Key>& keys) {
 }
 
 // At or after the deadline nothing is left undecided.
-void TakeAtDeadline(KeyDecoder& decoder, std::vector<Key>& keys) {
+void TakeAtDeadline(orb::text::KeyDecoder& decoder, std::vector<orb::host::Key>& keys) {
   const auto deadline = decoder.Deadline();
   FUZZ_CHECK(deadline.has_value() == decoder.holds_bytes());
   if (!deadline) return;
@@ -45,9 +45,9 @@ enum class Reader {
   kLate,        // busy elsewhere: takes keys only at each arrival, never at the deadline
 };
 
-std::vector<Key> Decode(const std::vector<Arrival>& arrivals, Reader reader) {
-  KeyDecoder decoder;
-  std::vector<Key> keys;
+std::vector<orb::host::Key> Decode(const std::vector<Arrival>& arrivals, Reader reader) {
+  orb::text::KeyDecoder decoder;
+  std::vector<orb::host::Key> keys;
   const bool byte_by_byte = reader == Reader::kByteByByte;
   for (const Arrival& arrival : arrivals) {
     const auto deadline = decoder.Deadline();
@@ -65,8 +65,8 @@ std::vector<Key> Decode(const std::vector<Arrival>& arrivals, Reader reader) {
     }
   }
   // The end of the input and the clock decide alike.
-  KeyDecoder by_clock = decoder;
-  std::vector<Key> clock_keys = keys;
+  orb::text::KeyDecoder by_clock = decoder;
+  std::vector<orb::host::Key> clock_keys = keys;
   TakeAtDeadline(by_clock, clock_keys);
   decoder.EndOfInput();
   Take(decoder, arrivals.empty() ? Time{0} : arrivals.back().at, keys);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++byte_count;
   }
 
-  const std::vector<Key> keys = Decode(arrivals, Reader::kPrompt);
+  const std::vector<orb::host::Key> keys = Decode(arrivals, Reader::kPrompt);
   FUZZ_CHECK(keys.size() <= byte_count);
   // Typed slowly, no bytes form a sequence or a character together: each byte below 0x80 is a
   // key of its own, Esc included, and the bytes of a character broken apart give none.
@@ -100,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t ascii = 0;
   for (const Arrival& arrival : arrivals) {
     for (const char byte : arrival.bytes) {
-      slowly.push_back(
-          {KeyDecoder::kDefaultEscTimeout * static_cast<int>(slowly.size()), std::string(1, byte)});
+      slowly.push_back({orb::text::KeyDecoder::kDefaultEscTimeout * static_cast<int>(slowly.size()),
+                        std::string(1, byte)});
       if (static_cast<unsigned char>(byte) < 0x80) ++ascii;
     }
   }
-  const std::vector<Key> slow_keys = Decode(slowly, Reader::kPrompt);
+  const std::vector<orb::host::Key> slow_keys = Decode(slowly, Reader::kPrompt);
   FUZZ_CHECK(slow_keys.size() == ascii);
   std::size_t k = 0;
   for (const Arrival& arrival : slowly) {
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The keys depend on the bytes and their times alone, not on how and when they are taken.
   for (const Reader reader : {Reader::kByteByByte, Reader::kLate}) {
-    const std::vector<Key> other = Decode(arrivals, reader);
+    const std::vector<orb::host::Key> other = Decode(arrivals, reader);
     FUZZ_CHECK(other.size() == keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
       FUZZ_CHECK(keys[i].code == other[i].code && keys[i].scan == other[i].scan);

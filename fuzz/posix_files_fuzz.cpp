@@ -26,19 +26,19 @@
 
 namespace {
 
-namespace attr = orb::platform::attr;
-using orb::platform::DosError;
-using orb::platform::kOk;
+namespace attr = orb::host::attr;
+using orb::host::DosError;
+using orb::host::kOk;
 
-using orb::FILE_NOT_FOUND;
-using orb::PATH_FILE_ACCESS_ERROR;
-using orb::PATH_NOT_FOUND;
-constexpr std::uint8_t kAnyEntry = attr::kDirectory | attr::kHidden;
+using orb::dos::FILE_NOT_FOUND;
+using orb::dos::PATH_FILE_ACCESS_ERROR;
+using orb::dos::PATH_NOT_FOUND;
+constexpr std::uint8_t kAnyEntry = orb::host::attr::kDirectory | orb::host::attr::kHidden;
 
 bool StaysInside(std::string_view name) {
-  const auto parsed = orb::platform::ParseDosName(name);
+  const auto parsed = orb::dos::ParseDosName(name);
   if (!parsed.ok()) return true;  // fails before it reaches the host
-  const orb::platform::DosName& dos = parsed.value;
+  const orb::dos::DosName& dos = parsed.value;
   if (dos.drive ? (*dos.drive != 'C' && *dos.drive != 'D') : dos.rooted) return false;
   for (const std::string& component : dos.components) {
     if (component == "." || component == "..") return false;
@@ -48,17 +48,19 @@ bool StaysInside(std::string_view name) {
 
 // A name DOS rejects fails as the parse does, whatever asks for it; a deletion finds nothing
 // where the path is not found.
-void CheckRejected(std::string_view name, DosError error, bool deletion = false) {
-  const auto parsed = orb::platform::ParseDosName(name);
+void CheckRejected(std::string_view name, orb::host::DosError error, bool deletion = false) {
+  const auto parsed = orb::dos::ParseDosName(name);
   if (parsed.ok()) return;
-  FUZZ_CHECK(error == (deletion && parsed.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : parsed.error));
+  FUZZ_CHECK(error == (deletion && parsed.error == orb::dos::PATH_NOT_FOUND
+                           ? orb::dos::FILE_NOT_FOUND
+                           : parsed.error));
 }
 
 struct Sandbox {
   orb::testing::TempFolder folder;
-  orb::platform::PosixFiles files{Drives()};
+  orb::posix::PosixFiles files{Drives()};
 
-  orb::platform::DriveTable Drives() {
+  orb::dos::DriveTable Drives() {
     folder.Put("NL/NODELIST.123", "nodelist");
     folder.Put("NL/nodelist.z22", "archive");
     folder.Put("NL/Mixed.Case");
@@ -71,7 +73,7 @@ struct Sandbox {
     folder.PutDirectory("NL/SUB.DIR");
     folder.PutDirectory("ARC");
     folder.PutDirectory("C");
-    orb::platform::DriveTable drives;
+    orb::dos::DriveTable drives;
     drives.Map('C', folder.Host("C"));
     drives.Map('D', folder.Host());
     return drives;
@@ -79,12 +81,12 @@ struct Sandbox {
 
   // The attribute byte of an existing entry, 0xFF when there is none.
   std::uint8_t AttributesOf(std::string_view name) {
-    if (orb::platform::HasWildcards(name)) return 0xFF;
+    if (orb::dos::HasWildcards(name)) return 0xFF;
     const auto found = files.FindFirst(name, kAnyEntry);
     return found.ok() ? found.value : 0xFF;
   }
 
-  void Close(orb::platform::FileHandle handle) { FUZZ_CHECK(files.Close(handle) == kOk); }
+  void Close(orb::host::FileHandle handle) { FUZZ_CHECK(files.Close(handle) == orb::host::kOk); }
 
   void Run(char operation, std::string_view name, std::string_view next) {
     const bool inside = StaysInside(name);
@@ -111,10 +113,10 @@ struct Sandbox {
         break;
       }
       case 'X':
-        (void)orb::DirExists(files, name);
+        (void)orb::dos::DirExists(files, name);
         break;
       case 'E':
-        if (inside) (void)orb::FileExists(files, name);
+        if (inside) (void)orb::dos::FileExists(files, name);
         break;
       case 'O':
         if (inside) {
@@ -136,11 +138,12 @@ struct Sandbox {
           const auto opened = operation == 'C' ? files.Create(name) : files.OpenAppend(name);
           CheckRejected(name, opened.error);
           // A directory or a read-only file is never opened for writing.
-          if (before != 0xFF && (before & (attr::kDirectory | attr::kReadOnly))) {
-            FUZZ_CHECK(opened.error == PATH_FILE_ACCESS_ERROR);
+          if (before != 0xFF &&
+              (before & (orb::host::attr::kDirectory | orb::host::attr::kReadOnly))) {
+            FUZZ_CHECK(opened.error == orb::dos::PATH_FILE_ACCESS_ERROR);
           }
           if (!opened.ok()) break;
-          FUZZ_CHECK(files.Write(opened.value, "written") == kOk);
+          FUZZ_CHECK(files.Write(opened.value, "written") == orb::host::kOk);
           Close(opened.value);
         }
         break;
@@ -150,10 +153,11 @@ struct Sandbox {
       case 'D':
         if (inside) {
           const std::uint8_t before = AttributesOf(name);
-          const DosError error = files.Delete(name);
+          const orb::host::DosError error = files.Delete(name);
           CheckRejected(name, error, true);
-          if (before != 0xFF && (before & (attr::kDirectory | attr::kReadOnly))) {
-            FUZZ_CHECK(error != kOk && AttributesOf(name) == before);
+          if (before != 0xFF &&
+              (before & (orb::host::attr::kDirectory | orb::host::attr::kReadOnly))) {
+            FUZZ_CHECK(error != orb::host::kOk && AttributesOf(name) == before);
           }
         }
         break;
@@ -161,11 +165,12 @@ struct Sandbox {
         if (inside && StaysInside(next)) {
           const std::uint8_t source = AttributesOf(name);
           const std::uint8_t target = AttributesOf(next);
-          const DosError error = files.Rename(name, next);
+          const orb::host::DosError error = files.Rename(name, next);
           CheckRejected(name, error);
           // A directory or a read-only file is never replaced.
-          if (source != 0xFF && target != 0xFF && (target & (attr::kDirectory | attr::kReadOnly))) {
-            FUZZ_CHECK(error != kOk);
+          if (source != 0xFF && target != 0xFF &&
+              (target & (orb::host::attr::kDirectory | orb::host::attr::kReadOnly))) {
+            FUZZ_CHECK(error != orb::host::kOk);
           }
         }
         break;
@@ -174,9 +179,9 @@ struct Sandbox {
           std::string temporary;
           const auto created = files.CreateTemporary(name, temporary);
           if (!created.ok()) break;
-          FUZZ_CHECK(files.Write(created.value, "temporary") == kOk);
+          FUZZ_CHECK(files.Write(created.value, "temporary") == orb::host::kOk);
           Close(created.value);
-          FUZZ_CHECK(files.RemoveTemporary(temporary) == kOk);
+          FUZZ_CHECK(files.RemoveTemporary(temporary) == orb::host::kOk);
         }
         break;
       case 'S': {

@@ -53,23 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = -1;
   {
     const orb::testing::CurrentDirectory inside(folder.path());
-    status = orb::RunProgram(fake.host);
+    status = orb::start::RunProgram(fake.host);
   }
   // One of the table's ends; the fake host's archiver makes no file, so a run that got as far
   // ends without an archive.
-  using orb::ExitStatus;
-  using orb::StatusCode;
-  FUZZ_CHECK(status == StatusCode(ExitStatus::Done) ||
-             status == StatusCode(ExitStatus::NoNodelist) ||
-             status == StatusCode(ExitStatus::NoArchive) ||
-             status == StatusCode(ExitStatus::Configuration) ||
-             status == StatusCode(ExitStatus::UnreadableNodelist) ||
-             status == StatusCode(ExitStatus::Failure));
+  using orb::dos::ExitStatus;
+  using orb::dos::StatusCode;
+  FUZZ_CHECK(status == orb::dos::StatusCode(orb::dos::ExitStatus::Done) ||
+             status == orb::dos::StatusCode(orb::dos::ExitStatus::NoNodelist) ||
+             status == orb::dos::StatusCode(orb::dos::ExitStatus::NoArchive) ||
+             status == orb::dos::StatusCode(orb::dos::ExitStatus::Configuration) ||
+             status == orb::dos::StatusCode(orb::dos::ExitStatus::UnreadableNodelist) ||
+             status == orb::dos::StatusCode(orb::dos::ExitStatus::Failure));
 
   FUZZ_CHECK(fake.runner.commands.size() <= 1);
   for (const std::string& command : fake.runner.commands) {
     FUZZ_CHECK(command.rfind("PKZIP ", 0) == 0 || command.rfind("PKPAK ", 0) == 0);
-    FUZZ_CHECK(command.size() <= orb::COMMAND_LINE_MAX);
+    FUZZ_CHECK(command.size() <= orb::run::COMMAND_LINE_MAX);
   }
 
   const auto after = folder.Snapshot();

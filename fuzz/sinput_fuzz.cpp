@@ -23,8 +23,8 @@
 
 namespace {
 
-using orb::platform::Key;
-using orb::platform::VideoMemory;
+using orb::host::Key;
+using orb::host::VideoMemory;
 
 constexpr std::uint8_t kHideCursor = 0x20;
 constexpr std::uint8_t kInsScan = 82;
@@ -39,30 +39,30 @@ struct Field {
   std::uint8_t attribute = 0;
 
   long Start() const {
-    const long base = monochrome ? 0 : static_cast<long>(page) * VideoMemory::kPageSize;
-    return base + 2L * (row * VideoMemory::kColumns + column);
+    const long base = monochrome ? 0 : static_cast<long>(page) * orb::host::VideoMemory::kPageSize;
+    return base + 2L * (row * orb::host::VideoMemory::kColumns + column);
   }
 };
 
 // Hands out the keys as the host keyboard does (Ins flips the Insert toggle) and checks the
 // screen at each wait, that is, after the editor has drawn the field for the next key.
-class CheckingKeyboard final : public orb::platform::Keyboard {
+class CheckingKeyboard final : public orb::host::Keyboard {
  public:
-  CheckingKeyboard(const VideoMemory& video, const Field& field)
+  CheckingKeyboard(const orb::host::VideoMemory& video, const Field& field)
       : video_(video), field_(field), before_(video.bytes()), cursors_(video.cursors) {}
 
-  std::deque<Key> keys;
+  std::deque<orb::host::Key> keys;
   std::uint8_t shift_flags = 0;
 
-  std::optional<Key> WaitKey() override {
+  std::optional<orb::host::Key> WaitKey() override {
     CheckScreen();
     if (keys.empty()) return std::nullopt;
-    const Key key = keys.front();
+    const orb::host::Key key = keys.front();
     keys.pop_front();
     if (key.extended() && key.scan == kInsScan) shift_flags ^= 0x80;
     return key;
   }
-  std::optional<Key> PollKey() override {
+  std::optional<orb::host::Key> PollKey() override {
     std::fprintf(stderr, "the editor polled for a key\n");
     std::abort();
   }
@@ -104,7 +104,7 @@ class CheckingKeyboard final : public orb::platform::Keyboard {
     }
   }
 
-  const VideoMemory::Cursor& StartCursor() const { return cursors_[FieldPage()]; }
+  const orb::host::VideoMemory::Cursor& StartCursor() const { return cursors_[FieldPage()]; }
 
  private:
   std::size_t FieldPage() const { return static_cast<std::size_t>(field_.page); }
@@ -116,17 +116,18 @@ class CheckingKeyboard final : public orb::platform::Keyboard {
     const std::size_t length = std::min(cells.find(static_cast<char>(field_.fill)), cells.size());
     FUZZ_CHECK(cells.find_first_not_of(static_cast<char>(field_.fill), length) ==
                std::string::npos);
-    const VideoMemory::Cursor& cursor = video_.cursors[FieldPage()];
+    const orb::host::VideoMemory::Cursor& cursor = video_.cursors[FieldPage()];
     FUZZ_CHECK(cursor.row == field_.row);
     const int x = cursor.column - field_.column + 1;
     FUZZ_CHECK(x >= 1 && x <= field_.width + 1);
     FUZZ_CHECK(((cursor.start_line & kHideCursor) != 0) == (x == field_.width + 1));
   }
 
-  const VideoMemory& video_;
+  const orb::host::VideoMemory& video_;
   const Field& field_;
-  const std::array<std::uint8_t, VideoMemory::kPageSize * VideoMemory::kPages> before_;
-  const std::array<VideoMemory::Cursor, VideoMemory::kPages> cursors_;
+  const std::array<std::uint8_t, orb::host::VideoMemory::kPageSize * orb::host::VideoMemory::kPages>
+      before_;
+  const std::array<orb::host::VideoMemory::Cursor, orb::host::VideoMemory::kPages> cursors_;
 };
 
 std::uint8_t At(const std::uint8_t* data, std::size_t size, std::size_t index) {
@@ -140,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Field field;
   field.width = 1 + At(data, size, 0) % 100;
   const int length = static_cast<std::int8_t>(At(data, size, 1));
-  field.row = At(data, size, 2) % VideoMemory::kRows;
-  field.column = At(data, size, 3) % VideoMemory::kColumns;
+  field.row = At(data, size, 2) % orb::host::VideoMemory::kRows;
+  field.column = At(data, size, 3) % orb::host::VideoMemory::kColumns;
   field.page = At(data, size, 4) & 7;
   field.monochrome = (At(data, size, 4) & 8) != 0;
   const int mask = At(data, size, 5) == 0xFF ? -1 : At(data, size, 5);
@@ -155,16 +156,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.push_back(static_cast<char>(c < 32 ? c + 32 : c));
   }
 
-  VideoMemory video;
+  orb::host::VideoMemory video;
   for (std::size_t at = 0; at < video.bytes().size(); ++at) {
     video.bytes()[at] = static_cast<std::uint8_t>(at * 7 + 3);
   }
-  if (field.monochrome) video.crtc_base_port = VideoMemory::kMonochromePort;
+  if (field.monochrome) video.crtc_base_port = orb::host::VideoMemory::kMonochromePort;
   video.active_page = static_cast<std::uint8_t>(field.page);
-  for (int page = 0; page < VideoMemory::kPages; ++page) {
+  for (int page = 0; page < orb::host::VideoMemory::kPages; ++page) {
     video.cursors[static_cast<std::size_t>(page)] = {page, page + 1, 6, 7};
   }
-  VideoMemory::Cursor& cursor = video.cursors[static_cast<std::size_t>(field.page)];
+  orb::host::VideoMemory::Cursor& cursor = video.cursors[static_cast<std::size_t>(field.page)];
   cursor.row = field.row;
   cursor.column = field.column;
   cursor.start_line =
@@ -173,10 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   orb::testing::FakeDisplay display;
   orb::testing::FakeTimer timer;
-  const orb::VideoDevice device{video, display, timer};
-  orb::EditorOptions options;
-  orb::SetEditorOptions(options, std::string(1, static_cast<char>(field.fill)), flags & 1,
-                        flags & 2, flags & 4, flags & 8);
+  const orb::screen::VideoDevice device{video, display, timer};
+  orb::screen::EditorOptions options;
+  orb::screen::SetEditorOptions(options, std::string(1, static_cast<char>(field.fill)), flags & 1,
+                                flags & 2, flags & 4, flags & 8);
 
   CheckingKeyboard keyboard(video, field);
   keyboard.shift_flags = (flags & 16) ? 0x80 : 0;
@@ -188,10 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  std::optional<orb::SInputResult> result;
+  std::optional<orb::screen::SInputResult> result;
   try {
-    result = orb::SInput(device, keyboard, options, text, length, mask, 0, field.attribute);
-  } catch (const orb::ProgramEnd&) {
+    result = orb::screen::SInput(device, keyboard, options, text, length, mask, 0, field.attribute);
+  } catch (const orb::dos::ProgramEnd&) {
     return 0;  // the keys ran out
   }
 
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keyboard.CheckUntouchedOutside();
   const std::string cells = keyboard.Cells();
   FUZZ_CHECK(cells == result->text.substr(0, cells.size()));
-  const VideoMemory::Cursor& start = keyboard.StartCursor();
+  const orb::host::VideoMemory::Cursor& start = keyboard.StartCursor();
   FUZZ_CHECK(cursor.row == start.row && cursor.column == start.column);
   FUZZ_CHECK((cursor.start_line & 0x3F) == (start.start_line & 0x3F));
   FUZZ_CHECK(cursor.end_line == start.end_line);

@@ -72,7 +72,7 @@ void CheckText(std::string_view text) {
     // No C0 or C1 control code, Esc included, and no DEL.
     FUZZ_CHECK(code_point >= 0x20 && code_point != 0x7F &&
                (code_point < 0x80 || code_point > 0x9F));
-    FUZZ_CHECK(++characters <= orb::platform::VideoMemory::kColumns);
+    FUZZ_CHECK(++characters <= orb::host::VideoMemory::kColumns);
     i += length;
   }
   FUZZ_CHECK(text.empty() || text.back() == '\n');
@@ -82,12 +82,12 @@ void CheckText(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string out;
-  orb::platform::VideoMemory video;
-  orb::platform::Transcript transcript([&out](std::string_view text) {
+  orb::host::VideoMemory video;
+  orb::text::Transcript transcript([&out](std::string_view text) {
     CheckText(text);
     out += text;
   });
-  orb::platform::Console console(video, transcript);
+  orb::text::Console console(video, transcript);
 
   Input input(data, size);
   while (!input.empty()) {

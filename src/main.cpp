@@ -2,6 +2,6 @@
 #include "start/program_start.h"
 
 int main(int argc, char** argv) {
-  orb::platform::PosixHost host(argc, argv);
-  return orb::RunProgram(host.host());
+  orb::posix::PosixHost host(argc, argv);
+  return orb::start::RunProgram(host.host());
 }

@@ -2,6 +2,6 @@
 #include "start/program_start.h"
 
 int main() {
-  orb::platform::Win32Host host;
-  return orb::RunProgram(host.host());
+  orb::win32::Win32Host host;
+  return orb::start::RunProgram(host.host());
 }

@@ -16,25 +16,25 @@
 
 namespace orb::testing {
 
-class FakeClock final : public platform::Clock {
+class FakeClock final : public host::Clock {
  public:
-  platform::RtcDate rtc_date{0x19, 0x95, 0x05, 0x03, false};
-  platform::RtcTime rtc_time{0x06, 0x30, 0x00, false};
-  platform::DateTime now{1995, 5, 3, 6, 30, 0, 0};
+  host::RtcDate rtc_date{0x19, 0x95, 0x05, 0x03, false};
+  host::RtcTime rtc_time{0x06, 0x30, 0x00, false};
+  host::DateTime now{1995, 5, 3, 6, 30, 0, 0};
   // Readings handed out one by one before `now` is used.
-  std::deque<platform::DateTime> upcoming;
+  std::deque<host::DateTime> upcoming;
   // Every reading fails, as on a host whose clock cannot be read.
   bool failing = false;
 
-  std::optional<platform::RtcDate> ReadRtcDate() override {
+  std::optional<host::RtcDate> ReadRtcDate() override {
     if (failing) return std::nullopt;
     return rtc_date;
   }
-  std::optional<platform::RtcTime> ReadRtcTime() override {
+  std::optional<host::RtcTime> ReadRtcTime() override {
     if (failing) return std::nullopt;
     return rtc_time;
   }
-  std::optional<platform::DateTime> Now() override {
+  std::optional<host::DateTime> Now() override {
     if (failing) return std::nullopt;
     if (upcoming.empty()) return now;
     now = upcoming.front();
@@ -43,7 +43,7 @@ class FakeClock final : public platform::Clock {
   }
 };
 
-class FakeProcess final : public platform::ProcessInfo {
+class FakeProcess final : public host::ProcessInfo {
  public:
   std::optional<std::string> program_path;
   std::string command_line;
@@ -51,7 +51,7 @@ class FakeProcess final : public platform::ProcessInfo {
   std::string CommandLine() override { return command_line; }
 };
 
-class FakeStreams final : public platform::StandardStreams {
+class FakeStreams final : public host::StandardStreams {
  public:
   bool input_redirected = true;
   bool output_redirected = true;
@@ -64,27 +64,27 @@ class FakeStreams final : public platform::StandardStreams {
 };
 
 // The text of a row of page 0, trailing blanks removed.
-inline std::string RowText(const platform::VideoMemory& video, int row) {
+inline std::string RowText(const host::VideoMemory& video, int row) {
   std::string text;
-  for (int column = 1; column <= platform::VideoMemory::kColumns; ++column) {
+  for (int column = 1; column <= host::VideoMemory::kColumns; ++column) {
     text.push_back(static_cast<char>(video.Char(row, column)));
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // Records what leaves the screen and what the program asks of the display.
-class FakeDisplay final : public platform::Display {
+class FakeDisplay final : public host::Display {
  public:
   std::vector<std::string> gone;    // rows that scrolled or were cleared away
   std::vector<std::string> events;  // "bell", "flush", "finish"
   int bells = 0;
   // Sees the video memory at every flush, for tests of what each shown frame held.
-  std::function<void(const platform::VideoMemory&)> on_flush;
-  void Flush(const platform::VideoMemory& video) override {
+  std::function<void(const host::VideoMemory&)> on_flush;
+  void Flush(const host::VideoMemory& video) override {
     events.push_back("flush");
     if (on_flush) on_flush(video);
   }
-  void RowsLeaving(const platform::VideoMemory& video, int rows) override {
+  void RowsLeaving(const host::VideoMemory& video, int rows) override {
     // A scroll takes row 1 whatever it holds; a clear the rows up to the last one written.
     int last = rows == 1 ? 1 : video.cursors[0].row;
     for (int row = 1; row <= rows; ++row) {
@@ -96,12 +96,12 @@ class FakeDisplay final : public platform::Display {
     ++bells;
     events.push_back("bell");
   }
-  void Finish(const platform::VideoMemory&) override { events.push_back("finish"); }
+  void Finish(const host::VideoMemory&) override { events.push_back("finish"); }
 };
 
-class FakeKeyboard final : public platform::Keyboard {
+class FakeKeyboard final : public host::Keyboard {
  public:
-  std::deque<platform::Key> keys;
+  std::deque<host::Key> keys;
   std::uint8_t shift_flags = 0;
   int waits = 0;
   int flushes = 0;
@@ -109,14 +109,14 @@ class FakeKeyboard final : public platform::Keyboard {
     for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
   }
   std::function<void()> on_wait;  // sees the screen as each wait or pause begins
-  std::optional<platform::Key> WaitKey() override {
+  std::optional<host::Key> WaitKey() override {
     ++waits;
     if (on_wait) on_wait();
     return PollKey();
   }
-  std::optional<platform::Key> PollKey() override {
+  std::optional<host::Key> PollKey() override {
     if (keys.empty()) return std::nullopt;
-    const platform::Key key = keys.front();
+    const host::Key key = keys.front();
     keys.pop_front();
     return key;
   }
@@ -135,14 +135,14 @@ class FakeKeyboard final : public platform::Keyboard {
 };
 
 // Records the command lines and plays a scripted part for the program.
-class FakeRunner final : public platform::CommandRunner {
+class FakeRunner final : public host::CommandRunner {
  public:
   std::vector<std::string> commands;
   std::string output;
-  platform::DosError error = platform::kOk;
+  host::DosError error = host::kOk;
   std::function<void(std::string_view)> action;  // what the program does, if anything
-  platform::DosError Run(std::string_view command_line,
-                         const std::function<void(std::string_view)>& out) override {
+  host::DosError Run(std::string_view command_line,
+                     const std::function<void(std::string_view)>& out) override {
     commands.emplace_back(command_line);
     if (!output.empty()) out(output);
     if (action) action(command_line);
@@ -151,7 +151,7 @@ class FakeRunner final : public platform::CommandRunner {
 };
 
 // Adds up the time asked for instead of sleeping.
-class FakeTimer final : public platform::Timer {
+class FakeTimer final : public host::Timer {
  public:
   long slept_microseconds = 0;
   int sleeps = 0;
@@ -161,8 +161,8 @@ class FakeTimer final : public platform::Timer {
   }
 };
 
-inline platform::DriveTable DriveDAt(const std::string& host_directory) {
-  platform::DriveTable drives;
+inline dos::DriveTable DriveDAt(const std::string& host_directory) {
+  dos::DriveTable drives;
   drives.Map('D', host_directory);
   return drives;
 }
@@ -170,23 +170,23 @@ inline platform::DriveTable DriveDAt(const std::string& host_directory) {
 class FakeHost {
  public:
   TempFolder folder;
-  platform::PosixFiles files{DriveDAt(folder.Host())};
+  posix::PosixFiles files{DriveDAt(folder.Host())};
   FakeClock clock;
   FakeProcess process;
   FakeStreams streams;
-  platform::VideoMemory video;
+  host::VideoMemory video;
   FakeDisplay display;
   FakeKeyboard keyboard;
   FakeRunner runner;
   FakeTimer timer;
-  platform::Host host{files, clock, process, streams, video, display, keyboard, runner, timer};
+  host::Host host{files, clock, process, streams, video, display, keyboard, runner, timer};
 
   // Every line the screen showed: the rows gone, then the rows still there up to the last
   // written one.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines = display.gone;
     int last = 0;
-    for (int row = 1; row <= platform::VideoMemory::kRows; ++row) {
+    for (int row = 1; row <= host::VideoMemory::kRows; ++row) {
       if (!RowText(video, row).empty() || row < video.cursors[0].row + 1) last = row;
     }
     for (int row = 1; row <= last; ++row) lines.push_back(RowText(video, row));

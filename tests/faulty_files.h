@@ -12,15 +12,15 @@
 
 namespace orb::testing {
 
-class FaultyFiles final : public platform::FileServices {
+class FaultyFiles final : public host::FileServices {
  public:
-  using DosError = platform::DosError;
-  using FileHandle = platform::FileHandle;
+  using DosError = host::DosError;
+  using FileHandle = host::FileHandle;
 
-  explicit FaultyFiles(platform::FileServices& inner) : inner_(inner) {}
+  explicit FaultyFiles(host::FileServices& inner) : inner_(inner) {}
 
   // Call `call` (counted from 1) fails with `error`; `sticky` makes every later call fail too.
-  void FailAt(int call, DosError error, bool sticky = false) {
+  void FailAt(int call, host::DosError error, bool sticky = false) {
     fail_at_ = call;
     error_ = error;
     sticky_ = sticky;
@@ -46,29 +46,29 @@ class FaultyFiles final : public platform::FileServices {
     return text;
   }
 
-  platform::DosResult<FileHandle> OpenRead(std::string_view name) override {
-    if (Fails("OpenRead", name)) return {platform::kNoHandle, error_};
+  host::DosResult<host::FileHandle> OpenRead(std::string_view name) override {
+    if (Fails("OpenRead", name)) return {host::kNoHandle, error_};
     return inner_.OpenRead(name);
   }
-  platform::DosResult<FileHandle> Create(std::string_view name) override {
-    if (Fails("Create", name)) return {platform::kNoHandle, error_};
+  host::DosResult<host::FileHandle> Create(std::string_view name) override {
+    if (Fails("Create", name)) return {host::kNoHandle, error_};
     return inner_.Create(name);
   }
-  platform::DosResult<FileHandle> OpenAppend(std::string_view name) override {
-    if (Fails("OpenAppend", name)) return {platform::kNoHandle, error_};
+  host::DosResult<host::FileHandle> OpenAppend(std::string_view name) override {
+    if (Fails("OpenAppend", name)) return {host::kNoHandle, error_};
     return inner_.OpenAppend(name);
   }
-  platform::DosResult<FileHandle> CreateTemporary(std::string_view target,
-                                                  std::string& name) override {
-    if (Fails("CreateTemporary", target)) return {platform::kNoHandle, error_};
-    const platform::DosResult<FileHandle> created = inner_.CreateTemporary(target, name);
+  host::DosResult<host::FileHandle> CreateTemporary(std::string_view target,
+                                                    std::string& name) override {
+    if (Fails("CreateTemporary", target)) return {host::kNoHandle, error_};
+    const host::DosResult<host::FileHandle> created = inner_.CreateTemporary(target, name);
     if (created.ok()) {
       temporary_ = created.value;
       temporary_bytes_.emplace_back();
     }
     return created;
   }
-  DosError RemoveTemporary(std::string_view name) override {
+  host::DosError RemoveTemporary(std::string_view name) override {
     if (Fails("RemoveTemporary", name)) return error_;
     return inner_.RemoveTemporary(name);
   }
@@ -76,59 +76,58 @@ class FaultyFiles final : public platform::FileServices {
     if (Fails("RemoveStaleTemporaries", directory)) return;
     inner_.RemoveStaleTemporaries(directory);
   }
-  platform::DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override {
+  host::DosResult<std::size_t> Read(host::FileHandle file, std::span<char> buffer) override {
     if (Fails("Read", std::to_string(file))) return {0, error_};
     return inner_.Read(file, buffer);
   }
-  DosError Write(FileHandle file, std::string_view bytes) override {
+  host::DosError Write(host::FileHandle file, std::string_view bytes) override {
     if (Fails("Write", std::to_string(file) + " " + std::string(bytes.substr(0, 40)))) {
       return error_;
     }
-    const DosError error = inner_.Write(file, bytes);
-    if (error == platform::kOk && file == temporary_) temporary_bytes_.back() += bytes;
+    const host::DosError error = inner_.Write(file, bytes);
+    if (error == host::kOk && file == temporary_) temporary_bytes_.back() += bytes;
     return error;
   }
-  DosError Commit(FileHandle file) override {
+  host::DosError Commit(host::FileHandle file) override {
     if (Fails("Commit", std::to_string(file))) return error_;
     return inner_.Commit(file);
   }
-  DosError MakeDurable(std::string_view name) override {
+  host::DosError MakeDurable(std::string_view name) override {
     if (Fails("MakeDurable", name)) return error_;
     return inner_.MakeDurable(name);
   }
   // A failing close still lets the handle go, as the host's close does.
-  DosError Close(FileHandle file) override {
-    if (file == temporary_) temporary_ = platform::kNoHandle;
+  host::DosError Close(host::FileHandle file) override {
+    if (file == temporary_) temporary_ = host::kNoHandle;
     const bool fails = Fails("Close", std::to_string(file));
-    const DosError error = inner_.Close(file);
+    const host::DosError error = inner_.Close(file);
     return fails ? error_ : error;
   }
-  DosError Delete(std::string_view pattern) override {
+  host::DosError Delete(std::string_view pattern) override {
     if (Fails("Delete", pattern)) return error_;
     return inner_.Delete(pattern);
   }
-  DosError Rename(std::string_view from, std::string_view to) override {
+  host::DosError Rename(std::string_view from, std::string_view to) override {
     if (Fails("Rename", std::string(from) + " " + std::string(to))) return error_;
     return inner_.Rename(from, to);
   }
-  DosError MakeDirectory(std::string_view name) override {
+  host::DosError MakeDirectory(std::string_view name) override {
     if (Fails("MakeDirectory", name)) return error_;
     return inner_.MakeDirectory(name);
   }
-  platform::DosResult<std::uint8_t> FindFirst(std::string_view pattern,
-                                              std::uint8_t attributes) override {
+  host::DosResult<std::uint8_t> FindFirst(std::string_view pattern,
+                                          std::uint8_t attributes) override {
     if (Fails("FindFirst", pattern)) return {0, error_};
     return inner_.FindFirst(pattern, attributes);
   }
-  platform::DosResult<std::vector<platform::FoundFile>> FindFiles(
-      std::string_view pattern) override {
+  host::DosResult<std::vector<host::FoundFile>> FindFiles(std::string_view pattern) override {
     if (Fails("FindFiles", pattern)) return {{}, error_};
     return inner_.FindFiles(pattern);
   }
   // Selecting and asking for the drive cannot fail; they are not counted.
   int CurrentDrive() override { return inner_.CurrentDrive(); }
   void SelectDrive(int drive) override { inner_.SelectDrive(drive); }
-  platform::DosResult<std::string> HostPath(std::string_view name) override {
+  host::DosResult<std::string> HostPath(std::string_view name) override {
     if (Fails("HostPath", name)) return {{}, error_};
     return inner_.HostPath(name);
   }
@@ -143,12 +142,12 @@ class FaultyFiles final : public platform::FileServices {
     return fails;
   }
 
-  platform::FileServices& inner_;
+  host::FileServices& inner_;
   int fail_at_ = 0;
-  DosError error_ = platform::kOk;
+  host::DosError error_ = host::kOk;
   bool sticky_ = false;
   std::vector<std::string> trace_;
-  FileHandle temporary_ = platform::kNoHandle;
+  host::FileHandle temporary_ = host::kNoHandle;
   std::vector<std::string> temporary_bytes_;
 };
 

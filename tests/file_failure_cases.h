@@ -37,110 +37,145 @@ struct FileFailureCase {
   FileOperation operation;
   const char* name;    // below the folder
   const char* target;  // below the folder, for a rename
-  platform::DosError expected;
+  host::DosError expected;
 };
 
 inline const std::vector<FileFailureCase>& FileFailureCases() {
   using enum FileOperation;
   static const std::vector<FileFailureCase> cases = {
-      {"a missing file is opened", {}, kOpenRead, "MISSING.TXT", "", FILE_NOT_FOUND},
-      {"a file in a missing folder is opened", {}, kOpenRead, "NOSUCH\\A.TXT", "", PATH_NOT_FOUND},
-      {"a folder is opened as a file", {"SUB\\"}, kOpenRead, "SUB", "", PATH_FILE_ACCESS_ERROR},
-      {"a wildcard name is opened", {"A.TXT"}, kOpenRead, "*.TXT", "", FILE_NOT_FOUND},
-      {"a name with a bad character is opened", {}, kOpenRead, "A<B.TXT", "", BAD_FILE_NAME},
+      {"a missing file is opened", {}, kOpenRead, "MISSING.TXT", "", dos::FILE_NOT_FOUND},
+      {"a file in a missing folder is opened",
+       {},
+       kOpenRead,
+       "NOSUCH\\A.TXT",
+       "",
+       dos::PATH_NOT_FOUND},
+      {"a folder is opened as a file",
+       {"SUB\\"},
+       kOpenRead,
+       "SUB",
+       "",
+       dos::PATH_FILE_ACCESS_ERROR},
+      {"a wildcard name is opened", {"A.TXT"}, kOpenRead, "*.TXT", "", dos::FILE_NOT_FOUND},
+      {"a name with a bad character is opened", {}, kOpenRead, "A<B.TXT", "", dos::BAD_FILE_NAME},
       {"a read-only file is created over",
        {"RO.TXT!"},
        kCreate,
        "RO.TXT",
        "",
-       PATH_FILE_ACCESS_ERROR},
-      {"a folder is created over", {"SUB\\"}, kCreate, "SUB", "", PATH_FILE_ACCESS_ERROR},
-      {"a file is created in a missing folder", {}, kCreate, "NOSUCH\\A.TXT", "", PATH_NOT_FOUND},
-      {"a wildcard name is created", {}, kCreate, "A?.TXT", "", BAD_FILE_NAME},
+       dos::PATH_FILE_ACCESS_ERROR},
+      {"a folder is created over", {"SUB\\"}, kCreate, "SUB", "", dos::PATH_FILE_ACCESS_ERROR},
+      {"a file is created in a missing folder",
+       {},
+       kCreate,
+       "NOSUCH\\A.TXT",
+       "",
+       dos::PATH_NOT_FOUND},
+      {"a wildcard name is created", {}, kCreate, "A?.TXT", "", dos::BAD_FILE_NAME},
       {"a name with a trailing separator is created",
        {"SUB\\"},
        kCreate,
        "SUB\\",
        "",
-       PATH_NOT_FOUND},
+       dos::PATH_NOT_FOUND},
       {"a read-only file is appended to",
        {"RO.LOG!"},
        kOpenAppend,
        "RO.LOG",
        "",
-       PATH_FILE_ACCESS_ERROR},
-      {"a missing file is deleted", {}, kDelete, "MISSING.TXT", "", FILE_NOT_FOUND},
-      {"a wildcard matches nothing to delete", {"A.TXT"}, kDelete, "*.BAK", "", FILE_NOT_FOUND},
-      {"a file in a missing folder is deleted", {}, kDelete, "NOSUCH\\*.*", "", FILE_NOT_FOUND},
-      {"a read-only file is deleted", {"RO.TXT!"}, kDelete, "RO.TXT", "", PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
+      {"a missing file is deleted", {}, kDelete, "MISSING.TXT", "", dos::FILE_NOT_FOUND},
+      {"a wildcard matches nothing to delete",
+       {"A.TXT"},
+       kDelete,
+       "*.BAK",
+       "",
+       dos::FILE_NOT_FOUND},
+      {"a file in a missing folder is deleted",
+       {},
+       kDelete,
+       "NOSUCH\\*.*",
+       "",
+       dos::FILE_NOT_FOUND},
+      {"a read-only file is deleted",
+       {"RO.TXT!"},
+       kDelete,
+       "RO.TXT",
+       "",
+       dos::PATH_FILE_ACCESS_ERROR},
       {"a wildcard deletion reaches a read-only file",
        {"A.TXT", "B.TXT!"},
        kDelete,
        "*.TXT",
        "",
-       PATH_FILE_ACCESS_ERROR},
-      {"a folder is deleted as a file", {"SUB\\"}, kDelete, "SUB", "", PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
+      {"a folder is deleted as a file", {"SUB\\"}, kDelete, "SUB", "", dos::PATH_FILE_ACCESS_ERROR},
       {"an open file is deleted",
        {"OPEN.TXT"},
        kDeleteWhileOpen,
        "OPEN.TXT",
        "",
-       FILE_ALREADY_OPEN},
-      {"a missing file is renamed", {}, kRename, "MISSING.TXT", "NEW.TXT", FILE_NOT_FOUND},
+       dos::FILE_ALREADY_OPEN},
+      {"a missing file is renamed", {}, kRename, "MISSING.TXT", "NEW.TXT", dos::FILE_NOT_FOUND},
       {"a file is renamed over a read-only one",
        {"A.TXT", "RO.TXT!"},
        kRename,
        "A.TXT",
        "RO.TXT",
-       PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
       {"a file is renamed over a folder",
        {"A.TXT", "SUB\\"},
        kRename,
        "A.TXT",
        "SUB",
-       PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
       {"a file is renamed into a missing folder",
        {"A.TXT"},
        kRename,
        "A.TXT",
        "NOSUCH\\A.TXT",
-       PATH_NOT_FOUND},
-      {"a file is renamed to a wildcard name", {"A.TXT"}, kRename, "A.TXT", "*.BAK", BAD_FILE_NAME},
+       dos::PATH_NOT_FOUND},
+      {"a file is renamed to a wildcard name",
+       {"A.TXT"},
+       kRename,
+       "A.TXT",
+       "*.BAK",
+       dos::BAD_FILE_NAME},
       {"a folder is made where a file is",
        {"A.TXT"},
        kMakeDirectory,
        "A.TXT",
        "",
-       PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
       {"a folder is made where one is",
        {"SUB\\"},
        kMakeDirectory,
        "SUB",
        "",
-       PATH_FILE_ACCESS_ERROR},
+       dos::PATH_FILE_ACCESS_ERROR},
       {"a folder is made in a missing folder",
        {},
        kMakeDirectory,
        "NOSUCH\\SUB",
        "",
-       PATH_NOT_FOUND},
-      {"a missing file is looked for", {}, kFindFirst, "MISSING.TXT", "", FILE_NOT_FOUND},
-      {"a wildcard matches nothing", {"A.TXT"}, kFindFirst, "*.BAK", "", FILE_NOT_FOUND},
+       dos::PATH_NOT_FOUND},
+      {"a missing file is looked for", {}, kFindFirst, "MISSING.TXT", "", dos::FILE_NOT_FOUND},
+      {"a wildcard matches nothing", {"A.TXT"}, kFindFirst, "*.BAK", "", dos::FILE_NOT_FOUND},
       {"a file is looked for in a missing folder",
        {},
        kFindFirst,
        "NOSUCH\\*.*",
        "",
-       PATH_NOT_FOUND},
-      {"a folder is looked for as a file", {"SUB\\"}, kFindFirst, "SUB", "", FILE_NOT_FOUND},
-      {"a folder is looked for as one", {"SUB\\"}, kFindFirstDirectory, "SUB", "", platform::kOk},
+       dos::PATH_NOT_FOUND},
+      {"a folder is looked for as a file", {"SUB\\"}, kFindFirst, "SUB", "", dos::FILE_NOT_FOUND},
+      {"a folder is looked for as one", {"SUB\\"}, kFindFirstDirectory, "SUB", "", host::kOk},
       {"a temporary file is made in a missing folder",
        {},
        kCreateTemporary,
        "NOSUCH\\A.CFG",
        "",
-       PATH_NOT_FOUND},
-      {"an unopened handle is read", {}, kReadUnopened, "", "", BAD_FILE_NUMBER},
+       dos::PATH_NOT_FOUND},
+      {"an unopened handle is read", {}, kReadUnopened, "", "", dos::BAD_FILE_NUMBER},
   };
   return cases;
 }
@@ -163,11 +198,11 @@ inline void PutFailureCaseEntries(
 }
 
 // Runs the operation of a case on `files`, every name below the DOS folder `root` ("D:\").
-inline platform::DosError RunFailureCase(platform::FileServices& files, const std::string& root,
-                                         const FileFailureCase& c) {
+inline host::DosError RunFailureCase(host::FileServices& files, const std::string& root,
+                                     const FileFailureCase& c) {
   using enum FileOperation;
   const std::string name = root + c.name;
-  const auto opened = [&files](const platform::DosResult<platform::FileHandle>& result) {
+  const auto opened = [&files](const host::DosResult<host::FileHandle>& result) {
     if (result.ok()) files.Close(result.value);
     return result.error;
   };
@@ -181,9 +216,9 @@ inline platform::DosError RunFailureCase(platform::FileServices& files, const st
     case kDelete:
       return files.Delete(name);
     case kDeleteWhileOpen: {
-      const platform::DosResult<platform::FileHandle> open = files.OpenRead(name);
+      const host::DosResult<host::FileHandle> open = files.OpenRead(name);
       if (!open.ok()) return open.error;
-      const platform::DosError error = files.Delete(name);
+      const host::DosError error = files.Delete(name);
       files.Close(open.value);
       return error;
     }
@@ -194,14 +229,14 @@ inline platform::DosError RunFailureCase(platform::FileServices& files, const st
     case kFindFirst:
       return files.FindFirst(name, 0).error;
     case kFindFirstDirectory:
-      return files.FindFirst(name, platform::attr::kDirectory).error;
+      return files.FindFirst(name, host::attr::kDirectory).error;
     case kCreateTemporary: {
       std::string temporary;
-      const platform::DosResult<platform::FileHandle> made = files.CreateTemporary(name, temporary);
+      const host::DosResult<host::FileHandle> made = files.CreateTemporary(name, temporary);
       if (!made.ok()) return made.error;
       files.Close(made.value);
       files.RemoveTemporary(temporary);
-      return platform::kOk;
+      return host::kOk;
     }
     case kReadUnopened: {
       std::array<char, 4> buffer{};

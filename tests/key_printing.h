@@ -5,7 +5,8 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+// Beside the key's own namespace, where argument-dependent lookup finds them.
+namespace orb::host {
 
 inline bool operator==(const Key& a, const Key& b) {
   return a.code == b.code && a.scan == b.scan;
@@ -19,15 +20,15 @@ inline void PrintTo(const Key& key, std::ostream* out) {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::host
 
 namespace orb::testing {
 
-inline platform::Key Char(int code) {
-  return platform::Key{static_cast<std::uint8_t>(code), 0};
+inline host::Key Char(int code) {
+  return host::Key{static_cast<std::uint8_t>(code), 0};
 }
-inline platform::Key Extended(int scan) {
-  return platform::Key{0, static_cast<std::uint8_t>(scan)};
+inline host::Key Extended(int scan) {
+  return host::Key{0, static_cast<std::uint8_t>(scan)};
 }
 
 }  // namespace orb::testing

@@ -93,7 +93,7 @@ class OrbFolder {
   // Today's nodelist file name and the archive the run makes of it.
   std::string Nodelist() const { return NodelistOf(day_); }
   std::string Archive() const { return ArchiveOf(day_); }
-  std::string Handoff() const { return HandoffBatch(Nodelist(), Archive()); }
+  std::string Handoff() const { return run::HandoffBatch(Nodelist(), Archive()); }
 
   // A program in BIN, found before the archivers beside orb.
   void PutTool(const std::string& name, const std::string& script) const {

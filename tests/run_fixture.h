@@ -41,7 +41,7 @@ class RunFixture : public ::testing::Test {
 
   // A fresh screen and devices for the next start.
   void Reset() {
-    fake.video = platform::VideoMemory{};
+    fake.video = host::VideoMemory{};
     fake.display = FakeDisplay{};
     fake.keyboard = FakeKeyboard{};
     fake.runner = FakeRunner{};
@@ -77,7 +77,7 @@ class RunFixture : public ::testing::Test {
 
   int Start(const std::string& command_line) {
     fake.process.command_line = command_line;
-    return RunProgram(fake.host);
+    return start::RunProgram(fake.host);
   }
 
   std::vector<std::string> Lines() const { return fake.Lines(); }
@@ -87,7 +87,7 @@ class RunFixture : public ::testing::Test {
   }
   // The attribute of the first cell of the last screen row that begins with `text`.
   int AttrOf(const std::string& text) const {
-    for (int row = platform::VideoMemory::kRows; row >= 1; --row) {
+    for (int row = host::VideoMemory::kRows; row >= 1; --row) {
       if (RowText(fake.video, row).rfind(text, 0) == 0) return fake.video.Attr(row, 1);
     }
     return -1;

@@ -13,8 +13,7 @@ namespace orb::testing {
 
 class VideoFixture {
  public:
-  using Bytes =
-      std::array<std::uint8_t, platform::VideoMemory::kPageSize * platform::VideoMemory::kPages>;
+  using Bytes = std::array<std::uint8_t, host::VideoMemory::kPageSize * host::VideoMemory::kPages>;
 
   // Not a blank and not a colour any test writes, so a cell left alone is told apart.
   static constexpr std::uint8_t kOldAttr = 0x2E;
@@ -31,7 +30,7 @@ class VideoFixture {
   }
 
   static std::size_t Offset(int row, int column, int page = 0) {
-    return static_cast<std::size_t>(page * platform::VideoMemory::kPageSize +
+    return static_cast<std::size_t>(page * host::VideoMemory::kPageSize +
                                     ((row - 1) * 80 + (column - 1)) * 2);
   }
   bool Untouched(int row, int column, int page = 0) const {
@@ -42,13 +41,13 @@ class VideoFixture {
     return before[Offset(row, column, page)];
   }
 
-  long Retraces() const { return timer.slept_microseconds / RETRACE_MICROSECONDS; }
+  long Retraces() const { return timer.slept_microseconds / screen::RETRACE_MICROSECONDS; }
   long Flushes() const { return std::count(display.events.begin(), display.events.end(), "flush"); }
 
-  platform::VideoMemory video;
+  host::VideoMemory video;
   FakeDisplay display;
   FakeTimer timer;
-  VideoDevice device{video, display, timer};
+  screen::VideoDevice device{video, display, timer};
   Bytes before{};
 };
 

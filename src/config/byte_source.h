@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace orb {
+namespace orb::config {
 
 class ByteSource {
  public:
@@ -42,4 +42,4 @@ class StringByteSource final : public ByteSource {
   std::size_t at_ = 0;
 };
 
-}  // namespace orb
+}  // namespace orb::config

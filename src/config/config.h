@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace orb {
+namespace orb::config {
 
 struct Config {
   std::string nodelist_path;     // ends in "\"
@@ -21,4 +21,4 @@ inline constexpr std::size_t NODELIST_NAME_WIDTH = 8;
 inline constexpr std::size_t ARCHIVER_TYPE_WIDTH = 3;
 inline constexpr std::size_t ARCHIVER_OPTIONS_WIDTH = 30;
 
-}  // namespace orb
+}  // namespace orb::config

@@ -3,9 +3,9 @@
 #include "config/file_byte_source.h"
 #include "config/item_reader.h"
 
-namespace orb {
+namespace orb::config {
 
-Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& open_file) {
+Config ReadConfig(dos::DosFiles& files, std::string_view path, host::FileHandle& open_file) {
   open_file = files.OpenRead(path);
   // A recovery that the failed open ended wants nothing read.
   if (files.traps().ending()) return {};
@@ -13,11 +13,11 @@ Config ReadConfig(DosFiles& files, std::string_view path, platform::FileHandle& 
   ItemSource source(bytes);
   Config config = ReadConfigItems(source, files.traps());
   files.Close(open_file);
-  open_file = platform::kNoHandle;
+  open_file = host::kNoHandle;
   return config;
 }
 
-bool WriteConfig(DosFiles& files, std::string_view path, const Config& config) {
+bool WriteConfig(dos::DosFiles& files, std::string_view path, const Config& config) {
   std::string bytes;
   for (const std::string* field :
        {&config.nodelist_path, &config.destination_path, &config.nodelist_name,
@@ -39,4 +39,4 @@ bool IsAllBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-}  // namespace orb
+}  // namespace orb::config

@@ -2,7 +2,7 @@
 
 #include "dos/failures.h"
 
-namespace orb {
+namespace orb::config {
 
 namespace {
 
@@ -98,11 +98,11 @@ void ItemSource::PutBack(int byte) {
   put_back_.push_back(byte);
 }
 
-std::string ReadItem(ItemSource& source, TrapDispatcher& traps) {
+std::string ReadItem(ItemSource& source, dos::TrapDispatcher& traps) {
   int c = source.Next();
   while (c == ' ') c = source.Next();
   if (c == ItemSource::kEnd) {
-    traps.Raise(INPUT_PAST_END);
+    traps.Raise(dos::INPUT_PAST_END);
     return {};
   }
   if (c == '"') return Trim(ReadQuoted(source));
@@ -110,7 +110,7 @@ std::string ReadItem(ItemSource& source, TrapDispatcher& traps) {
   return Trim(ReadPlain(source));
 }
 
-Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps) {
+Config ReadConfigItems(ItemSource& source, dos::TrapDispatcher& traps) {
   Config config;
   config.nodelist_path = ReadItem(source, traps);
   config.destination_path = ReadItem(source, traps);
@@ -120,4 +120,4 @@ Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps) {
   return config;
 }
 
-}  // namespace orb
+}  // namespace orb::config

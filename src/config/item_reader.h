@@ -10,7 +10,7 @@
 #include "config/config.h"
 #include "dos/traps.h"
 
-namespace orb {
+namespace orb::config {
 
 // No value grows beyond this many bytes, whatever the file holds; the rest of an overlong value
 // is read and dropped, so a huge or binary file is read in bounded memory.
@@ -39,9 +39,9 @@ class ItemSource {
 };
 
 // Reads one value; raises "Input past end of file" when no characters are left.
-std::string ReadItem(ItemSource& source, TrapDispatcher& traps);
+std::string ReadItem(ItemSource& source, dos::TrapDispatcher& traps);
 
 // The five settings, read with ReadItem in file order; nothing after the fifth item is read.
-Config ReadConfigItems(ItemSource& source, TrapDispatcher& traps);
+Config ReadConfigItems(ItemSource& source, dos::TrapDispatcher& traps);
 
-}  // namespace orb
+}  // namespace orb::config

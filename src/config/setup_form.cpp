@@ -18,7 +18,7 @@
 #include "screen/text_helpers.h"
 #include "screen/windman.h"
 
-namespace orb {
+namespace orb::config {
 
 namespace {
 
@@ -81,7 +81,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 class Form {
  public:
-  Form(platform::Host& host, platform::Console& console, TrapDispatcher& traps, DosFiles& files,
+  Form(host::Host& host, text::Console& console, dos::TrapDispatcher& traps, dos::DosFiles& files,
        std::string_view config_path)
       : host_(host),
         console_(console),
@@ -91,7 +91,7 @@ class Form {
         keyboard_(host.keyboard),
         device_{host.video, host.display, host.timer} {}
 
-  Outcome Run();
+  dos::Outcome Run();
 
  private:
   // False when the configuration recovery has ended the form.
@@ -102,34 +102,34 @@ class Form {
   bool DirectoryRule(std::size_t field);
   bool ArchiverTypeRule();
   void WriteBack(std::size_t field, int foreground) {
-    PrintAt(console_, kFields[field].row, kFieldColumn, fields_[field], foreground, 3);
+    screen::PrintAt(console_, kFields[field].row, kFieldColumn, fields_[field], foreground, 3);
   }
   void StatusMessage(std::string_view text) {
-    PrintAt(console_, kStatusRow, kStatusColumn, text, 12, 1);
+    screen::PrintAt(console_, kStatusRow, kStatusColumn, text, 12, 1);
   }
   void Pause() {
     console_.Flush();
     keyboard_.PauseUnlessKey(kPauseMilliseconds);
   }
-  Outcome Save();
+  dos::Outcome Save();
 
-  platform::Host& host_;
-  platform::Console& console_;
-  TrapDispatcher& traps_;
-  DosFiles& files_;
+  host::Host& host_;
+  text::Console& console_;
+  dos::TrapDispatcher& traps_;
+  dos::DosFiles& files_;
   std::string config_path_;
-  platform::Keyboard& keyboard_;
-  VideoDevice device_;
-  EditorOptions options_;
+  host::Keyboard& keyboard_;
+  screen::VideoDevice device_;
+  screen::EditorOptions options_;
   std::array<std::string, 5> fields_;
 };
 
 bool Form::Start() {
-  SetEditorOptions(options_, "", true, false, true, true);
+  screen::SetEditorOptions(options_, "", true, false, true, true);
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = std::string(kFields[i].width, ' ');
-  if (FileExists(host_.files, config_path_)) {
-    ArmConfigurationRecovery(traps_, console_, keyboard_, files_, config_path_);
-    platform::FileHandle config_file = platform::kNoHandle;
+  if (dos::FileExists(host_.files, config_path_)) {
+    program::ArmConfigurationRecovery(traps_, console_, keyboard_, files_, config_path_);
+    host::FileHandle config_file = host::kNoHandle;
     const Config read = ReadConfig(files_, config_path_, config_file);
     if (traps_.ending()) return false;
     const std::array<const std::string*, 5> values{&read.nodelist_path, &read.destination_path,
@@ -139,22 +139,23 @@ bool Form::Start() {
       fields_[i] = PadToWidth(*values[i], kFields[i].width);
     }
   }
-  FlushKeyboard(keyboard_);
+  screen::FlushKeyboard(keyboard_);
   return true;
 }
 
 void Form::Draw() {
   console_.Color(5, 0);
   console_.Clear();
-  PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
-  PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
-  WindMan(device_, {5, 5, 21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup", 0, false});
+  screen::PrintAt(console_, 1, 1, screen::BANNER_LINE_1, 5, 0);
+  screen::PrintAt(console_, 2, 1, screen::BANNER_LINE_2, 5, 0);
+  screen::WindMan(device_, {5, 5, 21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup", 0, false});
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    PrintAt(console_, kFields[i].row, 6, kFields[i].label, 14, 1);
-    PrintAt(console_, kFields[i].row, kFieldColumn, std::string(kFields[i].width, ' '), 0, 3);
+    screen::PrintAt(console_, kFields[i].row, 6, kFields[i].label, 14, 1);
+    screen::PrintAt(console_, kFields[i].row, kFieldColumn, std::string(kFields[i].width, ' '), 0,
+                    3);
     WriteBack(i, 8);
   }
-  PrintAt(console_, 4, 58, "Press Esc To Save", 14, 1);
+  screen::PrintAt(console_, 4, 58, "Press Esc To Save", 14, 1);
 }
 
 bool Form::DirectoryRule(std::size_t field) {
@@ -162,7 +163,7 @@ bool Form::DirectoryRule(std::size_t field) {
   if (!NormalizeDirField(value)) {
     // Forty characters leave no room for the final "\": the value is refused.
     console_.Beep();
-    ClearStatusLine(console_);
+    screen::ClearStatusLine(console_);
     StatusMessage("Path Too Long! At Most 39 Characters Before The \\");
     Pause();
     return false;
@@ -172,20 +173,20 @@ bool Form::DirectoryRule(std::size_t field) {
 
   const std::string_view path = WithoutTrailingBlanks(value);
   const std::string directory(path.substr(0, path.size() - 1));
-  if (DirExists(host_.files, directory)) return true;
+  if (dos::DirExists(host_.files, directory)) return true;
   console_.Beep();
-  ClearStatusLine(console_);
+  screen::ClearStatusLine(console_);
   StatusMessage(field == 0 ? "Invalid Nodelist Path! Create it? (Y/N)"
                            : "Invalid Destination Path! Create it? (Y/N)");
-  if (!AskYesNo(console_, keyboard_)) return true;
+  if (!screen::AskYesNo(console_, keyboard_)) return true;
 
-  traps_.SetHandler(Trap::DirectoryCreation, [this](const Failure&) {
+  traps_.SetHandler(dos::Trap::DirectoryCreation, [this](const dos::Failure&) {
     console_.Beep();
-    ClearStatusLine(console_);
+    screen::ClearStatusLine(console_);
     StatusMessage("Could Not Create Destination Path!");
     Pause();
   });
-  traps_.Arm(Trap::DirectoryCreation);
+  traps_.Arm(dos::Trap::DirectoryCreation);
   files_.MakeDirectory(directory);
   return false;
 }
@@ -193,7 +194,7 @@ bool Form::DirectoryRule(std::size_t field) {
 bool Form::ArchiverTypeRule() {
   std::string& value = fields_[3];
   if (!IsAllBlank(value)) {
-    const std::string type = platform::UpperCase(value);
+    const std::string type = dos::UpperCase(value);
     if (type != "ZIP" && type != "ARC") {
       console_.Beep();
       StatusMessage("!Invalid Compression Type! - Use (ZIP or ARC)");
@@ -213,7 +214,7 @@ bool Form::ApplyRule(std::size_t field) {
     case 1:
       return DirectoryRule(field);
     case 2:
-      fields_[2] = platform::UpperCase(fields_[2]);
+      fields_[2] = dos::UpperCase(fields_[2]);
       WriteBack(2, 0);
       return true;
     case 3:
@@ -223,54 +224,54 @@ bool Form::ApplyRule(std::size_t field) {
   }
 }
 
-Outcome Form::Save() {
+dos::Outcome Form::Save() {
   // A save that fails is reported as it is; no trap of the form may take it for something else.
-  traps_.Arm(Trap::None);
+  traps_.Arm(dos::Trap::None);
   console_.Color(7, 0);
   console_.Locate(kFailedSaveRow, 1);
   WriteConfig(files_, config_path_, {fields_[0], fields_[1], fields_[2], fields_[3], fields_[4]});
-  DissolveClear(device_, 10);
-  PrintAt(console_, 1, 1, BANNER_LINE_1, 5, 0);
-  PrintAt(console_, 2, 1, BANNER_LINE_2, 5, 0);
-  WriteUsageList(console_);
-  return Outcome::SetupSaved;
+  screen::DissolveClear(device_, 10);
+  screen::PrintAt(console_, 1, 1, screen::BANNER_LINE_1, 5, 0);
+  screen::PrintAt(console_, 2, 1, screen::BANNER_LINE_2, 5, 0);
+  program::WriteUsageList(console_);
+  return dos::Outcome::SetupSaved;
 }
 
-Outcome Form::Run() {
+dos::Outcome Form::Run() {
   // The form uses rows 1 to 24; a terminal that cannot show them all gets a message that fits
   // its width instead.
   const auto size = host_.streams.TerminalSize();
-  if (size && (size->first < platform::VideoMemory::kColumns || size->second < kLastFormRow)) {
+  if (size && (size->first < host::VideoMemory::kColumns || size->second < kLastFormRow)) {
     console_.Color(7, 0);
     const std::string message = "ORB setup needs 80 x 24 or more; this terminal is " +
                                 std::to_string(size->first) + " x " + std::to_string(size->second) +
                                 ". Nothing was changed.";
     for (const std::string& line :
-         WrapToWidth(message, std::min(size->first, platform::VideoMemory::kColumns))) {
+         WrapToWidth(message, std::min(size->first, host::VideoMemory::kColumns))) {
       console_.Print(line);
     }
-    return Outcome::NoAnswer;
+    return dos::Outcome::NoAnswer;
   }
   if (!Start()) return traps_.TakeEnd();
   Draw();
   std::size_t field = 0;
   for (;;) {
-    ClearStatusLine(console_);
-    PrintAt(console_, kStatusRow, kStatusColumn, kFields[field].prompt, 14, 1);
+    screen::ClearStatusLine(console_);
+    screen::PrintAt(console_, kStatusRow, kStatusColumn, kFields[field].prompt, 14, 1);
     console_.Locate(kFields[field].row, kFieldColumn);
-    const SInputResult edit =
-        SInput(device_, keyboard_, options_, fields_[field],
-               static_cast<int>(WithoutTrailingBlanks(fields_[field]).size()), -1, 0, EDIT_ATTR);
+    const screen::SInputResult edit = screen::SInput(
+        device_, keyboard_, options_, fields_[field],
+        static_cast<int>(WithoutTrailingBlanks(fields_[field]).size()), -1, 0, screen::EDIT_ATTR);
     fields_[field] = edit.text;
     if (!ApplyRule(field)) continue;
     switch (edit.exit_code) {
-      case field_exit::kEsc:
+      case screen::field_exit::kEsc:
         return Save();
-      case field_exit::kUp:
+      case screen::field_exit::kUp:
         field = (field + fields_.size() - 1) % fields_.size();
         break;
-      case field_exit::kDown:
-      case field_exit::kEnter:
+      case screen::field_exit::kDown:
+      case screen::field_exit::kEnter:
         field = (field + 1) % fields_.size();
         break;
       default:
@@ -285,17 +286,17 @@ bool NormalizeDirField(std::string& field) {
   if (IsAllBlank(field)) return true;
   const std::string_view text = WithoutTrailingBlanks(field);
   if (text.back() == '\\') {
-    field = platform::UpperCase(field);
+    field = dos::UpperCase(field);
     return true;
   }
   if (text.size() >= PATH_SETTING_WIDTH) return false;
-  field = PadToWidth(platform::UpperCase(text) + "\\", PATH_SETTING_WIDTH);
+  field = PadToWidth(dos::UpperCase(text) + "\\", PATH_SETTING_WIDTH);
   return true;
 }
 
-Outcome SetupForm(platform::Host& host, platform::Console& console, TrapDispatcher& traps,
-                  DosFiles& files, std::string_view config_path) {
+dos::Outcome SetupForm(host::Host& host, text::Console& console, dos::TrapDispatcher& traps,
+                       dos::DosFiles& files, std::string_view config_path) {
   return Form(host, console, traps, files, config_path).Run();
 }
 
-}  // namespace orb
+}  // namespace orb::config

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::uint16_t ArcCrc16(std::uint16_t crc, std::string_view bytes) {
   return crc;
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orb {
+namespace orb::dos {
 
 // One file as an archive records it: its name (without any folder) and the size and CRC of
 // its bytes before compression.
@@ -33,4 +33,4 @@ std::uint32_t ZipCrc32(std::uint32_t crc, std::string_view bytes);
 // CRC-16/ARC as ARC records it, continued from `crc` over `bytes` (0 to start).
 std::uint16_t ArcCrc16(std::uint16_t crc, std::string_view bytes);
 
-}  // namespace orb
+}  // namespace orb::dos

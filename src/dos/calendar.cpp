@@ -2,7 +2,7 @@
 
 #include "dos/failures.h"
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
@@ -22,8 +22,8 @@ std::int16_t FromBcd(std::uint8_t value) {
   return static_cast<std::int16_t>((value >> 4) * 10 + (value & 0x0F));
 }
 
-ClockDate ReadClockDate(platform::Clock& clock, TrapDispatcher& traps) {
-  const platform::RtcDate rtc = Taken(clock.ReadRtcDate(), traps);
+ClockDate ReadClockDate(host::Clock& clock, TrapDispatcher& traps) {
+  const host::RtcDate rtc = Taken(clock.ReadRtcDate(), traps);
   ClockDate date;
   date.clock_stopped = rtc.stopped;
   date.month = FromBcd(rtc.month);
@@ -34,13 +34,13 @@ ClockDate ReadClockDate(platform::Clock& clock, TrapDispatcher& traps) {
   return date;
 }
 
-ClockTime ReadClockTime(platform::Clock& clock, TrapDispatcher& traps) {
-  const platform::RtcTime rtc = Taken(clock.ReadRtcTime(), traps);
+ClockTime ReadClockTime(host::Clock& clock, TrapDispatcher& traps) {
+  const host::RtcTime rtc = Taken(clock.ReadRtcTime(), traps);
   return ClockTime{FromBcd(rtc.hour), FromBcd(rtc.minute), FromBcd(rtc.second), rtc.stopped};
 }
 
-platform::DateTime ReadDateTime(platform::Clock& clock, TrapDispatcher& traps) {
-  const platform::DateTime now = Taken(clock.Now(), traps);
+host::DateTime ReadDateTime(host::Clock& clock, TrapDispatcher& traps) {
+  const host::DateTime now = Taken(clock.Now(), traps);
   CheckYear(now.year, traps);
   return now;
 }
@@ -70,4 +70,4 @@ std::int32_t DayNumber(std::int16_t month, std::int16_t day, std::int16_t year) 
   return DayCount(month, day, year) - DayCount(1, 1, year) + 1;
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -7,7 +7,7 @@
 #include "dos/traps.h"
 #include "host/host.h"
 
-namespace orb {
+namespace orb::dos {
 
 // Days before each month of a common year; index 0 is unused so months index it directly.
 inline constexpr std::array<std::int32_t, 13> MONTH_START_DAYS = {0,   0,   31,  59,  90,  120, 151,
@@ -38,9 +38,9 @@ inline constexpr int LAST_CLOCK_YEAR = 2099;
 // The readings of the host clock. One the host could not make, or of a year outside the DOS
 // clock's, is a failure no trap takes ("Device I/O error"): the run never goes on with a date
 // that the clock did not show.
-ClockDate ReadClockDate(platform::Clock& clock, TrapDispatcher& traps);
-ClockTime ReadClockTime(platform::Clock& clock, TrapDispatcher& traps);
-platform::DateTime ReadDateTime(platform::Clock& clock, TrapDispatcher& traps);
+ClockDate ReadClockDate(host::Clock& clock, TrapDispatcher& traps);
+ClockTime ReadClockTime(host::Clock& clock, TrapDispatcher& traps);
+host::DateTime ReadDateTime(host::Clock& clock, TrapDispatcher& traps);
 
 // 1 for a leap year, else 0; the year is taken as an unsigned 16-bit number.
 int IsLeapYear(std::int16_t year);
@@ -51,4 +51,4 @@ std::int32_t DayCount(std::int16_t month, std::int16_t day, std::int16_t year);
 // 1 on 1 January up to 365, or 366 in a leap year.
 std::int32_t DayNumber(std::int16_t month, std::int16_t day, std::int16_t year);
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -5,10 +5,10 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 
-namespace orb {
+namespace orb::dos {
 
-using platform::FileHandle;
-using platform::kNoHandle;
+using host::FileHandle;
+using host::kNoHandle;
 
 DosFiles::~DosFiles() {
   CloseAll();
@@ -17,8 +17,7 @@ DosFiles::~DosFiles() {
 namespace {
 
 // "host path: answer", or the failure's own text when the system gave no answer.
-std::string Cause(platform::DosError error, const platform::FailedFile& failed,
-                  std::string_view name) {
+std::string Cause(host::DosError error, const host::FailedFile& failed, std::string_view name) {
   const std::string path = failed.host_path.empty() ? std::string(name) : failed.host_path;
   if (path.empty()) return {};
   return path + ": " + (failed.answer.empty() ? std::string(FailureText(error)) : failed.answer);
@@ -26,40 +25,40 @@ std::string Cause(platform::DosError error, const platform::FailedFile& failed,
 
 }  // namespace
 
-void DosFiles::Fail(platform::DosError error, CodeLocation at, std::string_view name) {
+void DosFiles::Fail(host::DosError error, CodeLocation at, std::string_view name) {
   traps_.Raise(error, at, Cause(error, host_.DescribeFailure(name), name));
 }
 
-std::string DosFiles::RefusalCause(platform::DosError error, std::string_view name) {
+std::string DosFiles::RefusalCause(host::DosError error, std::string_view name) {
   // The host answered nothing wrong; whatever it last answered was another call's.
-  const platform::FailedFile failed{host_.DescribeFailure(name).host_path, {}};
+  const host::FailedFile failed{host_.DescribeFailure(name).host_path, {}};
   return Cause(error, failed, name);
 }
 
-std::string DosFiles::NameOf(FileHandle file) const {
+std::string DosFiles::NameOf(host::FileHandle file) const {
   const auto open = open_.find(file);
   return open == open_.end() ? std::string() : open->second;
 }
 
-FileHandle DosFiles::Opened(const platform::DosResult<FileHandle>& opened, std::string_view name,
-                            CodeLocation at) {
+host::FileHandle DosFiles::Opened(const host::DosResult<host::FileHandle>& opened,
+                                  std::string_view name, CodeLocation at) {
   if (!opened.ok()) {
     Fail(opened.error, at, name);
-    return kNoHandle;
+    return host::kNoHandle;
   }
   open_[opened.value] = std::string(name);
   return opened.value;
 }
 
-FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
+host::FileHandle DosFiles::OpenRead(std::string_view name, CodeLocation at) {
   return Opened(host_.OpenRead(name), name, at);
 }
 
-FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
+host::FileHandle DosFiles::OpenAppend(std::string_view name, CodeLocation at) {
   return Opened(host_.OpenAppend(name), name, at);
 }
 
-std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation at) {
+std::size_t DosFiles::Read(host::FileHandle file, std::span<char> buffer, CodeLocation at) {
   const auto got = host_.Read(file, buffer);
   if (!got.ok()) {
     Fail(got.error, at, NameOf(file));
@@ -68,21 +67,21 @@ std::size_t DosFiles::Read(FileHandle file, std::span<char> buffer, CodeLocation
   return got.value;
 }
 
-bool DosFiles::Checked(platform::DosError error, CodeLocation at, std::string_view name) {
-  if (error == platform::kOk) return true;
+bool DosFiles::Checked(host::DosError error, CodeLocation at, std::string_view name) {
+  if (error == host::kOk) return true;
   Fail(error, at, name);
   return false;
 }
 
-bool DosFiles::Write(FileHandle file, std::string_view bytes, CodeLocation at) {
+bool DosFiles::Write(host::FileHandle file, std::string_view bytes, CodeLocation at) {
   return Checked(host_.Write(file, bytes), at, NameOf(file));
 }
 
-void DosFiles::Close(FileHandle file, CodeLocation at) {
+void DosFiles::Close(host::FileHandle file, CodeLocation at) {
   const std::string name = NameOf(file);
   if (open_.erase(file) == 0) return;
-  const platform::DosError error = host_.Close(file);
-  if (error != platform::kOk) Fail(error, at, name);
+  const host::DosError error = host_.Close(file);
+  if (error != host::kOk) Fail(error, at, name);
 }
 
 void DosFiles::CloseAll() {
@@ -113,8 +112,8 @@ bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {
   return Checked(host_.MakeDirectory(name), at, name);
 }
 
-std::vector<platform::FoundFile> DosFiles::FindFiles(std::string_view pattern, CodeLocation at) {
-  platform::DosResult<std::vector<platform::FoundFile>> found = host_.FindFiles(pattern);
+std::vector<host::FoundFile> DosFiles::FindFiles(std::string_view pattern, CodeLocation at) {
+  host::DosResult<std::vector<host::FoundFile>> found = host_.FindFiles(pattern);
   if (!found.ok()) {
     Fail(found.error, at, pattern);
     return {};
@@ -129,16 +128,16 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
     Fail(created.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : created.error, at, name);
     return false;
   }
-  platform::DosError error = host_.Write(created.value, bytes);
-  if (error == platform::kOk) error = host_.Commit(created.value);
-  const platform::DosError close_error = host_.Close(created.value);
-  if (error == platform::kOk) error = close_error;
-  if (error == platform::kOk) error = host_.Rename(temporary, name);
-  if (error != platform::kOk) {
+  host::DosError error = host_.Write(created.value, bytes);
+  if (error == host::kOk) error = host_.Commit(created.value);
+  const host::DosError close_error = host_.Close(created.value);
+  if (error == host::kOk) error = close_error;
+  if (error == host::kOk) error = host_.Rename(temporary, name);
+  if (error != host::kOk) {
     if (error == FILE_NOT_FOUND) error = PATH_FILE_ACCESS_ERROR;
     // The cleanup comes first, since the trap may end the program; the system's answer is taken
     // before it.
-    const platform::FailedFile failed = host_.DescribeFailure(name);
+    const host::FailedFile failed = host_.DescribeFailure(name);
     host_.RemoveTemporary(temporary);
     traps_.Raise(error, at, Cause(error, failed, name));
     return false;
@@ -146,4 +145,4 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
   return true;
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -11,25 +11,24 @@
 #include "dos/traps.h"
 #include "host/host.h"
 
-namespace orb {
+namespace orb::dos {
 
 // Every operation either succeeds or raises its failure number. When the trap resumes, the
 // operation returns with no effect (kNoHandle, 0 bytes, false) and the caller goes on.
 class DosFiles {
  public:
-  DosFiles(platform::FileServices& host, TrapDispatcher& traps) : host_(host), traps_(traps) {}
+  DosFiles(host::FileServices& host, TrapDispatcher& traps) : host_(host), traps_(traps) {}
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  platform::FileHandle OpenRead(std::string_view name, CodeLocation at = CodeLocation::Here());
-  platform::FileHandle OpenAppend(std::string_view name, CodeLocation at = CodeLocation::Here());
-  std::size_t Read(platform::FileHandle file, std::span<char> buffer,
+  host::FileHandle OpenRead(std::string_view name, CodeLocation at = CodeLocation::Here());
+  host::FileHandle OpenAppend(std::string_view name, CodeLocation at = CodeLocation::Here());
+  std::size_t Read(host::FileHandle file, std::span<char> buffer,
                    CodeLocation at = CodeLocation::Here());
-  bool Write(platform::FileHandle file, std::string_view bytes,
-             CodeLocation at = CodeLocation::Here());
+  bool Write(host::FileHandle file, std::string_view bytes, CodeLocation at = CodeLocation::Here());
   // Closing a handle that is not open does nothing, so a file may be closed twice.
-  void Close(platform::FileHandle file, CodeLocation at = CodeLocation::Here());
+  void Close(host::FileHandle file, CodeLocation at = CodeLocation::Here());
   void CloseAll();
   // Closes every file opened under this name, as it was given; the outcome is not looked at.
   void CloseOpenedAs(std::string_view name);
@@ -38,8 +37,8 @@ class DosFiles {
   bool MakeDurable(std::string_view name, CodeLocation at = CodeLocation::Here());
   bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
   // The ordinary files that match a wildcard name; none when the trap resumes.
-  std::vector<platform::FoundFile> FindFiles(std::string_view pattern,
-                                             CodeLocation at = CodeLocation::Here());
+  std::vector<host::FoundFile> FindFiles(std::string_view pattern,
+                                         CodeLocation at = CodeLocation::Here());
 
   // Writes a whole file so that it is never seen half written: the bytes go to a temporary
   // file in the same directory, which then replaces the old file. On a failure the old file
@@ -50,27 +49,25 @@ class DosFiles {
 
   // The cause to raise with a failure that the system finds itself on the file `name` (a
   // read-only file it will not try to delete): its host path, as every file failure names.
-  std::string RefusalCause(platform::DosError error, std::string_view name);
+  std::string RefusalCause(host::DosError error, std::string_view name);
 
-  platform::FileServices& host() { return host_; }
+  host::FileServices& host() { return host_; }
   TrapDispatcher& traps() { return traps_; }
 
  private:
   // Raises the failure of a call on the file `name`, with the host path and the system's answer.
-  void Fail(platform::DosError error, CodeLocation at, std::string_view name);
+  void Fail(host::DosError error, CodeLocation at, std::string_view name);
   // The name a handle was opened by; empty for one this object does not know.
-  std::string NameOf(platform::FileHandle file) const;
+  std::string NameOf(host::FileHandle file) const;
   // Registers a handle that opened, or raises the failure.
-  platform::FileHandle Opened(const platform::DosResult<platform::FileHandle>& opened,
-                              std::string_view name, CodeLocation at);
+  host::FileHandle Opened(const host::DosResult<host::FileHandle>& opened, std::string_view name,
+                          CodeLocation at);
   // True for success, else raises the failure.
-  bool Checked(platform::DosError error, CodeLocation at, std::string_view name);
+  bool Checked(host::DosError error, CodeLocation at, std::string_view name);
 
-  platform::FileServices& host_;
+  host::FileServices& host_;
   TrapDispatcher& traps_;
-  std::map<platform::FileHandle, std::string> open_;  // each with the name it was opened by
+  std::map<host::FileHandle, std::string> open_;  // each with the name it was opened by
 };
 
-using platform::DirectoryPart;
-
-}  // namespace orb
+}  // namespace orb::dos

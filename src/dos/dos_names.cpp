@@ -5,7 +5,7 @@
 
 #include "dos/failures.h"
 
-namespace orb::platform {
+namespace orb::dos {
 
 namespace {
 
@@ -99,8 +99,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-DosResult<DosName> ParseDosName(std::string_view name) {
-  DosResult<DosName> result;
+host::DosResult<DosName> ParseDosName(std::string_view name) {
+  host::DosResult<DosName> result;
   if (name.empty()) {
     result.error = BAD_FILE_NAME;
     return result;
@@ -176,4 +176,4 @@ bool Matches83(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::dos

@@ -8,7 +8,7 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::dos {
 
 struct DosName {
   std::optional<char> drive;            // upper-case letter when the name has "X:"
@@ -25,7 +25,7 @@ std::string_view DrivePrefix(std::string_view name);
 std::string_view DirectoryPart(std::string_view name);
 
 // Splits a DOS name; fails with 64 "Bad file name" for a name DOS rejects.
-DosResult<DosName> ParseDosName(std::string_view name);
+host::DosResult<DosName> ParseDosName(std::string_view name);
 
 // True for a byte that DOS refuses in a file name.
 bool IsBadNameCharacter(unsigned char c);
@@ -50,4 +50,4 @@ bool IsValid83Name(std::string_view name);
 // with "?", "?" matches any one character; case does not count.
 bool Matches83(std::string_view pattern, std::string_view name);
 
-}  // namespace orb::platform
+}  // namespace orb::dos

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace orb::platform {
+namespace orb::dos {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool DriveTable::Select(int drive) {
   return true;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::dos

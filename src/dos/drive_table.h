@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace orb::platform {
+namespace orb::dos {
 
 class DriveTable {
  public:
@@ -29,4 +29,4 @@ class DriveTable {
   int current_drive_ = 2;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::dos

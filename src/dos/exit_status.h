@@ -3,7 +3,7 @@
 // new ones.
 #pragma once
 
-namespace orb {
+namespace orb::dos {
 
 enum class ExitStatus : int {
   Done = 0,                 // archived, already compressed, a help page, a setup finished or left
@@ -21,4 +21,4 @@ constexpr int StatusCode(ExitStatus status) {
   return static_cast<int>(status);
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace orb {
+namespace orb::dos {
 
 std::string_view FailureText(int number) {
   static constexpr std::array<std::pair<int, std::string_view>, 15> kTexts{{
@@ -29,4 +29,4 @@ std::string_view FailureText(int number) {
   return "Unprintable error";
 }
 
-}  // namespace orb
+}  // namespace orb::dos

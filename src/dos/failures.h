@@ -1,12 +1,12 @@
 // The failure numbers that file, text and command operations raise, with their standard texts.
 // The one table of them, for every layer and every host: a failure is named here, never written
 // as a bare number. It includes nothing of the system's own, so a host may include it as well; a
-// number here is the platform::DosError that the host seam returns.
+// number here is the host::DosError that the host seam returns.
 #pragma once
 
 #include <string_view>
 
-namespace orb {
+namespace orb::dos {
 
 inline constexpr int ILLEGAL_FUNCTION_CALL = 5;
 inline constexpr int OUT_OF_MEMORY = 7;
@@ -27,4 +27,4 @@ inline constexpr int PATH_NOT_FOUND = 76;
 // The standard text of a failure number; "Unprintable error" for a number without one.
 std::string_view FailureText(int number);
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -6,7 +6,7 @@
 
 #include "dos/failures.h"
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
@@ -46,8 +46,8 @@ std::string DiagnosticLine(const Failure& failure) {
   return "orb: " + what + " (failure " + std::to_string(failure.number) + ")";
 }
 
-void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
-               platform::StandardStreams& streams, const Failure& failure) {
+void FatalStop(text::Console& console, host::Keyboard& keyboard, host::StandardStreams& streams,
+               const Failure& failure) {
   console.WriteTty(FatalStopReport(failure));
   // After the screen's lines so far, where the screen is a transcript.
   console.RowsAboveDone();
@@ -61,4 +61,4 @@ void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
   console.WriteTty("\r\n");
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -7,7 +7,7 @@
 #include "host/host.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::dos {
 
 // CR LF, the failure's text with its location, CR LF.
 std::string FatalStopReport(const Failure& failure);
@@ -19,7 +19,7 @@ std::string DiagnosticLine(const Failure& failure);
 // Writes the report as plain characters, the diagnostic line to standard error and, when neither
 // standard input nor standard output is redirected, waits for a key. The caller then ends the
 // program.
-void FatalStop(platform::Console& console, platform::Keyboard& keyboard,
-               platform::StandardStreams& streams, const Failure& failure);
+void FatalStop(text::Console& console, host::Keyboard& keyboard, host::StandardStreams& streams,
+               const Failure& failure);
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -2,7 +2,7 @@
 
 #include "dos/dos_names.h"
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
@@ -15,12 +15,12 @@ std::string_view TrimBlanks(std::string_view text) {
 }  // namespace
 
 bool FindOption(std::string_view word, std::string_view text) {
-  const std::string wanted = platform::UpperCase(TrimBlanks(word));
-  return platform::UpperCase(text).find(wanted) != std::string::npos;
+  const std::string wanted = UpperCase(TrimBlanks(word));
+  return UpperCase(text).find(wanted) != std::string::npos;
 }
 
 OptionValue ParseOptionValue(std::string_view word, std::string_view command_tail) {
-  const std::string wanted = platform::UpperCase(word);
+  const std::string wanted = UpperCase(word);
   const std::size_t at = command_tail.find(wanted);
   if (at == std::string_view::npos) return {};
 
@@ -40,4 +40,4 @@ OptionValue ParseOptionValue(std::string_view word, std::string_view command_tai
   return parsed;
 }
 
-}  // namespace orb
+}  // namespace orb::dos

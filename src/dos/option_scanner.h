@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orb {
+namespace orb::dos {
 
 // The longest value that ParseOptionValue accepts, in characters.
 inline constexpr std::size_t VALUE_MAX = 8;
@@ -23,4 +23,4 @@ struct OptionValue {
 // The word written right after the first occurrence of `word` in the command tail.
 OptionValue ParseOptionValue(std::string_view word, std::string_view command_tail);
 
-}  // namespace orb
+}  // namespace orb::dos

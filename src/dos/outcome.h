@@ -2,7 +2,7 @@
 // made from it in one place, the program's start (start/).
 #pragma once
 
-namespace orb {
+namespace orb::dos {
 
 enum class Outcome {
   Archived,           // the nodelist was archived and handed on
@@ -18,4 +18,4 @@ enum class Outcome {
   Failure,            // an unrecoverable error or the fatal stop
 };
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -4,20 +4,20 @@
 
 #include "dos/dos_names.h"
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
 // What the probe hands to the host: up to PROBE_NAME_MAX characters, ending at a NUL. A name in
 // the program folder, whose host path may be of any length, is handed on whole.
-std::string_view ProbeName(platform::FileServices& files, std::string_view name) {
+std::string_view ProbeName(host::FileServices& files, std::string_view name) {
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
   if (files.InProgramFolder(name)) return name;
   return name.substr(0, std::min(name.size(), PROBE_NAME_MAX));
 }
 
-bool DriveExists(platform::FileServices& files, char letter) {
+bool DriveExists(host::FileServices& files, char letter) {
   const int current = files.CurrentDrive();
   const int requested = (static_cast<unsigned char>(letter) & 0x1F) - 1;
   if (requested == current) return true;
@@ -29,7 +29,7 @@ bool DriveExists(platform::FileServices& files, char letter) {
 
 }  // namespace
 
-bool FileExists(platform::FileServices& files, std::string_view name) {
+bool FileExists(host::FileServices& files, std::string_view name) {
   const std::string_view probe = ProbeName(files, name);
   if (probe.empty()) return false;
   const auto opened = files.OpenRead(probe);
@@ -38,24 +38,24 @@ bool FileExists(platform::FileServices& files, std::string_view name) {
   return true;
 }
 
-bool DirExists(platform::FileServices& files, std::string_view name) {
+bool DirExists(host::FileServices& files, std::string_view name) {
   const std::string_view probe = ProbeName(files, name);
   if (probe.empty()) return false;
-  if (platform::HasWildcards(probe)) return false;
+  if (HasWildcards(probe)) return false;
   if (probe == "\\") return true;
   // Any byte before the colon names a drive here, by its low five bits as DriveExists takes
   // it, so this is not DrivePrefix, which wants a letter.
   if (probe.size() >= 2 && probe[1] == ':' && (probe.size() == 2 || probe.substr(2) == "\\")) {
     return DriveExists(files, probe[0]);
   }
-  const auto found = files.FindFirst(probe, platform::attr::kDirectory);
-  return found.ok() && (found.value & platform::attr::kDirectory) != 0;
+  const auto found = files.FindFirst(probe, host::attr::kDirectory);
+  return found.ok() && (found.value & host::attr::kDirectory) != 0;
 }
 
-std::string ProgramPath(platform::ProcessInfo& process) {
+std::string ProgramPath(host::ProcessInfo& process) {
   const auto path = process.ProgramPath();
   if (!path) return {};
-  return platform::UpperCase(*path);
+  return UpperCase(*path);
 }
 
-}  // namespace orb
+}  // namespace orb::dos

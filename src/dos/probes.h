@@ -7,19 +7,19 @@
 
 #include "host/host.h"
 
-namespace orb {
+namespace orb::dos {
 
 // A probe looks at no more than this many characters of a name.
 inline constexpr std::size_t PROBE_NAME_MAX = 79;
 
 // True when a file of that name can be opened for reading. Never fails, never asks.
-bool FileExists(platform::FileServices& files, std::string_view name);
+bool FileExists(host::FileServices& files, std::string_view name);
 
 // True for an existing directory or drive root ("\", "X:", "X:\"); a trailing "\" in any other
 // name, or a wildcard, answers false.
-bool DirExists(platform::FileServices& files, std::string_view name);
+bool DirExists(host::FileServices& files, std::string_view name);
 
 // The running program's full path, upper-cased; empty when the host cannot tell.
-std::string ProgramPath(platform::ProcessInfo& process);
+std::string ProgramPath(host::ProcessInfo& process);
 
-}  // namespace orb
+}  // namespace orb::dos

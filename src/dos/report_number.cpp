@@ -1,6 +1,6 @@
 #include "dos/report_number.h"
 
-namespace orb {
+namespace orb::dos {
 
 std::string ReportNumber(long number) {
   // The magnitude is taken unsigned, where the smallest number has one too.
@@ -9,4 +9,4 @@ std::string ReportNumber(long number) {
   return (number < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
 }
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace orb {
+namespace orb::dos {
 
 std::string ReportNumber(long number);
 
-}  // namespace orb
+}  // namespace orb::dos

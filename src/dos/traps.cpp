@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace orb {
+namespace orb::dos {
 
 namespace {
 
@@ -105,4 +105,4 @@ void TrapDispatcher::Raise(int number, CodeLocation where, std::string cause) {
   run(failure);
 }
 
-}  // namespace orb
+}  // namespace orb::dos

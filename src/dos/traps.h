@@ -8,7 +8,7 @@
 
 #include "dos/outcome.h"
 
-namespace orb {
+namespace orb::dos {
 
 enum class Trap { None, Configuration, UnrecoverableError, DirectoryCreation };
 
@@ -81,4 +81,4 @@ class TrapDispatcher {
   Outcome end_ = Outcome::Failure;
 };
 
-}  // namespace orb
+}  // namespace orb::dos

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orb::platform {
+namespace orb::host {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::optional<RtcTime> RtcTimeOf(const std::optional<DateTime>& now) {
   return RtcTime{ToBcd(now->hour), ToBcd(now->minute), ToBcd(now->second), false};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::host

@@ -5,10 +5,10 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::host {
 
 // Nothing when there is no reading to answer from.
 std::optional<RtcDate> RtcDateOf(const std::optional<DateTime>& now);
 std::optional<RtcTime> RtcTimeOf(const std::optional<DateTime>& now);
 
-}  // namespace orb::platform
+}  // namespace orb::host

@@ -14,7 +14,7 @@
 
 #include "host/video_memory.h"
 
-namespace orb::platform {
+namespace orb::host {
 
 // A DOS failure number ("53 File not found", "75 Path/File access error", ...); 0 is success.
 using DosError = int;
@@ -254,4 +254,4 @@ struct Host {
   Timer& timer;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::host

@@ -1,6 +1,6 @@
 #include "host/video_memory.h"
 
-namespace orb::platform {
+namespace orb::host {
 
 VideoMemory::VideoMemory() {
   for (std::size_t i = 0; i < bytes_.size(); i += 2) {
@@ -28,4 +28,4 @@ void VideoMemory::SetCell(int row, int column, std::uint8_t character, std::uint
   bytes_[at + 1] = attribute;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::host

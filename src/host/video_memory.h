@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace orb::platform {
+namespace orb::host {
 
 class VideoMemory {
  public:
@@ -48,4 +48,4 @@ class VideoMemory {
   std::array<std::uint8_t, kPageSize * kPages> bytes_{};
 };
 
-}  // namespace orb::platform
+}  // namespace orb::host

@@ -4,7 +4,7 @@
 
 #include "dos/calendar.h"
 
-namespace orb {
+namespace orb::log {
 
 namespace {
 
@@ -18,13 +18,13 @@ int DaysInMonth(int month, int year) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   // The clock gives months 1-12 only; any other month is taken as long as the longest.
   if (month < 1 || month > 12) return 31;
-  if (month == 2) return 28 + IsLeapYear(static_cast<std::int16_t>(year));
+  if (month == 2) return 28 + dos::IsLeapYear(static_cast<std::int16_t>(year));
   return kDays[month - 1];
 }
 
 }  // namespace
 
-platform::DateTime RoundToSecond(platform::DateTime t) {
+host::DateTime RoundToSecond(host::DateTime t) {
   const bool up = t.hundredths >= 50;
   t.hundredths = 0;
   if (!up) return t;
@@ -42,13 +42,13 @@ platform::DateTime RoundToSecond(platform::DateTime t) {
   return t;
 }
 
-std::string LogDate(const platform::DateTime& t) {
+std::string LogDate(const host::DateTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
   return text;
 }
 
-std::string LogTime(const platform::DateTime& t) {
+std::string LogTime(const host::DateTime& t) {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
@@ -61,7 +61,7 @@ void ActivityLog::WriteLine(std::string line) {
 void ActivityLog::LogOpen(std::string_view program_directory, std::string_view command_tail) {
   active_ = true;
   // The clock first: a run whose clock fails leaves no part of a block.
-  const platform::DateTime now = RoundToSecond(ReadDateTime(clock_, files_.traps()));
+  const host::DateTime now = RoundToSecond(dos::ReadDateTime(clock_, files_.traps()));
   file_ = files_.OpenAppend(std::string(program_directory) + "ORB.LOG");
   // The run writes in the log's folder, so what a killed save left there goes now, not only at
   // the next save in it.
@@ -73,13 +73,13 @@ void ActivityLog::LogOpen(std::string_view program_directory, std::string_view c
 
 void ActivityLog::LogLine(std::string_view text) {
   if (!active_) return;
-  WriteLine(LogTime(RoundToSecond(ReadDateTime(clock_, files_.traps()))) + std::string(text));
+  WriteLine(LogTime(RoundToSecond(dos::ReadDateTime(clock_, files_.traps()))) + std::string(text));
 }
 
 void ActivityLog::LogClose() {
   if (!active_) return;
-  const platform::DateTime now = RoundToSecond(ReadDateTime(clock_, files_.traps()));
+  const host::DateTime now = RoundToSecond(dos::ReadDateTime(clock_, files_.traps()));
   WriteLine("==[End ORB]== " + LogDate(now) + " " + LogTime(now));
 }
 
-}  // namespace orb
+}  // namespace orb::log

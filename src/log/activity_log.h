@@ -7,11 +7,11 @@
 #include "dos/dos_files.h"
 #include "host/host.h"
 
-namespace orb {
+namespace orb::log {
 
 class ActivityLog {
  public:
-  ActivityLog(DosFiles& files, platform::Clock& clock) : files_(files), clock_(clock) {}
+  ActivityLog(dos::DosFiles& files, host::Clock& clock) : files_(files), clock_(clock) {}
 
   // Switches the log on, opens "ORB.LOG" in the program directory for appending and writes the
   // separator, the begin record and the command line.
@@ -26,16 +26,16 @@ class ActivityLog {
  private:
   void WriteLine(std::string line);
 
-  DosFiles& files_;
-  platform::Clock& clock_;
-  platform::FileHandle file_ = platform::kNoHandle;
+  dos::DosFiles& files_;
+  host::Clock& clock_;
+  host::FileHandle file_ = host::kNoHandle;
   bool active_ = false;
 };
 
 // The time rounded to the nearest second; 50 hundredths or more count up, into the date too.
-platform::DateTime RoundToSecond(platform::DateTime time);
+host::DateTime RoundToSecond(host::DateTime time);
 // "MM-DD-YYYY" and "HH:MM:SS".
-std::string LogDate(const platform::DateTime& time);
-std::string LogTime(const platform::DateTime& time);
+std::string LogDate(const host::DateTime& time);
+std::string LogTime(const host::DateTime& time);
 
-}  // namespace orb
+}  // namespace orb::log

@@ -9,7 +9,7 @@
 #include "screen/keys.h"
 #include "screen/text_helpers.h"
 
-namespace orb {
+namespace orb::program {
 
 namespace {
 
@@ -20,18 +20,18 @@ struct UsageRow {
 };
 
 constexpr std::array<UsageRow, 12> kUsage{{
-    {4, colour::LIGHT_BLUE, "=ORB= Command Line Options List"},
-    {6, colour::WHITE, "Usage: ORB [Options]"},
-    {8, colour::YELLOW, "-Setup                     -Config File Setup"},
-    {9, colour::YELLOW, "-Config:<FileName>         -Config File (Default ORB.CFG)"},
-    {10, colour::YELLOW, "-Nodelist:<NodelistName>   -Nodelist Name"},
-    {11, colour::YELLOW, "-ZapOld                    -Deletes Old Compressed NodeLists"},
-    {12, colour::YELLOW, "-ZapNL                     -Deletes Old Nodelist Files"},
-    {13, colour::YELLOW, "-Log                       -ORB Activity Log (ORB.LOG)"},
-    {14, colour::YELLOW, "-WhatsToCome               -List of New Features Planed &"},
-    {15, colour::YELLOW, "                            How To Contact The Author"},
-    {17, colour::YELLOW, "-Help [option] For More Info"},
-    {18, colour::LIGHT_BLUE, "Options May Be In Any Order On The Command Line"},
+    {4, screen::colour::LIGHT_BLUE, "=ORB= Command Line Options List"},
+    {6, screen::colour::WHITE, "Usage: ORB [Options]"},
+    {8, screen::colour::YELLOW, "-Setup                     -Config File Setup"},
+    {9, screen::colour::YELLOW, "-Config:<FileName>         -Config File (Default ORB.CFG)"},
+    {10, screen::colour::YELLOW, "-Nodelist:<NodelistName>   -Nodelist Name"},
+    {11, screen::colour::YELLOW, "-ZapOld                    -Deletes Old Compressed NodeLists"},
+    {12, screen::colour::YELLOW, "-ZapNL                     -Deletes Old Nodelist Files"},
+    {13, screen::colour::YELLOW, "-Log                       -ORB Activity Log (ORB.LOG)"},
+    {14, screen::colour::YELLOW, "-WhatsToCome               -List of New Features Planed &"},
+    {15, screen::colour::YELLOW, "                            How To Contact The Author"},
+    {17, screen::colour::YELLOW, "-Help [option] For More Info"},
+    {18, screen::colour::LIGHT_BLUE, "Options May Be In Any Order On The Command Line"},
 }};
 
 struct HelpPage {
@@ -75,36 +75,37 @@ const std::array<HelpPage, 5>& HelpPages() {
 
 }  // namespace
 
-void WriteUsageList(platform::Console& console) {
-  for (const UsageRow& line : kUsage) PrintAt(console, line.row, 1, line.text, line.foreground, 0);
+void WriteUsageList(text::Console& console) {
+  for (const UsageRow& line : kUsage)
+    screen::PrintAt(console, line.row, 1, line.text, line.foreground, 0);
 }
 
-void ShowUsage(platform::Console& console) {
+void ShowUsage(text::Console& console) {
   WriteUsageList(console);
 }
 
-void ShowOptionHelp(platform::Console& console, std::string_view command_tail) {
+void ShowOptionHelp(text::Console& console, std::string_view command_tail) {
   for (const HelpPage& page : HelpPages()) {
-    if (!FindOption(page.option, command_tail)) continue;
+    if (!dos::FindOption(page.option, command_tail)) continue;
     console.Print("");
-    console.Color(colour::WHITE, 0);
+    console.Color(screen::colour::WHITE, 0);
     console.Print(page.usage);
     console.Print("");
-    console.Color(colour::YELLOW, 0);
+    console.Color(screen::colour::YELLOW, 0);
     for (const std::string_view line : page.description) console.Print(line);
     return;
   }
   console.Print("");
   console.Beep();
-  console.Color(colour::YELLOW, 0);
+  console.Color(screen::colour::YELLOW, 0);
   console.Print("Invalid Help Option Specified!");
 }
 
-void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard) {
-  console.Color(colour::LIGHT_BLUE, 0);
+void ShowPlannedFeatures(text::Console& console, host::Keyboard& keyboard) {
+  console.Color(screen::colour::LIGHT_BLUE, 0);
   console.Print("");
   console.Print("The Following Are Functions Currently Planed For ORB");
-  console.Color(colour::YELLOW, 0);
+  console.Color(screen::colour::YELLOW, 0);
   for (const std::string_view line : {
            "",
            "#1 - Compression types other then Zip & Arc",
@@ -123,4 +124,4 @@ void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboar
   keyboard.AwaitInputUnread();
 }
 
-}  // namespace orb
+}  // namespace orb::program

@@ -8,15 +8,15 @@
 #include "host/host.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::program {
 
 // The options list, placed row by row; rows 1-3, 5, 7 and 16 stay as they were.
-void WriteUsageList(platform::Console& console);
+void WriteUsageList(text::Console& console);
 
-void ShowUsage(platform::Console& console);
+void ShowUsage(text::Console& console);
 // The page of the first option word the command tail names.
-void ShowOptionHelp(platform::Console& console, std::string_view command_tail);
+void ShowOptionHelp(text::Console& console, std::string_view command_tail);
 // Waits for a key, which it leaves unread for the next program, before it ends.
-void ShowPlannedFeatures(platform::Console& console, platform::Keyboard& keyboard);
+void ShowPlannedFeatures(text::Console& console, host::Keyboard& keyboard);
 
-}  // namespace orb
+}  // namespace orb::program

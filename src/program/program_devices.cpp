@@ -3,19 +3,19 @@
 #include "dos/fatal_stop.h"
 #include "program/recovery.h"
 
-namespace orb {
+namespace orb::program {
 
-ProgramDevices::ProgramDevices(platform::Host& host_services)
+ProgramDevices::ProgramDevices(host::Host& host_services)
     : host(host_services),
       console(host.video, host.display),
-      traps([this](const Failure& failure) {
-        FatalStop(console, host.keyboard, host.streams, failure);
+      traps([this](const dos::Failure& failure) {
+        dos::FatalStop(console, host.keyboard, host.streams, failure);
       }),
       files(host.files, traps),
       log(files, host.clock) {
-  traps.SetHandler(Trap::UnrecoverableError, [this](const Failure& failure) {
+  traps.SetHandler(dos::Trap::UnrecoverableError, [this](const dos::Failure& failure) {
     UnrecoverableError(console, host.keyboard, host.streams, log, failure);
   });
 }
 
-}  // namespace orb
+}  // namespace orb::program

@@ -9,20 +9,20 @@
 #include "log/activity_log.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::program {
 
 struct ProgramDevices {
   // The fatal stop takes every failure no trap takes; the unrecoverable-error trap reports and
   // logs. The configuration trap gets its handler where it is armed, with the file it is for.
-  explicit ProgramDevices(platform::Host& host_services);
+  explicit ProgramDevices(host::Host& host_services);
   ProgramDevices(const ProgramDevices&) = delete;
   ProgramDevices& operator=(const ProgramDevices&) = delete;
 
-  platform::Host& host;
-  platform::Console console;
-  TrapDispatcher traps;
-  DosFiles files;  // raises every failure to the armed trap; host.files does not
-  ActivityLog log;
+  host::Host& host;
+  text::Console console;
+  dos::TrapDispatcher traps;
+  dos::DosFiles files;  // raises every failure to the armed trap; host.files does not
+  log::ActivityLog log;
 };
 
-}  // namespace orb
+}  // namespace orb::program

@@ -7,7 +7,7 @@
 #include "dos/report_number.h"
 #include "screen/text_helpers.h"
 
-namespace orb {
+namespace orb::program {
 
 namespace {
 
@@ -16,18 +16,18 @@ constexpr int kReference = 0;
 
 }  // namespace
 
-void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
-                              platform::Keyboard& keyboard, DosFiles& files,
+void ArmConfigurationRecovery(dos::TrapDispatcher& traps, text::Console& console,
+                              host::Keyboard& keyboard, dos::DosFiles& files,
                               std::string config_path) {
-  traps.SetHandler(Trap::Configuration, [&traps, &console, &keyboard, &files,
-                                         path = std::move(config_path)](const Failure&) {
+  traps.SetHandler(dos::Trap::Configuration, [&traps, &console, &keyboard, &files,
+                                              path = std::move(config_path)](const dos::Failure&) {
     traps.EndWith(InvalidConfigRecovery(console, keyboard, files, path));
   });
-  traps.Arm(Trap::Configuration);
+  traps.Arm(dos::Trap::Configuration);
 }
 
-Outcome InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
-                              DosFiles& files, std::string_view config_path) {
+dos::Outcome InvalidConfigRecovery(text::Console& console, host::Keyboard& keyboard,
+                                   dos::DosFiles& files, std::string_view config_path) {
   // The reader may have left the file open; while it is, it could not be deleted.
   files.CloseOpenedAs(config_path);
   console.Beep();
@@ -35,23 +35,23 @@ Outcome InvalidConfigRecovery(platform::Console& console, platform::Keyboard& ke
   console.Print("\xFE Invalid Config File!");
   console.Print("\xFE Delete Config File & Run Setup (Y/N)?");
   console.Print(config_path);
-  if (!AskYesNo(console, keyboard)) return Outcome::SettingsUnusable;
+  if (!screen::AskYesNo(console, keyboard)) return dos::Outcome::SettingsUnusable;
   // A failure here is one inside the handler: the fatal stop.
   files.Delete(config_path);
-  return Outcome::SetupWanted;
+  return dos::Outcome::SetupWanted;
 }
 
-void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard,
-                        platform::StandardStreams& streams, ActivityLog& log,
-                        const Failure& failure) {
-  if (failure.number == FILE_NOT_FOUND) return;
+void UnrecoverableError(text::Console& console, host::Keyboard& keyboard,
+                        host::StandardStreams& streams, log::ActivityLog& log,
+                        const dos::Failure& failure) {
+  if (failure.number == dos::FILE_NOT_FOUND) return;
   console.Beep();
-  console.Print("\xFE Unrecoverable error:" + ReportNumber(failure.number));
-  console.Print("\xFE Reference: " + ReportNumber(kReference));
-  log.LogLine(" UNRECOVERABLE ERROR: " + ReportNumber(failure.number) +
-              " REFERENCE: " + ReportNumber(kReference));
-  FatalStop(console, keyboard, streams, failure);
-  throw ProgramEnd{Outcome::Failure};
+  console.Print("\xFE Unrecoverable error:" + dos::ReportNumber(failure.number));
+  console.Print("\xFE Reference: " + dos::ReportNumber(kReference));
+  log.LogLine(" UNRECOVERABLE ERROR: " + dos::ReportNumber(failure.number) +
+              " REFERENCE: " + dos::ReportNumber(kReference));
+  dos::FatalStop(console, keyboard, streams, failure);
+  throw dos::ProgramEnd{dos::Outcome::Failure};
 }
 
-}  // namespace orb
+}  // namespace orb::program

@@ -10,24 +10,24 @@
 #include "log/activity_log.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::program {
 
 // Arms the configuration trap for the file at `config_path`: from now on any failure goes to
 // InvalidConfigRecovery for that file, and the steps end with its outcome
 // (TrapDispatcher::EndWith).
-void ArmConfigurationRecovery(TrapDispatcher& traps, platform::Console& console,
-                              platform::Keyboard& keyboard, DosFiles& files,
+void ArmConfigurationRecovery(dos::TrapDispatcher& traps, text::Console& console,
+                              host::Keyboard& keyboard, dos::DosFiles& files,
                               std::string config_path);
 
 // Any failure while the configuration is read and used: offers to delete the file, for the setup
 // form to make it afresh (SetupWanted); declined, the settings are unusable.
-Outcome InvalidConfigRecovery(platform::Console& console, platform::Keyboard& keyboard,
-                              DosFiles& files, std::string_view config_path);
+dos::Outcome InvalidConfigRecovery(text::Console& console, host::Keyboard& keyboard,
+                                   dos::DosFiles& files, std::string_view config_path);
 
 // From the archive step on: "File not found" is passed over; any other failure is reported,
 // logged and ends in the fatal stop.
-void UnrecoverableError(platform::Console& console, platform::Keyboard& keyboard,
-                        platform::StandardStreams& streams, ActivityLog& log,
-                        const Failure& failure);
+void UnrecoverableError(text::Console& console, host::Keyboard& keyboard,
+                        host::StandardStreams& streams, log::ActivityLog& log,
+                        const dos::Failure& failure);
 
-}  // namespace orb
+}  // namespace orb::program

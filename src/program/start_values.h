@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace orb {
+namespace orb::program {
 
 struct StartValues {
   std::string command_tail;       // upper-cased, leading blanks removed
@@ -12,4 +12,4 @@ struct StartValues {
   std::string config_path;
 };
 
-}  // namespace orb
+}  // namespace orb::program

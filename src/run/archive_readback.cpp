@@ -11,19 +11,19 @@
 #include "dos/archive_formats.h"
 #include "dos/dos_names.h"
 
-namespace orb {
+namespace orb::run {
 
 namespace {
 
 // Hands each piece of the file to `take`; false when it cannot be opened or read to its end.
-bool ReadPieces(platform::FileServices& files, std::string_view name,
+bool ReadPieces(host::FileServices& files, std::string_view name,
                 const std::function<void(std::string_view)>& take) {
-  const platform::DosResult<platform::FileHandle> opened = files.OpenRead(name);
+  const host::DosResult<host::FileHandle> opened = files.OpenRead(name);
   if (!opened.ok()) return false;
   std::array<char, 65536> buffer{};
   bool whole = true;
   while (true) {
-    const platform::DosResult<std::size_t> read = files.Read(opened.value, buffer);
+    const host::DosResult<std::size_t> read = files.Read(opened.value, buffer);
     if (!read.ok()) {
       whole = false;
       break;
@@ -42,7 +42,7 @@ std::string_view LastPart(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(platform::FileServices& files, std::string_view name) {
+std::optional<std::string> ReadWholeFile(host::FileServices& files, std::string_view name) {
   std::string bytes;
   if (!ReadPieces(files, name, [&bytes](std::string_view piece) { bytes.append(piece); })) {
     return std::nullopt;
@@ -50,22 +50,21 @@ std::optional<std::string> ReadWholeFile(platform::FileServices& files, std::str
   return bytes;
 }
 
-bool HoldsNodelist(platform::FileServices& files, ArchiverKind kind,
-                   std::string_view archive_full_name, std::string_view nodelist_full_name,
-                   std::string_view nodelist_file_name) {
+bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_view archive_full_name,
+                   std::string_view nodelist_full_name, std::string_view nodelist_file_name) {
   const std::optional<std::string> archive = ReadWholeFile(files, archive_full_name);
   if (!archive) return false;
-  const std::optional<std::vector<ArchivedFile>> held =
-      kind == ArchiverKind::Zip ? ZipFiles(*archive) : ArcFiles(*archive);
+  const std::optional<std::vector<dos::ArchivedFile>> held =
+      kind == ArchiverKind::Zip ? dos::ZipFiles(*archive) : dos::ArcFiles(*archive);
   if (!held) return false;
   // An archiver records the name the host gave it, which may be spelt otherwise than the DOS
   // name (another case, or UTF-8 for a code page 437 letter).
-  const platform::DosResult<std::string> host_path = files.HostPath(nodelist_full_name);
+  const host::DosResult<std::string> host_path = files.HostPath(nodelist_full_name);
   const std::string_view host_name =
       host_path.ok() ? LastPart(host_path.value) : std::string_view(nodelist_file_name);
-  const auto entry = std::find_if(held->begin(), held->end(), [&](const ArchivedFile& file) {
-    return platform::EqualsIgnoringCase(file.name, nodelist_file_name) ||
-           platform::EqualsIgnoringCase(file.name, host_name);
+  const auto entry = std::find_if(held->begin(), held->end(), [&](const dos::ArchivedFile& file) {
+    return dos::EqualsIgnoringCase(file.name, nodelist_file_name) ||
+           dos::EqualsIgnoringCase(file.name, host_name);
   });
   if (entry == held->end()) return false;
 
@@ -73,10 +72,10 @@ bool HoldsNodelist(platform::FileServices& files, ArchiverKind kind,
   std::uint32_t crc = 0;
   const bool read = ReadPieces(files, nodelist_full_name, [&](std::string_view piece) {
     size += piece.size();
-    crc = kind == ArchiverKind::Zip ? ZipCrc32(crc, piece)
-                                    : ArcCrc16(static_cast<std::uint16_t>(crc), piece);
+    crc = kind == ArchiverKind::Zip ? dos::ZipCrc32(crc, piece)
+                                    : dos::ArcCrc16(static_cast<std::uint16_t>(crc), piece);
   });
   return read && size == entry->size && crc == entry->crc;
 }
 
-}  // namespace orb
+}  // namespace orb::run

@@ -12,11 +12,11 @@
 #include "screen/banner.h"
 #include "screen/colours.h"
 
-namespace orb {
+namespace orb::run {
 
-bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         ArchiverKind kind, std::string_view archive_full_name,
-                         std::string_view nodelist_full_name, std::string_view nodelist_file_name) {
+bool IsAlreadyCompressed(host::FileServices& files, text::Console& console, ArchiverKind kind,
+                         std::string_view archive_full_name, std::string_view nodelist_full_name,
+                         std::string_view nodelist_file_name) {
   if (!HoldsNodelist(files, kind, archive_full_name, nodelist_full_name, nodelist_file_name)) {
     return false;
   }
@@ -27,7 +27,7 @@ bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& conso
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name) {
   std::string batch = "@Echo Off\r\n";
   batch += "Echo ORB Version 1.05e";
-  batch += HANDOFF_NOTICE;
+  batch += screen::HANDOFF_NOTICE;
   batch += "\r\n";
   batch += "ORBMaint.BAT  ";
   batch += nodelist_file_name;
@@ -51,27 +51,28 @@ struct ArchiveTarget {
 // archives gone or the batch given without its bytes on the disk; then the old archives go, and
 // the pending batch becomes ZUZIROD.UDO. A pending batch that is gone (an overlapping run of the
 // same archive has taken it) is written again, whole.
-void HandOn(DosFiles& files, ActivityLog& log, std::string_view archive,
+void HandOn(dos::DosFiles& files, log::ActivityLog& log, std::string_view archive,
             const std::vector<std::string>& old_archives, const std::string& batch) {
   if (!files.MakeDurable(archive)) return;
   RemoveOldArchives(files, old_archives);
   log.LogLine(" Creating: ZUZirod.UDO");
-  platform::FileServices& host = files.host();
-  const platform::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
-  if (error == FILE_NOT_FOUND && !FileExists(host, HANDOFF_PENDING_NAME)) {
+  host::FileServices& host = files.host();
+  const host::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
+  if (error == dos::FILE_NOT_FOUND && !dos::FileExists(host, HANDOFF_PENDING_NAME)) {
     files.ReplaceFile(HANDOFF_BATCH_NAME, batch);
-  } else if (error != platform::kOk) {
+  } else if (error != host::kOk) {
     // Never the "File not found" that the trap passes over: the hand-off did not happen.
-    files.traps().Raise(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error);
+    files.traps().Raise(error == dos::FILE_NOT_FOUND ? dos::PATH_FILE_ACCESS_ERROR : error);
   }
 }
 
 }  // namespace
 
-ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                               ActivityLog& log, platform::CommandRunner& runner,
-                               const Config& config, RunState& run) {
-  traps.Arm(Trap::UnrecoverableError);
+ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,
+                               dos::DosFiles& files, log::ActivityLog& log,
+                               host::CommandRunner& runner, const config::Config& config,
+                               RunState& run) {
+  traps.Arm(dos::Trap::UnrecoverableError);
 
   // The last run's batch goes before this run removes a file it may name, so that no batch ever
   // names a file that is gone: before a nodelist is zapped, and before the archiver runs (old
@@ -87,13 +88,13 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   }
   // The options as the command line takes them, followed by a blank; the run's settings stay.
   std::string options = config.archiver_options;
-  if (!IsAllBlank(options)) options += " ";
+  if (!config::IsAllBlank(options)) options += " ";
 
-  const std::string type = platform::UpperCase(config.archiver_type);
+  const std::string type = dos::UpperCase(config.archiver_type);
   if (type != "ZIP" && type != "ARC") {
     console.Beep();
     console.Print("");
-    console.Color(colour::WHITE, 0);
+    console.Color(screen::colour::WHITE, 0);
     console.Print("\xFE Invalid Compression Type!!");
     log.LogLine(" Invalid Compression Type!");
     return ArchiveOutcome::InvalidType;
@@ -101,7 +102,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   const bool zip = type == "ZIP";
   const ArchiverKind kind = zip ? ArchiverKind::Zip : ArchiverKind::Arc;
   const std::string extension = (zip ? "Z" : "A") + run.day_text.substr(run.day_text.size() - 2);
-  if (!zip && IsAllBlank(options)) options = ARC_DEFAULT_OPTIONS;
+  if (!zip && config::IsAllBlank(options)) options = ARC_DEFAULT_OPTIONS;
   const std::string archive_file_name = config.nodelist_name + "." + extension;
 
   const ArchiveTarget target{kind, config.destination_path + archive_file_name,
@@ -117,7 +118,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   // (a save clears its own folder anyway).
   const auto clear_stale = [&] {
     files.host().RemoveStaleTemporaries(config.destination_path);
-    files.host().RemoveStaleTemporaries(DirectoryPart(HANDOFF_BATCH_NAME));
+    files.host().RemoveStaleTemporaries(dos::DirectoryPart(HANDOFF_BATCH_NAME));
   };
 
   run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
@@ -140,7 +141,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   const std::string command = archiver + " " + options + config.destination_path +
                               archive_file_name + " " + config.nodelist_path +
                               run.nodelist_file_name;
-  console.Color(colour::YELLOW, 0);
+  console.Color(screen::colour::YELLOW, 0);
   console.Print("Compressing: " + run.nodelist_file_name);
   console.Print((zip ? "   Zip Name: " : "   ARC Name: ") + archive_file_name);
   console.Print("    Running: " + archiver);
@@ -149,7 +150,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   log.LogLine(" " + command);
 
   if (command.size() > COMMAND_LINE_MAX) {
-    traps.Raise(ILLEGAL_FUNCTION_CALL);
+    traps.Raise(dos::ILLEGAL_FUNCTION_CALL);
     return ArchiveOutcome::NoArchive;
   }
   // The batch waits under its pending name from before the archiver runs, so that a run that
@@ -166,11 +167,11 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   // What the run has shown so far, and the archiver's lines as they come, are out before it
   // ends: a run killed while its archiver hangs leaves them.
   console.RowsAboveDone();
-  const platform::DosError error = runner.Run(command, [&console](std::string_view output) {
+  const host::DosError error = runner.Run(command, [&console](std::string_view output) {
     console.WriteTty(output);
     console.RowsAboveDone();
   });
-  if (error != platform::kOk) traps.Raise(error);
+  if (error != host::kOk) traps.Raise(error);
 
   // Whatever the archiver says, only an archive that reads back whole with this very nodelist
   // in it counts; without one the old archives stay and no batch names it. A partial archive is
@@ -179,7 +180,7 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   // goes.
   if (!HoldsNodelist(files.host(), kind, target.full_name, target.nodelist_full_name,
                      run.nodelist_file_name)) {
-    if (!FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
+    if (!dos::FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
@@ -189,4 +190,4 @@ ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console
   return ArchiveOutcome::Archived;
 }
 
-}  // namespace orb
+}  // namespace orb::run

@@ -13,7 +13,7 @@
 #include "run/run_state.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::run {
 
 // The PKPAK options used when the configured ones are blank.
 inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
@@ -35,18 +35,19 @@ enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive 
 
 // Arms the unrecoverable-error trap, then zaps, compresses and hands off with the run's settings,
 // which it leaves as they are; what it learns goes into `run`.
-ArchiveOutcome ArchiveNodelist(TrapDispatcher& traps, platform::Console& console, DosFiles& files,
-                               ActivityLog& log, platform::CommandRunner& runner,
-                               const Config& config, RunState& run);
+ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,
+                               dos::DosFiles& files, log::ActivityLog& log,
+                               host::CommandRunner& runner, const config::Config& config,
+                               RunState& run);
 
 // True when the archive holds this very nodelist (it reads back whole, with the nodelist's name,
 // size and CRC); then says so on the screen. An archive of a list that has changed since, or one
 // cut short, is to be made again. Asking never fails.
-bool IsAlreadyCompressed(platform::FileServices& files, platform::Console& console,
-                         ArchiverKind kind, std::string_view archive_full_name,
-                         std::string_view nodelist_full_name, std::string_view nodelist_file_name);
+bool IsAlreadyCompressed(host::FileServices& files, text::Console& console, ArchiverKind kind,
+                         std::string_view archive_full_name, std::string_view nodelist_full_name,
+                         std::string_view nodelist_file_name);
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
 
-}  // namespace orb
+}  // namespace orb::run

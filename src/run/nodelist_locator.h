@@ -11,7 +11,7 @@
 #include "run/run_state.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::run {
 
 // The day number in three digits with leading zeros.
 std::string DayText(std::int32_t day_number);
@@ -26,7 +26,7 @@ inline constexpr std::string_view UNREADABLE_NODELIST_MESSAGE =
 // list that is there but cannot be opened (held by a program still writing it, or not readable)
 // ends the search: it is reported, and false returned with `nodelist_unreadable` set, so that no
 // older list is taken for the newest.
-bool LocateNodelist(platform::Console& console, platform::Clock& clock, TrapDispatcher& traps,
-                    platform::FileServices& files, const Config& config, RunState& run);
+bool LocateNodelist(text::Console& console, host::Clock& clock, dos::TrapDispatcher& traps,
+                    host::FileServices& files, const config::Config& config, RunState& run);
 
-}  // namespace orb
+}  // namespace orb::run

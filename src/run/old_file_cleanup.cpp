@@ -8,15 +8,16 @@
 #include "dos/probes.h"
 #include "run/nodelist_locator.h"
 
-namespace orb {
+namespace orb::run {
 
-void ZapNL(DosFiles& files, ActivityLog& log, std::string_view path, std::string_view name,
-           std::string_view day_text, const std::function<void()>& before_deleting) {
+void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
+           std::string_view name, std::string_view day_text,
+           const std::function<void()>& before_deleting) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
     const std::string full_name = std::string(path) + std::string(name) + "." + DayText(day);
-    if (!FileExists(files.host(), full_name)) continue;
+    if (!dos::FileExists(files.host(), full_name)) continue;
     removed = true;
     // The line comes before the deletion, so a failing delete is already logged.
     log.LogLine(" ZAPNL: Zapping " + full_name);
@@ -26,19 +27,19 @@ void ZapNL(DosFiles& files, ActivityLog& log, std::string_view path, std::string
   if (!removed) log.LogLine(" ZAPNL: Nothing To Do!");
 }
 
-std::vector<std::string> ZapOld(TrapDispatcher& traps, DosFiles& files, ActivityLog& log,
-                                std::string pattern_base, ArchiverKind kind,
+std::vector<std::string> ZapOld(dos::TrapDispatcher& traps, dos::DosFiles& files,
+                                log::ActivityLog& log, std::string pattern_base, ArchiverKind kind,
                                 std::string_view archive_file_name) {
   pattern_base += kind == ArchiverKind::Zip ? ".Z*" : ".A*";
   log.LogLine(" ZAPOLD: Zapping " + pattern_base);
-  const std::string directory(DirectoryPart(pattern_base));
+  const std::string directory(dos::DirectoryPart(pattern_base));
   std::vector<std::string> archives;
-  for (const platform::FoundFile& found : files.FindFiles(pattern_base)) {
-    if (platform::EqualsIgnoringCase(found.name, archive_file_name)) continue;
+  for (const host::FoundFile& found : files.FindFiles(pattern_base)) {
+    if (dos::EqualsIgnoringCase(found.name, archive_file_name)) continue;
     // The deletion would stop at the first file it may not delete.
-    if ((found.attributes & platform::attr::kReadOnly) != 0) {
-      traps.Raise(PATH_FILE_ACCESS_ERROR, CodeLocation::Here(),
-                  files.RefusalCause(PATH_FILE_ACCESS_ERROR, directory + found.name));
+    if ((found.attributes & host::attr::kReadOnly) != 0) {
+      traps.Raise(dos::PATH_FILE_ACCESS_ERROR, dos::CodeLocation::Here(),
+                  files.RefusalCause(dos::PATH_FILE_ACCESS_ERROR, directory + found.name));
       return {};
     }
     archives.push_back(directory + found.name);
@@ -46,9 +47,9 @@ std::vector<std::string> ZapOld(TrapDispatcher& traps, DosFiles& files, Activity
   return archives;
 }
 
-void RemoveOldArchives(DosFiles& files, const std::vector<std::string>& archives) {
+void RemoveOldArchives(dos::DosFiles& files, const std::vector<std::string>& archives) {
   // One gone meanwhile raises "File not found", which the armed trap passes over.
   for (const std::string& archive : archives) files.Delete(archive);
 }
 
-}  // namespace orb
+}  // namespace orb::run

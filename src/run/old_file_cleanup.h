@@ -10,25 +10,26 @@
 #include "dos/traps.h"
 #include "log/activity_log.h"
 
-namespace orb {
+namespace orb::run {
 
 enum class ArchiverKind { Zip, Arc };
 
 // Deletes NAME.nnn for every day below the found one, down to day 1; `before_deleting` is
 // called before each deletion. Each name is looked for without a failure; the deletion and the
 // log line may fail.
-void ZapNL(DosFiles& files, ActivityLog& log, std::string_view path, std::string_view name,
-           std::string_view day_text, const std::function<void()>& before_deleting = {});
+void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
+           std::string_view name, std::string_view day_text,
+           const std::function<void()>& before_deleting = {});
 
 // Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for
 // removal, but the new archive `archive_file_name`, which an overlapping run may be making just
 // now. They go with RemoveOldArchives once the new archive exists, so a run whose archiver
 // makes nothing keeps them. A read-only one fails now, as its deletion would, with 75.
-std::vector<std::string> ZapOld(TrapDispatcher& traps, DosFiles& files, ActivityLog& log,
-                                std::string pattern_base, ArchiverKind kind,
+std::vector<std::string> ZapOld(dos::TrapDispatcher& traps, dos::DosFiles& files,
+                                log::ActivityLog& log, std::string pattern_base, ArchiverKind kind,
                                 std::string_view archive_file_name);
 
 // Deletes the archives that ZapOld picked.
-void RemoveOldArchives(DosFiles& files, const std::vector<std::string>& archives);
+void RemoveOldArchives(dos::DosFiles& files, const std::vector<std::string>& archives);
 
-}  // namespace orb
+}  // namespace orb::run

@@ -17,74 +17,74 @@
 #include "screen/banner.h"
 #include "screen/colours.h"
 
-namespace orb {
+namespace orb::run {
 
 namespace {
 
 // Prints the lines of an option report in colour 10 and its log line; the run then ends.
-void OptionReport(platform::Console& console, ActivityLog& log, bool invalid_name,
+void OptionReport(text::Console& console, log::ActivityLog& log, bool invalid_name,
                   std::initializer_list<std::string_view> lines, std::string_view log_text) {
   console.Beep();
   console.Print("");
   if (invalid_name) {
-    console.Color(colour::BLINKING_LIGHT_RED, 0);
+    console.Color(screen::colour::BLINKING_LIGHT_RED, 0);
     console.Print("\xFE Invalid Filename Specified!");
   }
-  console.Color(colour::LIGHT_GREEN, 0);
+  console.Color(screen::colour::LIGHT_GREEN, 0);
   for (const std::string_view line : lines) console.Print(line);
   log.LogLine(log_text);
 }
 
 // The configuration file that -Config: names in the program directory; none, and the run ends,
 // when the option is malformed or the file does not exist.
-std::optional<std::string> ConfigOptionPath(platform::Console& console, ActivityLog& log,
-                                            platform::FileServices& files,
-                                            const StartValues& start) {
-  const OptionValue value = ParseOptionValue("-CONFIG:", start.command_tail);
+std::optional<std::string> ConfigOptionPath(text::Console& console, log::ActivityLog& log,
+                                            host::FileServices& files,
+                                            const program::StartValues& start) {
+  const dos::OptionValue value = dos::ParseOptionValue("-CONFIG:", start.command_tail);
   switch (value.result) {
-    case OptionValueResult::Missing:
+    case dos::OptionValueResult::Missing:
       OptionReport(console, log, false,
                    {"Invalid Usage Of -Config:<FileName>!", "Type ORB -Help -Config For More Help"},
                    " \xFE Invalid Usage Of -Config:<FileName>!");
       return std::nullopt;
-    case OptionValueResult::Invalid:
+    case dos::OptionValueResult::Invalid:
       OptionReport(console, log, true,
                    {"\xFE Invalid Usage Of -Config:<FileName>!",
                     "\xFE Type ORB -Help -Config For More Help"},
                    " Invalid Usage Of -Config:<FileName>!");
       return std::nullopt;
-    case OptionValueResult::Taken:
+    case dos::OptionValueResult::Taken:
       break;
   }
   std::string config_path = start.program_directory + value.value + ".CFG";
-  if (FileExists(files, config_path)) return config_path;
+  if (dos::FileExists(files, config_path)) return config_path;
   console.Beep();
-  console.Color(colour::BLINKING_LIGHT_RED, 0);
+  console.Color(screen::colour::BLINKING_LIGHT_RED, 0);
   console.Print("Specified Config File Not Found!");
-  console.Color(colour::LIGHT_GREEN, 0);
+  console.Color(screen::colour::LIGHT_GREEN, 0);
   console.Print("Config File: " + config_path);
   log.LogLine(" Specified Config File Not Found! Config File: " + config_path);
   return std::nullopt;
 }
 
 // False when the option is malformed: the run ends.
-bool ApplyNodelistOption(platform::Console& console, ActivityLog& log,
-                         std::string_view command_tail, Config& settings) {
-  const OptionValue value = ParseOptionValue("-NodeList:", command_tail);
+bool ApplyNodelistOption(text::Console& console, log::ActivityLog& log,
+                         std::string_view command_tail, config::Config& settings) {
+  const dos::OptionValue value = dos::ParseOptionValue("-NodeList:", command_tail);
   switch (value.result) {
-    case OptionValueResult::Missing:
+    case dos::OptionValueResult::Missing:
       OptionReport(
           console, log, false,
           {"Invalid Usage Of -Nodelist:<FileName>!", "Type ORB -Help -Nodelist For More Help"},
           " Invalid Usage Of -Nodelist:<FileName>!");
       return false;
-    case OptionValueResult::Invalid:
+    case dos::OptionValueResult::Invalid:
       OptionReport(console, log, true,
                    {"\xFE Invalid Usage Of -Nodelist:<FileName>!",
                     "\xFE Type ORB -Help -Nodelist For More Help"},
                    " Invalid Usage Of -Nodelist:<FileName>!");
       return false;
-    case OptionValueResult::Taken:
+    case dos::OptionValueResult::Taken:
       settings.nodelist_name = value.value;
       break;
   }
@@ -93,9 +93,9 @@ bool ApplyNodelistOption(platform::Console& console, ActivityLog& log,
 
 // The directory named by a setting less its final "\"; an empty setting has no character to
 // drop, which is a failure of its own.
-std::string WithoutLastCharacter(TrapDispatcher& traps, const std::string& text) {
+std::string WithoutLastCharacter(dos::TrapDispatcher& traps, const std::string& text) {
   if (text.empty()) {
-    traps.Raise(ILLEGAL_FUNCTION_CALL);
+    traps.Raise(dos::ILLEGAL_FUNCTION_CALL);
     return text;
   }
   return text.substr(0, text.size() - 1);
@@ -109,90 +109,90 @@ struct MissingReport {
 
 // Checks one configured directory; true when it is missing. False when the configuration
 // recovery has ended the run.
-bool DirectoryMissing(TrapDispatcher& traps, platform::Console& console, ActivityLog& log,
-                      platform::FileServices& files, const std::string& setting,
+bool DirectoryMissing(dos::TrapDispatcher& traps, text::Console& console, log::ActivityLog& log,
+                      host::FileServices& files, const std::string& setting,
                       const MissingReport& report) {
   const std::string directory = WithoutLastCharacter(traps, setting);
-  if (traps.ending() || DirExists(files, directory)) return false;
+  if (traps.ending() || dos::DirExists(files, directory)) return false;
   console.Beep();
   console.Print(report.screen);
-  log.LogLine(std::string(report.log) + platform::UpperCase(setting));
+  log.LogLine(std::string(report.log) + dos::UpperCase(setting));
   return true;
 }
 
 // An invalid compression type is a settings file that cannot be used.
-Outcome OutcomeOf(ArchiveOutcome outcome) {
+dos::Outcome OutcomeOf(ArchiveOutcome outcome) {
   switch (outcome) {
     case ArchiveOutcome::Archived:
-      return Outcome::Archived;
+      return dos::Outcome::Archived;
     case ArchiveOutcome::AlreadyCompressed:
-      return Outcome::AlreadyCompressed;
+      return dos::Outcome::AlreadyCompressed;
     case ArchiveOutcome::InvalidType:
-      return Outcome::SettingsUnusable;
+      return dos::Outcome::SettingsUnusable;
     case ArchiveOutcome::NoArchive:
       break;
   }
-  return Outcome::NoArchive;
+  return dos::Outcome::NoArchive;
 }
 
 }  // namespace
 
-RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
-  platform::Console& console = devices.console;
-  ActivityLog& log = devices.log;
+RunEnd RunSequence(program::ProgramDevices& devices, const program::StartValues& start) {
+  text::Console& console = devices.console;
+  log::ActivityLog& log = devices.log;
   const std::string& tail = start.command_tail;
 
-  console.Color(colour::MAGENTA, 0);
-  console.Print(BANNER_LINE_1);
-  console.Print(BANNER_LINE_2);
-  if (FindOption("?", tail)) {
-    ShowUsage(console);
-    return {Outcome::HelpShown, {}};
+  console.Color(screen::colour::MAGENTA, 0);
+  console.Print(screen::BANNER_LINE_1);
+  console.Print(screen::BANNER_LINE_2);
+  if (dos::FindOption("?", tail)) {
+    program::ShowUsage(console);
+    return {dos::Outcome::HelpShown, {}};
   }
-  if (FindOption("-HELP", tail)) {
-    ShowOptionHelp(console, tail);
-    return {Outcome::HelpShown, {}};
+  if (dos::FindOption("-HELP", tail)) {
+    program::ShowOptionHelp(console, tail);
+    return {dos::Outcome::HelpShown, {}};
   }
-  if (FindOption("-LOG", tail)) log.LogOpen(start.program_directory, tail);
+  if (dos::FindOption("-LOG", tail)) log.LogOpen(start.program_directory, tail);
   RunState run;
-  run.zap_old_requested = FindOption("-ZAPOLD", tail);
-  run.zap_nl_requested = FindOption("-ZAPNL", tail);
-  if (FindOption("-LOG", tail)) console.Print("Log File Active");
+  run.zap_old_requested = dos::FindOption("-ZAPOLD", tail);
+  run.zap_nl_requested = dos::FindOption("-ZAPNL", tail);
+  if (dos::FindOption("-LOG", tail)) console.Print("Log File Active");
   // The planned features end the run without its log's closing line, as the help pages do.
-  if (FindOption("-WHATSTOCOME", tail)) {
-    ShowPlannedFeatures(console, devices.host.keyboard);
-    return {Outcome::HelpShown, {}};
+  if (dos::FindOption("-WHATSTOCOME", tail)) {
+    program::ShowPlannedFeatures(console, devices.host.keyboard);
+    return {dos::Outcome::HelpShown, {}};
   }
   std::string config_path = start.config_path;
-  if (FindOption("-CONFIG:", tail)) {
+  if (dos::FindOption("-CONFIG:", tail)) {
     std::optional<std::string> chosen = ConfigOptionPath(console, log, devices.host.files, start);
-    if (!chosen) return {Outcome::SettingsUnusable, {}};
+    if (!chosen) return {dos::Outcome::SettingsUnusable, {}};
     config_path = *std::move(chosen);
   }
 
   // From here on a failure means a broken configuration file. Its recovery ends the run: each
   // step that can fail is followed by a look at the traps, and the run returns at once, leaving
   // the log's block open as the failure left it.
-  TrapDispatcher& traps = devices.traps;
-  ArmConfigurationRecovery(traps, console, devices.host.keyboard, devices.files, config_path);
+  dos::TrapDispatcher& traps = devices.traps;
+  program::ArmConfigurationRecovery(traps, console, devices.host.keyboard, devices.files,
+                                    config_path);
   const auto recovered = [&] { return RunEnd{traps.TakeEnd(), config_path}; };
   // The run works on its own copy of the settings; the file is never changed.
-  platform::FileHandle config_file = platform::kNoHandle;
-  Config config = ReadConfig(devices.files, config_path, config_file);
+  host::FileHandle config_file = host::kNoHandle;
+  config::Config config = config::ReadConfig(devices.files, config_path, config_file);
   if (traps.ending()) return recovered();
-  if (FindOption("-NODELIST:", tail) && !ApplyNodelistOption(console, log, tail, config)) {
-    return traps.ending() ? recovered() : RunEnd{Outcome::SettingsUnusable, {}};
+  if (dos::FindOption("-NODELIST:", tail) && !ApplyNodelistOption(console, log, tail, config)) {
+    return traps.ending() ? recovered() : RunEnd{dos::Outcome::SettingsUnusable, {}};
   }
 
-  console.Color(colour::YELLOW, 0);
+  console.Color(screen::colour::YELLOW, 0);
   console.Print("");
-  console.Print("Path To NodeList: " + platform::UpperCase(config.nodelist_path));
-  console.Print("   NodeList Name: " + platform::UpperCase(config.nodelist_name));
-  console.Print("Compression Type: " + platform::UpperCase(config.archiver_type));
-  console.Print("Path To Store Compressed NodeList: " +
-                platform::UpperCase(config.destination_path));
+  console.Print("Path To NodeList: " + dos::UpperCase(config.nodelist_path));
+  console.Print("   NodeList Name: " + dos::UpperCase(config.nodelist_name));
+  console.Print("Compression Type: " + dos::UpperCase(config.archiver_type));
+  console.Print("Path To Store Compressed NodeList: " + dos::UpperCase(config.destination_path));
   console.Print("");
-  log.LogLine(" Searching For: " + platform::UpperCase(config.nodelist_name));
+  log.LogLine(" Searching For: " + dos::UpperCase(config.nodelist_name));
   if (traps.ending()) return recovered();
 
   // Both checks are made, so both reports can appear.
@@ -208,7 +208,7 @@ RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
 
   // The search raises no failure of a file; the archive step arms the unrecoverable-error trap
   // before its first.
-  Outcome outcome = Outcome::NothingFound;
+  dos::Outcome outcome = dos::Outcome::NothingFound;
   if (!nodelist_missing && !destination_missing &&
       LocateNodelist(console, devices.host.clock, traps, devices.host.files, config, run)) {
     outcome = OutcomeOf(
@@ -220,7 +220,7 @@ RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
   }
   if (run.nodelist_unreadable) {
     log.LogLine(" " + run.nodelist_file_name + std::string(UNREADABLE_NODELIST_MESSAGE));
-    outcome = Outcome::UnreadableList;
+    outcome = dos::Outcome::UnreadableList;
   }
   if (run.day_number == 0) log.LogLine(" No Nodelist Found!");
   log.LogClose();
@@ -228,4 +228,4 @@ RunEnd RunSequence(ProgramDevices& devices, const StartValues& start) {
   return {outcome, {}};
 }
 
-}  // namespace orb
+}  // namespace orb::run

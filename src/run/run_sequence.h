@@ -7,17 +7,17 @@
 #include "program/program_devices.h"
 #include "program/start_values.h"
 
-namespace orb {
+namespace orb::run {
 
 // How a run ended, and for SetupWanted the configuration file the form is to make afresh.
 struct RunEnd {
-  Outcome outcome;
+  dos::Outcome outcome;
   std::string setup_path;
 };
 
 // Uses every device; reads the configuration file in effect (-Config: may choose another) into
 // settings of its own, which it never writes back. Only the fatal stop and a key that can never
 // come end it by ProgramEnd.
-RunEnd RunSequence(ProgramDevices& devices, const StartValues& start);
+RunEnd RunSequence(program::ProgramDevices& devices, const program::StartValues& start);
 
-}  // namespace orb
+}  // namespace orb::run

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orb {
+namespace orb::run {
 
 struct RunState {
   bool zap_old_requested = false;  // -ZapOld
@@ -16,4 +16,4 @@ struct RunState {
   bool nodelist_unreadable = false;  // found, but it could not be opened: nothing is done
 };
 
-}  // namespace orb
+}  // namespace orb::run

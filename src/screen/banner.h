@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace orb {
+namespace orb::screen {
 
 inline constexpr std::string_view BANNER_LINE_1 =
     "=ORB5E= Version 1.05e  Nodelist Archiver - Free software by the ORB developers";
@@ -12,4 +12,4 @@ inline constexpr std::string_view BANNER_LINE_2 =
 // Follows "Echo ORB Version 1.05e" on the second line of the hand-off batch.
 inline constexpr std::string_view HANDOFF_NOTICE = " - nodelist hand-off by the ORB developers";
 
-}  // namespace orb
+}  // namespace orb::screen

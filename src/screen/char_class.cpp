@@ -1,6 +1,6 @@
 #include "screen/char_class.h"
 
-namespace orb {
+namespace orb::screen {
 
 int CharClass(std::uint8_t character) {
   if ((character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z')) {
@@ -23,4 +23,4 @@ int FindCharClass(std::string_view text, int mask) {
   return 0;
 }
 
-}  // namespace orb
+}  // namespace orb::screen

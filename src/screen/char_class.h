@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orb {
+namespace orb::screen {
 
 inline constexpr int CLASS_LETTER = 1;   // A-Z, a-z
 inline constexpr int CLASS_DIGIT = 2;    // 0-9
@@ -18,4 +18,4 @@ int CharClass(std::uint8_t character);
 // 1-based position of the first character whose class is in the mask's low byte; 0 for none.
 int FindCharClass(std::string_view text, int mask);
 
-}  // namespace orb
+}  // namespace orb::screen

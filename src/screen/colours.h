@@ -1,7 +1,7 @@
 // The text-mode colour numbers the system's screens use; 16 added to a foreground blinks.
 #pragma once
 
-namespace orb::colour {
+namespace orb::screen::colour {
 
 inline constexpr int BLACK = 0;
 inline constexpr int BLUE = 1;
@@ -17,4 +17,4 @@ inline constexpr int YELLOW = 14;
 inline constexpr int WHITE = 15;
 inline constexpr int BLINKING_LIGHT_RED = 28;
 
-}  // namespace orb::colour
+}  // namespace orb::screen::colour

@@ -2,16 +2,16 @@
 
 #include <array>
 
-namespace orb {
+namespace orb::screen {
 
 namespace {
 
-bool Monochrome(const platform::VideoMemory& video) {
+bool Monochrome(const host::VideoMemory& video) {
   return (video.crtc_base_port & 0xFF) == 0xB4;
 }
 
 // Stores one byte if it lies in video memory; an address beyond it reaches nothing.
-void Store(platform::VideoMemory& video, long offset, std::uint8_t value) {
+void Store(host::VideoMemory& video, long offset, std::uint8_t value) {
   if (offset >= 0 && offset < static_cast<long>(video.bytes().size())) {
     video.bytes()[static_cast<std::size_t>(offset)] = value;
   }
@@ -26,7 +26,7 @@ void WaitRetraces(const VideoDevice& device, long count) {
 void VideoWrite(const VideoDevice& device, std::string_view text, int row, int column,
                 int attribute, int page, bool no_wait) {
   if (text.empty()) return;
-  platform::VideoMemory& video = device.video;
+  host::VideoMemory& video = device.video;
   // The monochrome adapter has one page; on colour ones the BIOS page size sets the page apart.
   const long base = Monochrome(video) ? 0 : static_cast<long>(page) * video.page_size;
   long offset = base + 2L * ((row - 1) * video.columns + (column - 1));
@@ -40,7 +40,7 @@ void VideoWrite(const VideoDevice& device, std::string_view text, int row, int c
 
 void VideoFillAttr(const VideoDevice& device, int top, int left, int bottom, int right,
                    int attribute, int page, bool no_wait) {
-  platform::VideoMemory& video = device.video;
+  host::VideoMemory& video = device.video;
   const bool mono = Monochrome(video);
   if (mono) no_wait = true;  // a monochrome adapter never waits here
   // This fill always counts 80 columns and 4096-byte pages.
@@ -65,8 +65,8 @@ VideoMode GetVideoMode(const VideoDevice& device) {
 }
 
 CursorInfo GetCursorInfo(const VideoDevice& device) {
-  const platform::VideoMemory& video = device.video;
-  const platform::VideoMemory::Cursor& cursor = video.cursors[video.active_page & 7];
+  const host::VideoMemory& video = device.video;
+  const host::VideoMemory::Cursor& cursor = video.cursors[video.active_page & 7];
   CursorInfo info;
   info.bottom_line = video.char_height - 1;
   info.start_line = cursor.start_line & 0x1F;
@@ -78,7 +78,7 @@ CursorInfo GetCursorInfo(const VideoDevice& device) {
 
 void DissolveClear(const VideoDevice& device, int attribute) {
   static constexpr std::array<int, 8> kOrder = {4, 3, 5, 2, 6, 1, 7, 0};
-  platform::VideoMemory& video = device.video;
+  host::VideoMemory& video = device.video;
   const int rows = video.page_size / video.columns / 2;
   const int groups = rows * 10;
   for (const int position : kOrder) {
@@ -99,4 +99,4 @@ void RetraceDelay(const VideoDevice& device, int count) {
   WaitRetraces(device, (static_cast<long>(count) + 1) * 25);
 }
 
-}  // namespace orb
+}  // namespace orb::screen

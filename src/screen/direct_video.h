@@ -8,14 +8,14 @@
 #include "host/host.h"
 #include "host/video_memory.h"
 
-namespace orb {
+namespace orb::screen {
 
 // What direct video output reaches: the video memory, the display that shows it, and real time
 // for the retrace waits.
 struct VideoDevice {
-  platform::VideoMemory& video;
-  platform::Display& display;
-  platform::Timer& timer;
+  host::VideoMemory& video;
+  host::Display& display;
+  host::Timer& timer;
 };
 
 // One retrace start, as a colour adapter paced it.
@@ -55,4 +55,4 @@ void DissolveClear(const VideoDevice& device, int attribute);
 // Shows the screen, then waits (count + 1) groups of 25 retrace starts; nothing for 0.
 void RetraceDelay(const VideoDevice& device, int count);
 
-}  // namespace orb
+}  // namespace orb::screen

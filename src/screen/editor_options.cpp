@@ -1,6 +1,6 @@
 #include "screen/editor_options.h"
 
-namespace orb {
+namespace orb::screen {
 
 void SetEditorOptions(EditorOptions& store, std::string_view fill_text, bool extended_keys_end,
                       bool beep_on_refusal, bool beep_when_full, bool no_wait_video) {
@@ -11,4 +11,4 @@ void SetEditorOptions(EditorOptions& store, std::string_view fill_text, bool ext
   store.no_wait_video = no_wait_video;
 }
 
-}  // namespace orb
+}  // namespace orb::screen

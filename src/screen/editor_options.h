@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orb {
+namespace orb::screen {
 
 // Shown after the text while a field is edited, unless another fill is set.
 inline constexpr char FIELD_FILL = '_';
@@ -28,4 +28,4 @@ struct EditorOptions {
 void SetEditorOptions(EditorOptions& store, std::string_view fill_text, bool extended_keys_end,
                       bool beep_on_refusal, bool beep_when_full, bool no_wait_video);
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -2,13 +2,13 @@
 
 #include "dos/traps.h"
 
-namespace orb {
+namespace orb::screen {
 
-platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard) {
+host::Key WaitKeyOrEnd(text::Console& console, host::Keyboard& keyboard) {
   console.Flush();
   const auto key = keyboard.WaitKey();
-  if (!key) throw ProgramEnd{Outcome::NoAnswer};
+  if (!key) throw dos::ProgramEnd{dos::Outcome::NoAnswer};
   return *key;
 }
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -6,9 +6,9 @@
 #include "host/host.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::screen {
 
 // Shows the screen, then waits for a key; throws ProgramEnd when no key can come any more.
-platform::Key WaitKeyOrEnd(platform::Console& console, platform::Keyboard& keyboard);
+host::Key WaitKeyOrEnd(text::Console& console, host::Keyboard& keyboard);
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orb {
+namespace orb::screen {
 
 namespace {
 constexpr std::uint8_t kInsert = 0x80;
@@ -12,16 +12,16 @@ constexpr std::uint8_t kScroll = 0x10;
 constexpr std::uint8_t kKeysHeld = 0x0F;
 }  // namespace
 
-ShiftToggles ReadShiftFlags(platform::Keyboard& keyboard) {
+ShiftToggles ReadShiftFlags(host::Keyboard& keyboard) {
   const std::uint8_t flags = keyboard.ShiftFlags();
   return {(flags & kInsert) != 0, (flags & kCaps) != 0, (flags & kNum) != 0,
           (flags & kScroll) != 0};
 }
 
-void WriteShiftFlags(platform::Keyboard& keyboard, bool insert, bool caps, bool num, bool scroll) {
+void WriteShiftFlags(host::Keyboard& keyboard, bool insert, bool caps, bool num, bool scroll) {
   std::uint8_t& flags = keyboard.ShiftFlags();
   flags = static_cast<std::uint8_t>((flags & kKeysHeld) | (insert ? kInsert : 0) |
                                     (caps ? kCaps : 0) | (num ? kNum : 0) | (scroll ? kScroll : 0));
 }
 
-}  // namespace orb
+}  // namespace orb::screen

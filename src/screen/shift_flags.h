@@ -3,7 +3,7 @@
 
 #include "host/host.h"
 
-namespace orb {
+namespace orb::screen {
 
 struct ShiftToggles {
   bool insert = false;  // bit 7
@@ -14,9 +14,9 @@ struct ShiftToggles {
   bool operator==(const ShiftToggles&) const = default;
 };
 
-ShiftToggles ReadShiftFlags(platform::Keyboard& keyboard);
+ShiftToggles ReadShiftFlags(host::Keyboard& keyboard);
 
 // Sets the four toggles; the low four bits (shift, Ctrl, Alt held down) stay as they are.
-void WriteShiftFlags(platform::Keyboard& keyboard, bool insert, bool caps, bool num, bool scroll);
+void WriteShiftFlags(host::Keyboard& keyboard, bool insert, bool caps, bool num, bool scroll);
 
-}  // namespace orb
+}  // namespace orb::screen

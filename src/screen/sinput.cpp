@@ -7,7 +7,7 @@
 #include "screen/char_class.h"
 #include "screen/shift_flags.h"
 
-namespace orb {
+namespace orb::screen {
 
 namespace {
 
@@ -45,7 +45,7 @@ constexpr std::uint8_t ControlOf(char letter) {
 
 class FieldEdit {
  public:
-  FieldEdit(const VideoDevice& device, platform::Keyboard& keyboard, const EditorOptions& options,
+  FieldEdit(const VideoDevice& device, host::Keyboard& keyboard, const EditorOptions& options,
             std::string_view text, int length, int class_mask, int attribute)
       : device_(device),
         keyboard_(keyboard),
@@ -56,7 +56,7 @@ class FieldEdit {
         attribute_(attribute) {
     x_ = L() + 1;
     page_ = GetVideoMode(device_).page;
-    const platform::VideoMemory::Cursor& cursor = Cursor();
+    const host::VideoMemory::Cursor& cursor = Cursor();
     row_ = cursor.row + 1;
     column_ = cursor.column + 1;
     insert_ = ReadShiftFlags(keyboard_).insert;
@@ -77,7 +77,7 @@ class FieldEdit {
     return p >= 1 && p <= L() && text_[static_cast<std::size_t>(p - 1)] == ' ';
   }
 
-  platform::VideoMemory::Cursor& Cursor() { return device_.video.cursors[page_ & 7]; }
+  host::VideoMemory::Cursor& Cursor() { return device_.video.cursors[page_ & 7]; }
 
   void Write(std::string_view text, int column) {
     VideoWrite(device_, text, row_, column, attribute_, page_, options_.no_wait_video);
@@ -89,7 +89,7 @@ class FieldEdit {
           column_ + L());
     // The editing shape says the mode: the lower half of the cell for insert, two lines else.
     const int bottom = saved_.bottom_line;
-    platform::VideoMemory::Cursor& cursor = Cursor();
+    host::VideoMemory::Cursor& cursor = Cursor();
     cursor.row = row_ - 1;
     cursor.column = column_ + x_ - 2;
     cursor.start_line = static_cast<std::uint8_t>((insert_ ? bottom - 3 : bottom - 1) |
@@ -97,14 +97,14 @@ class FieldEdit {
     cursor.end_line = static_cast<std::uint8_t>(bottom);
   }
 
-  platform::Key NextKey() {
+  host::Key NextKey() {
     device_.display.Flush(device_.video);
     const auto key = keyboard_.WaitKey();
-    if (!key) throw ProgramEnd{Outcome::NoAnswer};
+    if (!key) throw dos::ProgramEnd{dos::Outcome::NoAnswer};
     return *key;
   }
 
-  void HandleKey(platform::Key key) {
+  void HandleKey(host::Key key) {
     if (prefix_) {
       prefix_ = false;
       if (!key.extended()) PrefixedKey(key.code);
@@ -294,7 +294,7 @@ class FieldEdit {
   SInputResult Finish() {
     const std::string blanks(static_cast<std::size_t>(width_ - L()), ' ');
     Write(blanks, column_ + L());
-    platform::VideoMemory::Cursor& cursor = Cursor();
+    host::VideoMemory::Cursor& cursor = Cursor();
     cursor.row = row_ - 1;
     cursor.column = column_ - 1;
     cursor.start_line =
@@ -304,7 +304,7 @@ class FieldEdit {
   }
 
   const VideoDevice& device_;
-  platform::Keyboard& keyboard_;
+  host::Keyboard& keyboard_;
   const EditorOptions options_;
   const int width_;
   std::string text_;
@@ -322,10 +322,10 @@ class FieldEdit {
 
 }  // namespace
 
-SInputResult SInput(const VideoDevice& device, platform::Keyboard& keyboard,
+SInputResult SInput(const VideoDevice& device, host::Keyboard& keyboard,
                     const EditorOptions& options, std::string_view text, int length, int class_mask,
                     [[maybe_unused]] int mode, int attribute) {
   return FieldEdit(device, keyboard, options, text, length, class_mask, attribute).Run();
 }
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -8,7 +8,7 @@
 #include "screen/direct_video.h"
 #include "screen/editor_options.h"
 
-namespace orb {
+namespace orb::screen {
 
 // Black on cyan: the colour of a field being edited on the setup form.
 inline constexpr int EDIT_ATTR = 48;
@@ -36,8 +36,8 @@ struct SInputResult {
 // the only mode there is. The Insert toggle of the keyboard flags says insert or overwrite and
 // is left as the user set it. The console cursor ends where it was, with its shape and
 // visibility. Throws ProgramEnd when no key can come any more.
-SInputResult SInput(const VideoDevice& device, platform::Keyboard& keyboard,
+SInputResult SInput(const VideoDevice& device, host::Keyboard& keyboard,
                     const EditorOptions& options, std::string_view text, int length, int class_mask,
                     int mode, int attribute);
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -4,30 +4,30 @@
 
 #include "screen/keys.h"
 
-namespace orb {
+namespace orb::screen {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text, int foreground,
+void PrintAt(text::Console& console, int row, int column, std::string_view text, int foreground,
              int background) {
   console.Color(foreground, background);
   console.Locate(row, column);
   console.Print(text);
 }
 
-void ClearStatusLine(platform::Console& console) {
+void ClearStatusLine(text::Console& console) {
   PrintAt(console, 22, 6, std::string(56, '\xC4'), 0, 1);
 }
 
-bool AskYesNo(platform::Console& console, platform::Keyboard& keyboard) {
+bool AskYesNo(text::Console& console, host::Keyboard& keyboard) {
   for (;;) {
-    const platform::Key key = WaitKeyOrEnd(console, keyboard);
+    const host::Key key = WaitKeyOrEnd(console, keyboard);
     if (key.extended()) continue;
     if (key.code == 'Y' || key.code == 'y') return true;
     if (key.code == 'N' || key.code == 'n') return false;
   }
 }
 
-void FlushKeyboard(platform::Keyboard& keyboard) {
+void FlushKeyboard(host::Keyboard& keyboard) {
   keyboard.FlushTypeAhead();
 }
 
-}  // namespace orb
+}  // namespace orb::screen

@@ -6,19 +6,19 @@
 #include "host/host.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::screen {
 
 // Sets the colours, moves the cursor to (row, column), prints the text and a line end.
-void PrintAt(platform::Console& console, int row, int column, std::string_view text, int foreground,
+void PrintAt(text::Console& console, int row, int column, std::string_view text, int foreground,
              int background);
 
 // Row 22, columns 6 to 61: the plain bottom border of the setup window again.
-void ClearStatusLine(platform::Console& console);
+void ClearStatusLine(text::Console& console);
 
 // Waits for Y or N in either case; every other key is dropped. True for Y.
-bool AskYesNo(platform::Console& console, platform::Keyboard& keyboard);
+bool AskYesNo(text::Console& console, host::Keyboard& keyboard);
 
 // Discards the keys waiting to be read.
-void FlushKeyboard(platform::Keyboard& keyboard);
+void FlushKeyboard(host::Keyboard& keyboard);
 
-}  // namespace orb
+}  // namespace orb::screen

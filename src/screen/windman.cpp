@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace orb {
+namespace orb::screen {
 
 namespace {
 
@@ -139,4 +139,4 @@ void WindMan(const VideoDevice& device, const Window& window) {
   } while (box != full);
 }
 
-}  // namespace orb
+}  // namespace orb::screen

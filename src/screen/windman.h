@@ -6,7 +6,7 @@
 
 #include "screen/direct_video.h"
 
-namespace orb {
+namespace orb::screen {
 
 // The window, in the order callers give it. The coordinates name the interior; the border
 // lies one cell outside it all round.
@@ -33,4 +33,4 @@ struct Window {
 // Draws the window; nothing under it is saved. The caller keeps it and its shadow on screen.
 void WindMan(const VideoDevice& device, const Window& window);
 
-}  // namespace orb
+}  // namespace orb::screen

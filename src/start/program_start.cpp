@@ -10,22 +10,22 @@
 #include "program/program_devices.h"
 #include "run/run_sequence.h"
 
-namespace orb {
+namespace orb::start {
 
 namespace {
 
 // The form reads keys from a terminal and shows itself on one; with neither (cron, a service)
 // nobody could see or answer it, and it would only be drawn into a file.
-bool FormHasATerminal(platform::StandardStreams& streams) {
+bool FormHasATerminal(host::StandardStreams& streams) {
   return !streams.InputRedirected() || !streams.OutputRedirected();
 }
 
 // Says on standard error which folder the settings file was looked for in, and how to make it.
-void ReportNoTerminalForForm(platform::Host& host, const std::string& config_path) {
-  const platform::DosResult<std::string> host_path = host.files.HostPath(config_path);
+void ReportNoTerminalForForm(host::Host& host, const std::string& config_path) {
+  const host::DosResult<std::string> host_path = host.files.HostPath(config_path);
   const std::string path = host_path.ok() ? host_path.value : config_path;
   const std::size_t separator = path.find_last_of("/\\") + 1;  // 0 without a folder
-  const std::string verb = FileExists(host.files, config_path) ? "edit " : "make ";
+  const std::string verb = dos::FileExists(host.files, config_path) ? "edit " : "make ";
   host.streams.WriteDiagnostic("orb: no terminal for the setup form; to " + verb +
                                path.substr(separator) + " in " + path.substr(0, separator) +
                                ", run orb -Setup in a terminal");
@@ -33,10 +33,10 @@ void ReportNoTerminalForForm(platform::Host& host, const std::string& config_pat
 
 }  // namespace
 
-StartValues ReadStartValues(platform::ProcessInfo& process) {
-  StartValues start;
-  start.command_tail = NormalizeCommandTail(process.CommandLine());
-  std::string path = ProgramPath(process);
+program::StartValues ReadStartValues(host::ProcessInfo& process) {
+  program::StartValues start;
+  start.command_tail = dos::NormalizeCommandTail(process.CommandLine());
+  std::string path = dos::ProgramPath(process);
   while (!path.empty() && path.back() == ' ') path.pop_back();
   const std::size_t last_separator = path.rfind('\\');
   start.program_directory =
@@ -45,68 +45,69 @@ StartValues ReadStartValues(platform::ProcessInfo& process) {
   return start;
 }
 
-StartChoice ProgramStart(platform::Console& console, platform::FileServices& files,
-                         const StartValues& start) {
+StartChoice ProgramStart(text::Console& console, host::FileServices& files,
+                         const program::StartValues& start) {
   console.Clear();
   // -Config: is looked at later, inside the run.
-  if (!FileExists(files, start.config_path)) return StartChoice::SetupForm;
-  if (FindOption("-SETUP", start.command_tail)) return StartChoice::SetupForm;
+  if (!dos::FileExists(files, start.config_path)) return StartChoice::SetupForm;
+  if (dos::FindOption("-SETUP", start.command_tail)) return StartChoice::SetupForm;
   return StartChoice::NodelistRun;
 }
 
-ExitStatus ExitStatusFor(Outcome outcome) {
+dos::ExitStatus ExitStatusFor(dos::Outcome outcome) {
   switch (outcome) {
-    case Outcome::Archived:
-    case Outcome::AlreadyCompressed:
-    case Outcome::HelpShown:
-    case Outcome::SetupSaved:
-      return ExitStatus::Done;
-    case Outcome::NothingFound:
-      return ExitStatus::NoNodelist;
-    case Outcome::NoArchive:
-      return ExitStatus::NoArchive;
-    case Outcome::UnreadableList:
-      return ExitStatus::UnreadableNodelist;
-    case Outcome::SettingsUnusable:
-    case Outcome::NoAnswer:
+    case dos::Outcome::Archived:
+    case dos::Outcome::AlreadyCompressed:
+    case dos::Outcome::HelpShown:
+    case dos::Outcome::SetupSaved:
+      return dos::ExitStatus::Done;
+    case dos::Outcome::NothingFound:
+      return dos::ExitStatus::NoNodelist;
+    case dos::Outcome::NoArchive:
+      return dos::ExitStatus::NoArchive;
+    case dos::Outcome::UnreadableList:
+      return dos::ExitStatus::UnreadableNodelist;
+    case dos::Outcome::SettingsUnusable:
+    case dos::Outcome::NoAnswer:
     // Never an end: the form is shown on it. Were it one, the settings are gone.
-    case Outcome::SetupWanted:
-      return ExitStatus::Configuration;
-    case Outcome::Failure:
+    case dos::Outcome::SetupWanted:
+      return dos::ExitStatus::Configuration;
+    case dos::Outcome::Failure:
       break;
   }
-  return ExitStatus::Failure;
+  return dos::ExitStatus::Failure;
 }
 
-int RunProgram(platform::Host& host) {
-  ProgramDevices devices(host);
-  const StartValues start = ReadStartValues(host.process);
-  Outcome outcome = Outcome::Failure;
+int RunProgram(host::Host& host) {
+  program::ProgramDevices devices(host);
+  const program::StartValues start = ReadStartValues(host.process);
+  dos::Outcome outcome = dos::Outcome::Failure;
   try {
     StartChoice choice = ProgramStart(devices.console, host.files, start);
     // The form edits the default file, or the one the configuration recovery gave up on.
     std::string setup_path = start.config_path;
     for (;;) {
-      RunEnd end{Outcome::NoAnswer, {}};
+      run::RunEnd end{dos::Outcome::NoAnswer, {}};
       if (choice == StartChoice::NodelistRun) {
-        end = RunSequence(devices, start);
+        end = run::RunSequence(devices, start);
       } else if (FormHasATerminal(host.streams)) {
-        end.outcome = SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
+        end.outcome =
+            config::SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         end.setup_path = setup_path;
       } else {
         ReportNoTerminalForForm(host, setup_path);
       }
       outcome = end.outcome;
-      if (outcome != Outcome::SetupWanted) break;
+      if (outcome != dos::Outcome::SetupWanted) break;
       choice = StartChoice::SetupForm;
       setup_path = std::move(end.setup_path);
     }
-  } catch (const ProgramEnd& end) {
+  } catch (const dos::ProgramEnd& end) {
     outcome = end.outcome;
   }
   devices.files.CloseAll();
   host.display.Finish(host.video);
-  return StatusCode(ExitStatusFor(outcome));
+  return dos::StatusCode(ExitStatusFor(outcome));
 }
 
-}  // namespace orb
+}  // namespace orb::start

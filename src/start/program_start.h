@@ -8,21 +8,21 @@
 #include "program/start_values.h"
 #include "text/console.h"
 
-namespace orb {
+namespace orb::start {
 
 enum class StartChoice { SetupForm, NodelistRun };
 
 // The command tail, the program directory and the default configuration path.
-StartValues ReadStartValues(platform::ProcessInfo& process);
+program::StartValues ReadStartValues(host::ProcessInfo& process);
 
 // Clears the screen and chooses; only the default configuration file decides.
-StartChoice ProgramStart(platform::Console& console, platform::FileServices& files,
-                         const StartValues& start);
+StartChoice ProgramStart(text::Console& console, host::FileServices& files,
+                         const program::StartValues& start);
 
 // The exit status of each way the program ends: the one table of them.
-ExitStatus ExitStatusFor(Outcome outcome);
+dos::ExitStatus ExitStatusFor(dos::Outcome outcome);
 
 // The whole program on a host: start, dispatch, and every end. Gives the ExitStatus's code.
-int RunProgram(platform::Host& host);
+int RunProgram(host::Host& host);
 
-}  // namespace orb
+}  // namespace orb::start

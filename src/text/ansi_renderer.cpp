@@ -4,7 +4,7 @@
 
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 namespace {
 
@@ -33,13 +33,13 @@ CursorShape ShapeFromScanLines(std::uint8_t start_line, std::uint8_t end_line) {
   return end_line - start <= 1 ? CursorShape::kUnderline : CursorShape::kBlock;
 }
 
-ScreenImage ScreenFromVideo(const VideoMemory& video) {
+ScreenImage ScreenFromVideo(const host::VideoMemory& video) {
   ScreenImage image;
   const auto& bytes = video.bytes();
   for (std::size_t i = 0; i < image.cells.size(); ++i) {
     image.cells[i] = Cell{bytes[2 * i], bytes[2 * i + 1]};
   }
-  const VideoMemory::Cursor& cursor = video.cursors[0];
+  const host::VideoMemory::Cursor& cursor = video.cursors[0];
   image.cursor.row = std::clamp(cursor.row, 0, ScreenImage::kRows - 1);
   image.cursor.column = std::clamp(cursor.column, 0, ScreenImage::kColumns - 1);
   image.cursor.visible = (cursor.start_line & 0x20) == 0;
@@ -193,4 +193,4 @@ std::string AnsiRenderer::Render(const ScreenImage& wanted) {
   return out;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::text

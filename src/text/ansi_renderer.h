@@ -10,7 +10,7 @@
 #include "host/video_memory.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 struct Cell {
   std::uint8_t character = ' ';
@@ -30,8 +30,8 @@ struct ScreenCursor {
 
 // The 80 x 25 cells and the cursor, as the adapter would show them.
 struct ScreenImage {
-  static constexpr int kRows = VideoMemory::kRows;
-  static constexpr int kColumns = VideoMemory::kColumns;
+  static constexpr int kRows = host::VideoMemory::kRows;
+  static constexpr int kColumns = host::VideoMemory::kColumns;
 
   std::array<Cell, kRows * kColumns> cells{};
   ScreenCursor cursor;
@@ -49,7 +49,7 @@ struct ScreenImage {
 CursorShape ShapeFromScanLines(std::uint8_t start_line, std::uint8_t end_line);
 
 // Page 0 of the video memory and its cursor; bit 5 of the start line hides the cursor.
-ScreenImage ScreenFromVideo(const VideoMemory& video);
+ScreenImage ScreenFromVideo(const host::VideoMemory& video);
 
 enum class ColourMode { kColour, kNoColour };
 
@@ -120,4 +120,4 @@ class AnsiRenderer {
   std::optional<CursorShape> shape_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::text

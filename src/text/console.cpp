@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orb::platform {
+namespace orb::text {
 
 void Console::Color(int foreground, int background) {
   foreground_ = foreground & 31;
@@ -16,8 +16,8 @@ std::uint8_t Console::attribute() const {
 
 void Console::Locate(int row, int column) {
   // A position off the screen would write outside the video memory; the nearest cell is used.
-  cursor().row = std::clamp(row, 1, VideoMemory::kRows) - 1;
-  cursor().column = std::clamp(column, 1, VideoMemory::kColumns) - 1;
+  cursor().row = std::clamp(row, 1, host::VideoMemory::kRows) - 1;
+  cursor().column = std::clamp(column, 1, host::VideoMemory::kColumns) - 1;
   wrap_pending_ = false;
 }
 
@@ -31,24 +31,24 @@ int Console::column() const {
 void Console::NextRow() {
   cursor().column = 0;
   wrap_pending_ = false;
-  if (cursor().row < VideoMemory::kRows - 1) {
+  if (cursor().row < host::VideoMemory::kRows - 1) {
     ++cursor().row;
     return;
   }
   display_.RowsLeaving(video_, 1);
   auto& bytes = video_.bytes();
-  constexpr int kRowBytes = VideoMemory::kColumns * 2;
-  std::copy(bytes.begin() + kRowBytes, bytes.begin() + kRowBytes * VideoMemory::kRows,
+  constexpr int kRowBytes = host::VideoMemory::kColumns * 2;
+  std::copy(bytes.begin() + kRowBytes, bytes.begin() + kRowBytes * host::VideoMemory::kRows,
             bytes.begin());
-  for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-    video_.SetCell(VideoMemory::kRows, column, ' ', attribute());
+  for (int column = 1; column <= host::VideoMemory::kColumns; ++column) {
+    video_.SetCell(host::VideoMemory::kRows, column, ' ', attribute());
   }
 }
 
 void Console::Put(std::uint8_t character) {
   if (wrap_pending_) NextRow();
   video_.SetCell(row(), column(), character, attribute());
-  if (cursor().column < VideoMemory::kColumns - 1) {
+  if (cursor().column < host::VideoMemory::kColumns - 1) {
     ++cursor().column;
   } else {
     wrap_pending_ = true;
@@ -73,9 +73,9 @@ void Console::Beep() {
 }
 
 void Console::Clear() {
-  display_.RowsLeaving(video_, VideoMemory::kRows);
-  for (int r = 1; r <= VideoMemory::kRows; ++r) {
-    for (int c = 1; c <= VideoMemory::kColumns; ++c) video_.SetCell(r, c, ' ', attribute());
+  display_.RowsLeaving(video_, host::VideoMemory::kRows);
+  for (int r = 1; r <= host::VideoMemory::kRows; ++r) {
+    for (int c = 1; c <= host::VideoMemory::kColumns; ++c) video_.SetCell(r, c, ' ', attribute());
   }
   Locate(1, 1);
 }
@@ -108,4 +108,4 @@ void Console::WriteTty(std::string_view bytes) {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::text

@@ -8,11 +8,11 @@
 #include "host/host.h"
 #include "host/video_memory.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 class Console {
  public:
-  Console(VideoMemory& video, Display& display) : video_(video), display_(display) {}
+  Console(host::VideoMemory& video, host::Display& display) : video_(video), display_(display) {}
 
   // Foreground 0-15, 16-31 blinking; background 0-7.
   void Color(int foreground, int background);
@@ -38,21 +38,21 @@ class Console {
   // The rows above the cursor are final: a transcript writes them now.
   void RowsAboveDone() { display_.RowsDone(video_, cursor().row); }
 
-  VideoMemory& video() { return video_; }
-  Display& display() { return display_; }
+  host::VideoMemory& video() { return video_; }
+  host::Display& display() { return display_; }
 
  private:
   void Put(std::uint8_t character);
   void NextRow();
-  VideoMemory::Cursor& cursor() { return video_.cursors[0]; }
-  const VideoMemory::Cursor& cursor() const { return video_.cursors[0]; }
+  host::VideoMemory::Cursor& cursor() { return video_.cursors[0]; }
+  const host::VideoMemory::Cursor& cursor() const { return video_.cursors[0]; }
 
-  VideoMemory& video_;
-  Display& display_;
+  host::VideoMemory& video_;
+  host::Display& display_;
   int foreground_ = 7;
   int background_ = 0;
   // Writing the last column leaves the cursor there; the next character wraps first.
   bool wrap_pending_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::text

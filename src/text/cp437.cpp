@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace orb::platform::cp437 {
+namespace orb::text::cp437 {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::string TextFromUtf8(std::string_view utf8, char substitute) {
   return *FromUtf8(utf8, substitute);
 }
 
-}  // namespace orb::platform::cp437
+}  // namespace orb::text::cp437

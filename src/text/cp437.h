@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace orb::platform::cp437 {
+namespace orb::text::cp437 {
 
 // The code point that a cell holding `byte` shows. Codes 0x01-0x1F and 0x7F are the graphic
 // symbols the adapter draws for them (0x01 is U+263A); 0x00 shows as a blank.
@@ -72,4 +72,4 @@ std::optional<std::string> TextFromUtf8(std::string_view utf8);
 // Each character without a form, and each byte not part of valid UTF-8, becomes `substitute`.
 std::string TextFromUtf8(std::string_view utf8, char substitute);
 
-}  // namespace orb::platform::cp437
+}  // namespace orb::text::cp437

@@ -7,7 +7,7 @@
 
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 namespace {
 
@@ -52,14 +52,14 @@ KeyModifiers FromParameter(int parameter) {
 
 }  // namespace
 
-void ToggleInsertOnInsertKey(const Key& key, std::uint8_t& shift_flags) {
+void ToggleInsertOnInsertKey(const host::Key& key, std::uint8_t& shift_flags) {
   constexpr std::uint8_t kInsertToggle = 0x80;
   if (key.code == 0 && key.scan == ExtendedKeyCode(ExtendedKey::kInsert, {}).scan) {
     shift_flags ^= kInsertToggle;
   }
 }
 
-Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers) {
+host::Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
   std::uint8_t scan = codes.plain;
   if (modifiers.ctrl) {
@@ -69,7 +69,7 @@ Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers) {
   } else if (modifiers.shift) {
     scan = codes.shift;
   }
-  return Key{0, scan};
+  return host::Key{0, scan};
 }
 
 namespace {
@@ -193,7 +193,7 @@ std::optional<std::vector<int>> Numbers(const std::string& parameters) {
   return numbers;
 }
 
-std::optional<Key> Interpret(const Sequence& sequence) {
+std::optional<host::Key> Interpret(const Sequence& sequence) {
   if (sequence.linux_function) {
     if (sequence.final_byte < 'A' || sequence.final_byte > 'E') return std::nullopt;
     return ExtendedKeyCode(
@@ -220,7 +220,7 @@ std::optional<Key> Interpret(const Sequence& sequence) {
   if (numbers->size() > 2) return std::nullopt;
   if (const auto named = LetterKey(final_byte))
     return ExtendedKeyCode(*named, FromParameter(modifier));
-  if (sequence.csi && final_byte == 'Z') return Key{0, 15};  // Shift-Tab
+  if (sequence.csi && final_byte == 'Z') return host::Key{0, 15};  // Shift-Tab
   if (!numbers->empty()) return std::nullopt;
   // rxvt: "\eOa" to "\eOd" are the arrows with Ctrl, "\e[a" to "\e[d" with Shift.
   if (final_byte >= 'a' && final_byte <= 'd') {
@@ -230,7 +230,7 @@ std::optional<Key> Interpret(const Sequence& sequence) {
         sequence.csi ? KeyModifiers{true, false, false} : KeyModifiers{false, false, true};
     return ExtendedKeyCode(kArrows[final_byte - 'a'], modifiers);
   }
-  if (!sequence.csi && final_byte == 'M') return Key{13, 0};  // Enter on the keypad
+  if (!sequence.csi && final_byte == 'M') return host::Key{13, 0};  // Enter on the keypad
   return std::nullopt;
 }
 
@@ -271,16 +271,16 @@ std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
 
 namespace {
 
-Key Plain(std::uint8_t byte) {
+host::Key Plain(std::uint8_t byte) {
   switch (byte) {
     case 0x00:
-      return Key{0, 3};  // Ctrl-@, as the BIOS gave it
+      return host::Key{0, 3};  // Ctrl-@, as the BIOS gave it
     case 0x0A:
-      return Key{13, 0};
+      return host::Key{13, 0};
     case 0x7F:
-      return Key{8, 0};
+      return host::Key{8, 0};
     default:
-      return Key{byte, 0};
+      return host::Key{byte, 0};
   }
 }
 
@@ -303,7 +303,7 @@ bool KeyDecoder::GapBefore(std::size_t index) const {
   return pending_[index].arrival - pending_[index - 1].arrival >= esc_timeout_;
 }
 
-std::optional<Key> KeyDecoder::Next(Time now) {
+std::optional<host::Key> KeyDecoder::Next(Time now) {
   while (!pending_.empty()) {
     Step step;
     const std::uint8_t first = pending_.front().byte;
@@ -322,13 +322,13 @@ std::optional<Key> KeyDecoder::Next(Time now) {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeEscape(Time now) const {
-  const Step esc_key{Outcome::kKey, 1, Key{kEsc, 0}};
+  const Step esc_key{Outcome::kKey, 1, host::Key{kEsc, 0}};
   if (pending_.size() == 1) return GivenUp(0, now) ? esc_key : Step{Outcome::kUndecided};
   const std::uint8_t second = pending_[1].byte;
   if (GapBefore(1)) return esc_key;
   // Alt-[ and Alt-Shift-O cannot be told from the start of a sequence.
   if (second == '[' || second == 'O') return DecodeSequence(2, now);
-  if (const auto scan = AltScanCode(second)) return Step{Outcome::kKey, 2, Key{0, *scan}};
+  if (const auto scan = AltScanCode(second)) return Step{Outcome::kKey, 2, host::Key{0, *scan}};
   return esc_key;
 }
 
@@ -382,7 +382,7 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(Time now) const {
                                                                     : std::nullopt;
   // Symbols of the codes below 0x80 would arrive as control keys; they are not typed text.
   if (!byte || *byte < 0x80) return Step{Outcome::kDropped, length};
-  return Step{Outcome::kKey, length, Key{*byte, 0}};
+  return Step{Outcome::kKey, length, host::Key{*byte, 0}};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::text

@@ -13,7 +13,7 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 // The keys that type no character: DOS reads them as code 0 and a BIOS scan code.
 enum class ExtendedKey {
@@ -49,11 +49,11 @@ struct KeyModifiers {
 
 // An extended key as the BIOS of an enhanced keyboard gives it, held with `modifiers`: Ctrl wins
 // over Alt, Alt over Shift, and Shift leaves the cursor keys as they are.
-Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers);
+host::Key ExtendedKeyCode(ExtendedKey key, KeyModifiers modifiers);
 
 // The keyboard BIOS flips the Insert toggle of its flag byte (bit 7) itself, the moment an
 // unmodified Insert key comes in: so must every host that hands `key` on.
-void ToggleInsertOnInsertKey(const Key& key, std::uint8_t& shift_flags);
+void ToggleInsertOnInsertKey(const host::Key& key, std::uint8_t& shift_flags);
 
 // The Alt scan code of the key that types `byte`, unshifted or shifted (US layout): what the BIOS
 // gives, with code 0, for that key held down with Alt. Nothing for a byte no such key types.
@@ -73,7 +73,7 @@ class KeyDecoder {
   void EndOfInput() { ended_ = true; }
 
   // The next key that the bytes fed so far give by `now`; nothing while they are not complete.
-  std::optional<Key> Next(Time now);
+  std::optional<host::Key> Next(Time now);
 
   // When undecided bytes will be decided by the clock alone; nothing when none are held.
   std::optional<Time> Deadline() const;
@@ -91,7 +91,7 @@ class KeyDecoder {
   struct Step {
     Outcome outcome;
     std::size_t length = 0;  // bytes used up
-    Key key{};
+    host::Key key{};
   };
 
   Step DecodeEscape(Time now) const;
@@ -107,4 +107,4 @@ class KeyDecoder {
   bool ended_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::text

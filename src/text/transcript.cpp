@@ -4,7 +4,7 @@
 
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 namespace {
 
@@ -13,8 +13,8 @@ bool IsBlank(std::uint8_t character) {
   return character == ' ' || character == 0;
 }
 
-int LastNonBlankColumn(const VideoMemory& video, int row) {
-  for (int column = VideoMemory::kColumns; column >= 1; --column) {
+int LastNonBlankColumn(const host::VideoMemory& video, int row) {
+  for (int column = host::VideoMemory::kColumns; column >= 1; --column) {
     if (!IsBlank(video.Char(row, column))) return column;
   }
   return 0;
@@ -22,7 +22,7 @@ int LastNonBlankColumn(const VideoMemory& video, int row) {
 
 }  // namespace
 
-std::string TranscriptRow(const VideoMemory& video, int row) {
+std::string TranscriptRow(const host::VideoMemory& video, int row) {
   std::string text;
   const int last = LastNonBlankColumn(video, row);
   for (int column = 1; column <= last; ++column) {
@@ -31,21 +31,21 @@ std::string TranscriptRow(const VideoMemory& video, int row) {
   return text;
 }
 
-int UsedRows(const VideoMemory& video) {
+int UsedRows(const host::VideoMemory& video) {
   int last_text = 0;
-  for (int row = VideoMemory::kRows; row >= 1; --row) {
+  for (int row = host::VideoMemory::kRows; row >= 1; --row) {
     if (LastNonBlankColumn(video, row) > 0) {
       last_text = row;
       break;
     }
   }
-  const VideoMemory::Cursor& cursor = video.cursors[0];
-  const int cursor_row = std::clamp(cursor.row + 1, 1, VideoMemory::kRows);
+  const host::VideoMemory::Cursor& cursor = video.cursors[0];
+  const int cursor_row = std::clamp(cursor.row + 1, 1, host::VideoMemory::kRows);
   const int cursor_rows = cursor.column == 0 ? cursor_row - 1 : cursor_row;
   return std::max(last_text, cursor_rows);
 }
 
-void Transcript::WriteRowsUpTo(const VideoMemory& video, int last) {
+void Transcript::WriteRowsUpTo(const host::VideoMemory& video, int last) {
   std::string text;
   for (int row = written_ + 1; row <= last; ++row) {
     text += TranscriptRow(video, row);
@@ -55,16 +55,16 @@ void Transcript::WriteRowsUpTo(const VideoMemory& video, int last) {
   if (!text.empty()) sink_(text);
 }
 
-void Transcript::RowsDone(const VideoMemory& video, int rows) {
+void Transcript::RowsDone(const host::VideoMemory& video, int rows) {
   if (finished_) return;
-  WriteRowsUpTo(video, std::clamp(rows, 0, VideoMemory::kRows));
+  WriteRowsUpTo(video, std::clamp(rows, 0, host::VideoMemory::kRows));
 }
 
-void Transcript::RowsLeaving(const VideoMemory& video, int rows) {
+void Transcript::RowsLeaving(const host::VideoMemory& video, int rows) {
   if (finished_) return;
   // Rows that scroll away are final, blank ones too. A clear takes only what was written, as
   // the end does.
-  if (rows >= VideoMemory::kRows) {
+  if (rows >= host::VideoMemory::kRows) {
     WriteRowsUpTo(video, UsedRows(video));
     written_ = 0;
     return;
@@ -73,10 +73,10 @@ void Transcript::RowsLeaving(const VideoMemory& video, int rows) {
   written_ -= std::max(rows, 0);
 }
 
-void Transcript::Finish(const VideoMemory& video) {
+void Transcript::Finish(const host::VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
   WriteRowsUpTo(video, UsedRows(video));
 }
 
-}  // namespace orb::platform
+}  // namespace orb::text

@@ -11,35 +11,35 @@
 #include "host/host.h"
 #include "host/video_memory.h"
 
-namespace orb::platform {
+namespace orb::text {
 
 // Row `row` (1-based) of page 0 as UTF-8, without its trailing blanks.
-std::string TranscriptRow(const VideoMemory& video, int row);
+std::string TranscriptRow(const host::VideoMemory& video, int row);
 
 // How many rows from the top count as written: up to the last row with text, and up to the
 // console cursor's row (the row above when the cursor stands in column 1 there).
-int UsedRows(const VideoMemory& video);
+int UsedRows(const host::VideoMemory& video);
 
-class Transcript final : public Display {
+class Transcript final : public host::Display {
  public:
   using Sink = std::function<void(std::string_view)>;
   explicit Transcript(Sink sink) : sink_(std::move(sink)) {}
 
   // Rows stay on the screen until they leave it or are done; nothing to bring up to date.
-  void Flush(const VideoMemory&) override {}
-  void RowsLeaving(const VideoMemory& video, int rows) override;
-  void RowsDone(const VideoMemory& video, int rows) override;
+  void Flush(const host::VideoMemory&) override {}
+  void RowsLeaving(const host::VideoMemory& video, int rows) override;
+  void RowsDone(const host::VideoMemory& video, int rows) override;
   // A transcript is text to read later; a bell has no place in it.
   void Bell() override {}
-  void Finish(const VideoMemory& video) override;
+  void Finish(const host::VideoMemory& video) override;
 
  private:
   // Writes the rows after those already written, up to row `last`.
-  void WriteRowsUpTo(const VideoMemory& video, int last);
+  void WriteRowsUpTo(const host::VideoMemory& video, int last);
 
   Sink sink_;
   int written_ = 0;  // top rows of the screen already written
   bool finished_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::text

@@ -259,8 +259,8 @@ TEST(ArchiverTools, RunFromDosCommandLinesThroughTheCommandRunner) {
   const std::string nodelist = NodelistText(123);
   folder.Put("NodeList/NODELIST.123", nodelist);
   folder.PutDirectory("nlarc");
-  platform::PosixFiles files(testing::DriveDAt(folder.Host()));
-  platform::PosixCommandRunner runner(files, ORB_BUILD_DIR);
+  posix::PosixFiles files(testing::DriveDAt(folder.Host()));
+  posix::PosixCommandRunner runner(files, ORB_BUILD_DIR);
   struct Case {
     const char* line;
     const char* archive;
@@ -273,7 +273,7 @@ TEST(ArchiverTools, RunFromDosCommandLinesThroughTheCommandRunner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string output;
-    EXPECT_EQ(runner.Run(c.line, [&](std::string_view chunk) { output += chunk; }), platform::kOk);
+    EXPECT_EQ(runner.Run(c.line, [&](std::string_view chunk) { output += chunk; }), host::kOk);
     EXPECT_NE(output.find("NODELIST.123"), std::string::npos) << output;
     const std::string archive = folder.Host(std::string("nlarc/") + c.archive);
     EXPECT_EQ(c.zip ? ZipNames(archive) : ArcNames(archive), Names{"NODELIST.123"});

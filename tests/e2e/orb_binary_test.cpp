@@ -31,7 +31,7 @@ Outcome RunCommand(const std::string& command) {
 // The DOS form of a host directory, as the program sees its own folder.
 std::string DosDirectory(std::string host) {
   for (char& c : host) c = c == '/' ? '\\' : c;
-  return platform::UpperCase(host) + "\\";
+  return dos::UpperCase(host) + "\\";
 }
 
 TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirectory) {
@@ -45,7 +45,7 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
   // Only the program folder counts: the file in the current directory is not used. Without a
   // terminal for the form the run ends as for unusable settings, naming the folder looked in.
   Outcome outcome = RunCommand(start + " -Config:NONE");
-  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
+  EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Configuration));
   EXPECT_NE(outcome.output.find("ORB.CFG in " +
                                 std::filesystem::canonical(program.path()).string() + "/,"),
             std::string::npos)
@@ -53,7 +53,7 @@ TEST(OrbBinary, FindsItsConfigurationBesideTheProgramFileNotInTheCurrentDirector
 
   program.Put("ORB.CFG", "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   outcome = RunCommand(start + " -Config:NONE");
-  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
+  EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Configuration));
   EXPECT_NE(outcome.output.find("Config File: " + program_directory + "NONE.CFG"),
             std::string::npos)
       << outcome.output;

@@ -89,7 +89,7 @@ TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch)
         trace + "' ./PROG/orb -ZapOld"));
     ASSERT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(folder.File("ARC/" + archive)) << run.output;
-    ASSERT_EQ(folder.File("ZUZIROD.UDO"), HandoffBatch(folder.Nodelist(), archive));
+    ASSERT_EQ(folder.File("ZUZIROD.UDO"), run::HandoffBatch(folder.Nodelist(), archive));
 
     const std::vector<std::string> lines = TraceLines(trace);
     std::string calls;

@@ -106,7 +106,7 @@ TEST_F(Operator, ACleanZipRunWithLog) {
   root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   const Outcome outcome = Run("-Log");
   ASSERT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.lines[0], BANNER_LINE_1);
+  EXPECT_EQ(outcome.lines[0], screen::BANNER_LINE_1);
   const Texts expected_start{"Log File Active",
                              "",
                              "Path To NodeList: D:\\NL\\",
@@ -125,7 +125,7 @@ TEST_F(Operator, ACleanZipRunWithLog) {
   first_lines.resize(expected_start.size());
   EXPECT_EQ(first_lines, expected_start) << outcome.output;
   EXPECT_EQ(ZipNames("ARC/NODELIST.Z23"), "NODELIST.123\n");
-  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
   EXPECT_EQ(Log(),
             "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n"
             "06:30:00 ORB Command Line Options: -LOG\r\n"
@@ -146,7 +146,7 @@ TEST_F(Operator, ACleanArcRunWithLog) {
       << outcome.output;
   EXPECT_TRUE(Has(outcome, "   ARC Name: NODELIST.A05"));
   EXPECT_TRUE(Exists("ARC/NODELIST.A05"));
-  EXPECT_EQ(root.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.005", "NODELIST.A05"));
+  EXPECT_EQ(root.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.005", "NODELIST.A05"));
   EXPECT_NE(Log().find("06:30:00 PKPAK -OC -A D:\\ARC\\NODELIST.A05 D:\\NL\\NODELIST.005\r\n"),
             std::string::npos);
 }
@@ -208,7 +208,8 @@ TEST_F(Operator, TheSearchByDate) {
     for (const auto& name : c.present) root.Put("NL/" + name);
     Settings();
     const Outcome outcome = Run("-Log", c.when);
-    EXPECT_EQ(outcome.status, StatusCode(c.archive ? ExitStatus::Done : ExitStatus::NoNodelist));
+    EXPECT_EQ(outcome.status,
+              dos::StatusCode(c.archive ? dos::ExitStatus::Done : dos::ExitStatus::NoNodelist));
     const auto searches =
         std::count_if(outcome.lines.begin(), outcome.lines.end(),
                       [](const std::string& l) { return l.rfind("Looking", 0) == 0; });
@@ -288,7 +289,7 @@ TEST_F(Operator, AReadOnlyOldArchive) {
   root.Put("ARC/NODELIST.Z16");
   root.MakeReadOnly("ARC/NODELIST.Z16");
   const Outcome outcome = Run("-Log -ZapOld");
-  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Failure));
+  EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Failure));
   EXPECT_TRUE(Has(outcome, kBullet + " Unrecoverable error: 75")) << outcome.output;
   EXPECT_TRUE(Has(outcome, kBullet + " Reference:  0"));
   // Standard error is the same pipe here: the line of our own follows the screen's last line.
@@ -345,7 +346,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
     Settings();
     root.Put("NL/NODELIST.123");
     root.Put("ARC/NODELIST.Z16", "archive of day 116");
-    root.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    root.Put("ZUZIROD.UDO", run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
     root.PutDirectory("BIN");
     fs::remove(root.path() / "BIN" / "pkzip");
     if (!c.pkzip.empty()) {
@@ -353,7 +354,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
       fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
     }
     const Outcome outcome = Run("-Log -ZapOld", "1995-05-03 06:30:00", "", root.Host("BIN"));
-    EXPECT_EQ(outcome.status, StatusCode(ExitStatus::NoArchive));
+    EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::NoArchive));
     if (!c.says.empty()) {
       EXPECT_TRUE(Has(outcome, c.says)) << outcome.output;
     }
@@ -386,7 +387,7 @@ TEST_F(Operator, OptionReports) {
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
+    EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Configuration));
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.lines.back().rfind(c.last_line, 0), 0u) << c.arguments << "\n"
                                                               << outcome.output;
@@ -428,7 +429,8 @@ TEST_F(Operator, NodelistNamesBeyondAscii) {
     std::filesystem::remove(root.path() / "PROG" / "ORB.LOG");
     environment = c.environment;
     const Outcome outcome = Run("-Log " + c.arguments);
-    EXPECT_EQ(outcome.status, StatusCode(c.found ? ExitStatus::Done : ExitStatus::NoNodelist));
+    EXPECT_EQ(outcome.status,
+              dos::StatusCode(c.found ? dos::ExitStatus::Done : dos::ExitStatus::NoNodelist));
     EXPECT_TRUE(Has(outcome, "   NodeList Name: " + c.shown)) << outcome.output;
     if (c.found) {
       EXPECT_TRUE(Has(outcome, "Looking For: " + c.shown + ".123 " + kBullet + " File Found!"))
@@ -456,7 +458,7 @@ TEST_F(Operator, ABrokenConfigurationAnsweredN) {
   EXPECT_EQ(after[after.size() - 2], kBullet + " Delete Config File & Run Setup (Y/N)?");
   EXPECT_TRUE(Exists("PROG/ORB.CFG"));
   EXPECT_EQ(Log().find("==[End ORB]=="), std::string::npos);
-  EXPECT_EQ(outcome.status, StatusCode(ExitStatus::Configuration));
+  EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Configuration));
 }
 
 TEST_F(Operator, UsageHelpAndPlans) {

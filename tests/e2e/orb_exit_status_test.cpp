@@ -42,35 +42,37 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"archived",
        [](const testing::OrbFolder& f) { f.root.Put("NL/" + f.Nodelist(), "nodes\r\n"); },
-       "-Log -ZapNL -ZapOld", StatusCode(ExitStatus::Done)},
+       "-Log -ZapNL -ZapOld", dos::StatusCode(dos::ExitStatus::Done)},
       {"already compressed",
        [](const testing::OrbFolder& f) {
          f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
          f.root.Put("ARC/" + f.Archive(),
                     testing::ArchiveOfFile(f.root.path() / "NL" / f.Nodelist()));
        },
-       "-Log", StatusCode(ExitStatus::Done)},
-      {"the usage page", [](const testing::OrbFolder&) {}, "?", StatusCode(ExitStatus::Done)},
-      {"no nodelist", [](const testing::OrbFolder&) {}, "-Log", StatusCode(ExitStatus::NoNodelist)},
+       "-Log", dos::StatusCode(dos::ExitStatus::Done)},
+      {"the usage page", [](const testing::OrbFolder&) {}, "?",
+       dos::StatusCode(dos::ExitStatus::Done)},
+      {"no nodelist", [](const testing::OrbFolder&) {}, "-Log",
+       dos::StatusCode(dos::ExitStatus::NoNodelist)},
       {"no nodelist folder", [](const testing::OrbFolder& f) { fs::remove(f.root.path() / "NL"); },
-       "-Log", StatusCode(ExitStatus::NoNodelist)},
+       "-Log", dos::StatusCode(dos::ExitStatus::NoNodelist)},
       {"no archive made",
        [](const testing::OrbFolder& f) {
          f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
          f.PutTool("pkzip", "#!/bin/sh\nexit 0\n");
        },
-       "-Log", StatusCode(ExitStatus::NoArchive)},
+       "-Log", dos::StatusCode(dos::ExitStatus::NoArchive)},
       {"no settings and no terminal for the form",
        [](const testing::OrbFolder& f) { fs::remove(f.root.path() / "PROG/ORB.CFG"); }, "-Log",
-       StatusCode(ExitStatus::Configuration)},
+       dos::StatusCode(dos::ExitStatus::Configuration)},
       {"a -Config: file that is not there", [](const testing::OrbFolder&) {}, "-Config:NONE",
-       StatusCode(ExitStatus::Configuration)},
+       dos::StatusCode(dos::ExitStatus::Configuration)},
       {"the fatal stop: the log is a folder",
        [](const testing::OrbFolder& f) {
          f.root.Put("NL/" + f.Nodelist(), "nodes\r\n");
          f.root.PutDirectory("PROG/ORB.LOG");
        },
-       "-Log", StatusCode(ExitStatus::Failure)},
+       "-Log", dos::StatusCode(dos::ExitStatus::Failure)},
       {"ended by SIGTERM", SlowArchiver, "-Log", 128 + SIGTERM, SIGTERM},
       {"ended by SIGHUP", SlowArchiver, "-Log", 128 + SIGHUP, SIGHUP},
   };

@@ -65,21 +65,21 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     std::string fifo;  // relative to the folder
     const char* arguments;
     bool nodelist;  // today's nodelist is there as a file
-    ExitStatus status;
+    dos::ExitStatus status;
   };
   std::vector<Case> cases = {
       {"today's nodelist", "NL/" + names.Nodelist(), "-Log -ZapNL -ZapOld", false,
-       ExitStatus::NoNodelist},
-      {"the archive", "ARC/" + names.Archive(), "-Log", true, ExitStatus::NoArchive},
+       dos::ExitStatus::NoNodelist},
+      {"the archive", "ARC/" + names.Archive(), "-Log", true, dos::ExitStatus::NoArchive},
       // Taken for no settings file: the form finds no key to come.
-      {"the settings", "PROG/ORB.CFG", "-Log", true, ExitStatus::Configuration},
-      {"the log", "PROG/ORB.LOG", "-Log", true, ExitStatus::Failure},
-      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true, ExitStatus::Failure},
+      {"the settings", "PROG/ORB.CFG", "-Log", true, dos::ExitStatus::Configuration},
+      {"the log", "PROG/ORB.LOG", "-Log", true, dos::ExitStatus::Failure},
+      {"the hand-off batch", "ZUZIROD.UDO", "-Log", true, dos::ExitStatus::Failure},
   };
   // -ZapNL looks for the lists of this year only.
   if (const testing::PastDay yesterday = testing::OldDay(1); yesterday.this_year) {
     cases.push_back({"an older nodelist", "NL/" + testing::NodelistOf(yesterday.text),
-                     "-Log -ZapNL", true, ExitStatus::Done});
+                     "-Log -ZapNL", true, dos::ExitStatus::Done});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST(FieldSafety, AFifoWhereAFileIsExpectedNeitherStopsTheRunNorIsTouched) {
     fs::remove(folder.root.path() / c.fifo);
     ASSERT_EQ(mkfifo(folder.root.Host(c.fifo).c_str(), 0644), 0);
     const Finished finished = RunToEnd(folder, c.arguments);
-    EXPECT_EQ(ExitCode(finished), StatusCode(c.status)) << finished.output;
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(c.status)) << finished.output;
     EXPECT_EQ(fs::symlink_status(folder.root.path() / c.fifo).type(), fs::file_type::fifo);
     EXPECT_EQ(folder.Temporaries(), Texts{});
   }
@@ -106,8 +106,8 @@ TEST(FieldSafety, ClosedStandardStreamsLeaveTheLogToLogLines) {
                    "done\nexec '" +
                        std::string(ORB_BUILD_DIR) + "/pkzip' \"$@\"\n");
     const Finished finished = RunToEnd(folder, std::string("-Log -ZapNL -ZapOld ") + closing);
-    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.status << "\n"
-                                                                << finished.output;
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::Done)) << finished.status << "\n"
+                                                                          << finished.output;
     ExpectOnlyRunLogLines(folder);
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
     EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
@@ -140,7 +140,7 @@ TEST(FieldSafety, ARunRemovesTheStaleTemporaryFilesOfKilledRuns) {
       }
     }
     const Finished finished = RunToEnd(folder, c.arguments);
-    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::Done)) << finished.output;
     EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
     for (const std::string folder_name : {"", "ARC/", "PROG/", "NL/"}) {
       SCOPED_TRACE("folder " + folder_name);

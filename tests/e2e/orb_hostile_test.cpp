@@ -106,7 +106,7 @@ TEST(HostileOptions, StartNoSecondCommandAndMakeNoFile) {
                        folder.root.Host("words") + "'\n");
     const std::set<std::string> before = Names(folder.root.path());
     const Finished finished = RunToEnd(folder, "-Log");
-    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::NoArchive))
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::NoArchive))
         << finished.status << finished.output;
     EXPECT_EQ(folder.File("calls"), "call\n") << finished.output;
     Texts expected = c.option_words;
@@ -132,7 +132,7 @@ TEST(HostileOptions, TheStandInArchiverEvaluatesNone) {
     folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
     folder.root.Put("PROG/ORB.CFG", testing::SettingsFile("D:\\NL\\", "D:\\ARC\\", option));
     const Finished finished = RunToEnd(folder, "");
-    EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output;
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::Done)) << finished.output;
     EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK")
         << finished.output;
     for (const std::string& name : Names(folder.root.path())) {
@@ -184,7 +184,8 @@ TEST(OddNames, BlanksAndBytesBeyondAscii) {
       folder.root.Put(c.destination + "/" + odd);
     }
     const Finished finished = RunToEnd(folder, "-Log -ZapNL -ZapOld");
-    EXPECT_EQ(ExitCode(finished), StatusCode(c.archived ? ExitStatus::Done : ExitStatus::NoArchive))
+    EXPECT_EQ(ExitCode(finished),
+              dos::StatusCode(c.archived ? dos::ExitStatus::Done : dos::ExitStatus::NoArchive))
         << finished.output;
     const fs::path archive = folder.root.path() / c.destination / folder.Archive();
     EXPECT_EQ(fs::exists(archive), c.archived) << finished.output;
@@ -214,7 +215,7 @@ class LargeInputs : public ::testing::Test {
   void SetUp() override {
     folder.root.Put("PROG/ORB.LOG", "");
     const Finished plain = RunToEnd(folder, "-Log");
-    ASSERT_EQ(ExitCode(plain), StatusCode(ExitStatus::NoNodelist)) << plain.output;
+    ASSERT_EQ(ExitCode(plain), dos::StatusCode(dos::ExitStatus::NoNodelist)) << plain.output;
     baseline_kilobytes = plain.peak_kilobytes;
   }
   void ExpectBoundedMemory(const Finished& finished) {
@@ -249,7 +250,7 @@ TEST_F(LargeInputs, ANodelistFolderOf100000Files) {
   const Finished finished = RunToEnd(folder, "-Log -ZapNL -ZapOld");
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
   RecordProperty("seconds", std::to_string(seconds.count()));
-  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::NoNodelist))
+  EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::NoNodelist))
       << finished.output.substr(0, 2000);
   EXPECT_TRUE(Shows(finished, "Looking For: NODELIST.001 \xE2\x96\xA0 File Not Found!"))
       << finished.output.substr(0, 2000);
@@ -264,12 +265,12 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
     const char* name;
     std::string tail;  // what follows the 100 MB
     const char* report;
-    ExitStatus status;
+    dos::ExitStatus status;
   };
   const Case cases[] = {
-      {"one line", "", "\xE2\x96\xA0 Invalid Config File!", ExitStatus::Configuration},
+      {"one line", "", "\xE2\x96\xA0 Invalid Config File!", dos::ExitStatus::Configuration},
       {"a long first value", "\r\nD:\\ARC\\\r\nNODELIST\r\nZIP\r\n\r\n",
-       "Path To NodeList Does Not Exist!", ExitStatus::NoNodelist},
+       "Path To NodeList Does Not Exist!", dos::ExitStatus::NoNodelist},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +281,7 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
       file << c.tail;
     }
     const Finished finished = RunToEnd(folder, "-Log");
-    EXPECT_EQ(ExitCode(finished), StatusCode(c.status)) << finished.output.substr(0, 2000);
+    EXPECT_EQ(ExitCode(finished), dos::StatusCode(c.status)) << finished.output.substr(0, 2000);
     EXPECT_TRUE(Shows(finished, c.report)) << finished.output.substr(finished.output.size() - 500);
     ExpectBoundedMemory(finished);
     const auto lines = testing::LogLinesAfter(folder.File("PROG/ORB.LOG").value_or("-"));
@@ -293,7 +294,8 @@ TEST_F(LargeInputs, ASettingsFileOf100Megabytes) {
 TEST_F(LargeInputs, ACommandTailOf100Kilobytes) {
   folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
   const Finished finished = RunToEnd(folder, "-Log " + std::string(100 * 1024, 'x'));
-  EXPECT_EQ(ExitCode(finished), StatusCode(ExitStatus::Done)) << finished.output.substr(0, 2000);
+  EXPECT_EQ(ExitCode(finished), dos::StatusCode(dos::ExitStatus::Done))
+      << finished.output.substr(0, 2000);
   EXPECT_EQ(testing::ArchiveCheck(folder.root.Host("ARC/" + folder.Archive())), "OK");
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff());
   ExpectBoundedMemory(finished);

@@ -37,7 +37,7 @@ struct KillSite {
     for (int line = 0; line < 20000; ++line) nodes += "Host,1" + std::to_string(line) + ",x\r\n";
     folder.root.Put("NL/" + folder.Nodelist(), nodes);
     const std::string last_week = testing::OldDay(7).text;
-    last_batch = HandoffBatch(testing::NodelistOf(last_week), testing::ArchiveOf(last_week));
+    last_batch = run::HandoffBatch(testing::NodelistOf(last_week), testing::ArchiveOf(last_week));
     folder.root.Put("ZUZIROD.UDO", last_batch);
   }
 

@@ -46,7 +46,8 @@ TEST(FormWithoutTerminal, IsNotDrawnAndALineSaysHowToMakeTheSettings) {
     testing::Spawned run(folder.Command("exec " + folder.Orb() + " " + c.arguments));
     ASSERT_TRUE(run.GroupEnded(30s)) << run.Output();
     ASSERT_TRUE(run.status() && WIFEXITED(*run.status())) << run.Output();
-    EXPECT_EQ(WEXITSTATUS(*run.status()), StatusCode(ExitStatus::Configuration)) << run.Output();
+    EXPECT_EQ(WEXITSTATUS(*run.status()), dos::StatusCode(dos::ExitStatus::Configuration))
+        << run.Output();
 
     const std::string out = run.Output();
     EXPECT_EQ(out.find("[ORB Config Setup]"), std::string::npos) << out;

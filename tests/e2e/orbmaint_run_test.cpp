@@ -27,7 +27,7 @@ constexpr const char* kRecordingMaint =
     "exit \"$(cat \"$(dirname \"$0\")/STATUS\" 2>/dev/null || echo 0)\"\n";
 
 std::string Batch() {
-  return HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  return run::HandoffBatch("NODELIST.123", "NODELIST.Z23");
 }
 
 // The nodelist and an archive made at the same moment, as the file system counts it.
@@ -166,11 +166,12 @@ TEST(HandoffRefused, ABatchThatCannotBeHandedOnIsRefusedAndKept) {
        "it holds 2 lines, not 3"},
       {"another batch", batch("@Echo Off\r\nEcho hello\r\nCALL OTHER.BAT  A.1 B.2\r\n"), 3,
        "is not \"ORBMaint.BAT\" with two names"},
-      {"a name with a folder", batch(HandoffBatch("..\\NODELIST.123", "NODELIST.Z23")), 3,
+      {"a name with a folder", batch(run::HandoffBatch("..\\NODELIST.123", "NODELIST.Z23")), 3,
        "\"..\\NODELIST.123\" is not a file name without a folder"},
-      {"a wildcard", batch(HandoffBatch("NODELIST.*", "NODELIST.Z23")), 3,
+      {"a wildcard", batch(run::HandoffBatch("NODELIST.*", "NODELIST.Z23")), 3,
        "\"NODELIST.*\" is not a file name without a folder"},
-      {"a third name", batch(HandoffBatch("NODELIST.123", "NODELIST.Z23 X")), 3, "with two names"},
+      {"a third name", batch(run::HandoffBatch("NODELIST.123", "NODELIST.Z23 X")), 3,
+       "with two names"},
       {"no settings file", remove("PROG/ORB.CFG"), 4, "ORB.CFG: File not found"},
       {"a short settings file",
        [](const testing::OrbFolder& f) { f.root.Put("PROG/ORB.CFG", "D:\\NL\\\r\n"); }, 4,

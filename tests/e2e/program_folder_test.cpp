@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::StartedProgramPath;
+using posix::StartedProgramPath;
 
 void MakeExecutable(const fs::path& file) {
   fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -56,19 +56,19 @@ TEST(StartedProgramPath, IsThePathTheProgramWasStartedBy) {
       {"no name at all", "", "", running},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StartedProgramPath(c.started_as, start, c.search_path, running), c.expected)
+    EXPECT_EQ(posix::StartedProgramPath(c.started_as, start, c.search_path, running), c.expected)
         << c.name;
   }
-  EXPECT_EQ(StartedProgramPath("orb", start, root.Host("site"), std::nullopt), std::nullopt);
+  EXPECT_EQ(posix::StartedProgramPath("orb", start, root.Host("site"), std::nullopt), std::nullopt);
 }
 
 TEST(PinnedProgramFolder, NamesUnderItAreNeverLookedUpAgain) {
   testing::TempFolder root;
   root.Put("prog/ORB.CFG", "real");
   root.Put("PROG/ORB.CFG", "planted");
-  platform::PosixFiles files{platform::DriveTable{}};
+  posix::PosixFiles files{dos::DriveTable{}};
   files.PinProgramFolder(root.Host("prog"));
-  const std::string dos_folder = platform::HostPathToDos(root.Host("PROG"));
+  const std::string dos_folder = posix::HostPathToDos(root.Host("PROG"));
   const auto path = files.HostPath(dos_folder + "\\ORB.CFG");
   ASSERT_TRUE(path.ok());
   EXPECT_EQ(path.value, root.Host("prog/ORB.CFG"));
@@ -80,7 +80,7 @@ TEST(PinnedProgramFolder, NamesUnderItAreNeverLookedUpAgain) {
   // system in.
   root.Put("jo\xC3\xA3o/ORB.CFG", "real");
   files.PinProgramFolder(root.Host("jo\xC3\xA3o"));
-  const std::string odd = platform::UpperCase(platform::HostPathToDos(root.Host("jo\xC3\xA3o")));
+  const std::string odd = dos::UpperCase(posix::HostPathToDos(root.Host("jo\xC3\xA3o")));
   EXPECT_EQ(files.HostPath(odd + "\\ORB.CFG").value, root.Host("jo\xC3\xA3o/ORB.CFG"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(ProgramFolder, AnyHostPathHoldsItsOwnFiles) {
     // A -Config: file that is not there is named by the folder's DOS form, on the screen (its
     // rows run on past 80 columns) and in the log.
     const std::string missing =
-        platform::UpperCase(platform::HostPathToDos(folder.root.Host(name))) + "\\GONE.CFG";
+        dos::UpperCase(posix::HostPathToDos(folder.root.Host(name))) + "\\GONE.CFG";
     std::string screen = RunToEnd(folder, folder.Orb() + " -Log -Config:GONE");
     std::erase(screen, '\n');
     EXPECT_NE(screen.find("Config File: " + missing), std::string::npos) << screen;

@@ -220,7 +220,7 @@ TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
     ASSERT_TRUE(log);
     for (const std::string& line : *log) EXPECT_TRUE(testing::IsRunLogLine(line)) << line;
     EXPECT_FALSE(site.Has("ZUZIROD.UDO"));
-    EXPECT_EQ(site.Read("ZUZIROD.UDO.done"), HandoffBatch(site.Nodelist(), site.Archive()));
+    EXPECT_EQ(site.Read("ZUZIROD.UDO.done"), run::HandoffBatch(site.Nodelist(), site.Archive()));
     EXPECT_EQ(site.Read("files/" + site.Archive()), site.Read("ARC/" + site.Archive()));
     EXPECT_NE(site.Read("files/ANNOUNCE.TXT").find(site.Archive()), std::string::npos);
     const std::string out = site.Read("orb.out");
@@ -255,9 +255,10 @@ TEST(Recipes, AFailedRunOrHandoffIsTheJobsStatus) {
     bool handoff_runs;
   };
   const std::vector<Case> cases = {
-      {"no archiver", [](const Site&) {}, false, StatusCode(ExitStatus::NoArchive), false},
+      {"no archiver", [](const Site&) {}, false, dos::StatusCode(dos::ExitStatus::NoArchive),
+       false},
       {"no nodelist", [](const Site& site) { fs::remove(site.Path("NL/" + site.Nodelist())); },
-       true, StatusCode(ExitStatus::NoNodelist), false},
+       true, dos::StatusCode(dos::ExitStatus::NoNodelist), false},
       {"a failing maintenance program",
        [](const Site& site) { site.root.Put("srv/fido/ORBMaint", "#!/bin/sh\nexit 3\n"); }, true,
        -1, true},

@@ -294,7 +294,7 @@ TEST_F(WindowsEquality, AnyProgramFolderHoldsItsOwnFiles) {
     EXPECT_EQ(gone.exit_code, 30) << gone.output;
     EXPECT_NE(windows_root.Read(name + "/ORB.LOG")
                   .find(" Specified Config File Not Found! Config File: D:\\" +
-                        platform::UpperCase(name) + "\\GONE.CFG\r\n"),
+                        dos::UpperCase(name) + "\\GONE.CFG\r\n"),
               std::string::npos)
         << windows_root.Read(name + "/ORB.LOG");
   }

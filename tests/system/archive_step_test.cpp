@@ -260,7 +260,7 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
     fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
     fake.folder.Put("ARC/NODELIST.Z16", "older");
     fake.folder.Put("ARC/NODELIST.Z09", "oldest");
-    fake.folder.Put("ZUZIROD.UDO", HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    fake.folder.Put("ZUZIROD.UDO", run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
     fake.runner.action = c.archiver;
     fake.runner.output = "Bad command or file name\r\n";
     Start("-ZapOld -Log");
@@ -291,7 +291,7 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
   EXPECT_FALSE(Exists("ARC/NODELIST.Z16") || Exists("ARC/NODELIST.Z09"));
   EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"),
             testing::ArchiveOfFile(fake.folder.path() / "NL/NODELIST.123"));
-  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
 // What a killed or failed run left under the archive's name, met by an archiver that, as zip
@@ -316,7 +316,7 @@ TEST_F(Archive, WhatAKilledRunLeftUnderTheArchivesName) {
     Start("-Log");
     if (c.empty) {
       EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), whole);
-      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
     } else {
       EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z23"), left);
       EXPECT_FALSE(Exists("ZUZIROD.UDO"));
@@ -330,7 +330,7 @@ TEST_F(Archive, WhatAKilledRunLeftUnderTheArchivesName) {
 // The last run's batch goes before this run removes a file it names; a run that removes
 // nothing leaves it.
 TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
-  const std::string old_batch = HandoffBatch("NODELIST.116", "NODELIST.Z16");
+  const std::string old_batch = run::HandoffBatch("NODELIST.116", "NODELIST.Z16");
   struct Case {
     const char* name;
     std::string type;
@@ -359,7 +359,7 @@ TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
     if (c.batch_kept) {
       EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), old_batch);
     } else if (c.type == "ZIP") {
-      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
     } else {
       EXPECT_FALSE(Exists("ZUZIROD.UDO"));
     }

@@ -22,26 +22,26 @@ using testing::FakeHost;
 // failure number.
 struct StringReader {
   std::vector<int> failures;
-  TrapDispatcher traps{[this](const Failure& f) { failures.push_back(f.number); }};
+  dos::TrapDispatcher traps{[this](const dos::Failure& f) { failures.push_back(f.number); }};
 
   // Every item up to the first failure, the string read in pieces of at most `piece` bytes.
   std::vector<std::string> Items(const std::string& bytes,
                                  std::size_t piece = std::numeric_limits<std::size_t>::max()) {
-    StringByteSource string_bytes(bytes, piece);
-    ItemSource source(string_bytes);
+    config::StringByteSource string_bytes(bytes, piece);
+    config::ItemSource source(string_bytes);
     std::vector<std::string> items;
     try {
-      for (int i = 0; i < 20; ++i) items.push_back(ReadItem(source, traps));
-    } catch (const ProgramEnd&) {
+      for (int i = 0; i < 20; ++i) items.push_back(config::ReadItem(source, traps));
+    } catch (const dos::ProgramEnd&) {
     }
     return items;
   }
 
   // The five settings of a file holding `bytes`.
-  Config Settings(const std::string& bytes) {
-    StringByteSource string_bytes(bytes);
-    ItemSource source(string_bytes);
-    return ReadConfigItems(source, traps);
+  config::Config Settings(const std::string& bytes) {
+    config::StringByteSource string_bytes(bytes);
+    config::ItemSource source(string_bytes);
+    return config::ReadConfigItems(source, traps);
   }
 };
 
@@ -49,8 +49,8 @@ struct StringReader {
 struct Reader {
   FakeHost fake;
   std::vector<int> failures;
-  TrapDispatcher traps{[this](const Failure& f) { failures.push_back(f.number); }};
-  DosFiles files{fake.files, traps};
+  dos::TrapDispatcher traps{[this](const dos::Failure& f) { failures.push_back(f.number); }};
+  dos::DosFiles files{fake.files, traps};
 
   void Put(const std::string& name, const std::string& bytes) { fake.folder.Put(name, bytes); }
   std::string Bytes(const std::string& name) { return fake.folder.Read(name); }
@@ -94,25 +94,25 @@ TEST(ReadItem, FollowsTheItemRules) {
          {std::numeric_limits<std::size_t>::max(), std::size_t{1}, std::size_t{3}}) {
       StringReader reader;
       EXPECT_EQ(reader.Items(c.bytes, piece), c.items) << ::testing::PrintToString(c.bytes);
-      EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END}) << c.bytes;
+      EXPECT_EQ(reader.failures, std::vector<int>{dos::INPUT_PAST_END}) << c.bytes;
     }
   }
 }
 
 // Bytes put back come again last first, however many there are, and so does the end.
 TEST(ItemSource, GivesBackEveryBytePutBack) {
-  StringByteSource bytes("abc");
-  ItemSource source(bytes);
+  config::StringByteSource bytes("abc");
+  config::ItemSource source(bytes);
   std::string read;
   for (int i = 0; i < 3; ++i) read.push_back(static_cast<char>(source.Next()));
   EXPECT_EQ(read, "abc");
-  EXPECT_EQ(source.Peek(), ItemSource::kEnd);
-  source.PutBack(ItemSource::kEnd);
+  EXPECT_EQ(source.Peek(), config::ItemSource::kEnd);
+  source.PutBack(config::ItemSource::kEnd);
   for (const char c : std::string("cbaZ")) source.PutBack(c);
   std::vector<int> again;
   for (int i = 0; i < 7; ++i) again.push_back(source.Next());
-  EXPECT_EQ(again, (std::vector<int>{'Z', 'a', 'b', 'c', ItemSource::kEnd, ItemSource::kEnd,
-                                     ItemSource::kEnd}));
+  EXPECT_EQ(again, (std::vector<int>{'Z', 'a', 'b', 'c', config::ItemSource::kEnd,
+                                     config::ItemSource::kEnd, config::ItemSource::kEnd}));
   EXPECT_EQ(bytes.position(), 3u);
 }
 
@@ -123,7 +123,8 @@ std::string FiveLines(const std::vector<std::string>& values) {
   return bytes;
 }
 
-void ExpectSettings(const Config& got, const Config& expected, const std::string& bytes) {
+void ExpectSettings(const config::Config& got, const config::Config& expected,
+                    const std::string& bytes) {
   EXPECT_EQ(got.nodelist_path, expected.nodelist_path) << bytes;
   EXPECT_EQ(got.destination_path, expected.destination_path) << bytes;
   EXPECT_EQ(got.nodelist_name, expected.nodelist_name) << bytes;
@@ -134,7 +135,7 @@ void ExpectSettings(const Config& got, const Config& expected, const std::string
 TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
   struct Case {
     std::string bytes;
-    Config expected;
+    config::Config expected;
   };
   const Case cases[] = {
       {FiveLines({"C:\\NL\\", "C:\\ARC\\", "NODELIST", "ZIP", "-EX"}),
@@ -147,18 +148,18 @@ TEST(ReadConfig, ReadsFiveItemsAndLooksAtNothingAfterThem) {
   };
   for (const auto& c : cases) {
     StringReader reader;
-    StringByteSource bytes(c.bytes);
-    ItemSource source(bytes);
-    ExpectSettings(ReadConfigItems(source, reader.traps), c.expected, c.bytes);
+    config::StringByteSource bytes(c.bytes);
+    config::ItemSource source(bytes);
+    ExpectSettings(config::ReadConfigItems(source, reader.traps), c.expected, c.bytes);
     EXPECT_TRUE(reader.failures.empty());
   }
   // The same through a real file, which is closed again.
   for (const auto& c : {cases[0], cases[1]}) {
     Reader reader;
     reader.Put("ORB.CFG", c.bytes);
-    platform::FileHandle open_file = platform::kNoHandle;
-    ExpectSettings(ReadConfig(reader.files, "D:\\ORB.CFG", open_file), c.expected, c.bytes);
-    EXPECT_EQ(open_file, platform::kNoHandle);
+    host::FileHandle open_file = host::kNoHandle;
+    ExpectSettings(config::ReadConfig(reader.files, "D:\\ORB.CFG", open_file), c.expected, c.bytes);
+    EXPECT_EQ(open_file, host::kNoHandle);
     EXPECT_TRUE(reader.failures.empty());
   }
 }
@@ -172,29 +173,30 @@ TEST(ReadConfig, AShortFileFailsAndStaysOpenForTheRecovery) {
   for (const auto& bytes : short_files) {
     Reader reader;
     reader.Put("ORB.CFG", bytes);
-    platform::FileHandle open_file = platform::kNoHandle;
-    EXPECT_THROW(ReadConfig(reader.files, "D:\\ORB.CFG", open_file), ProgramEnd);
-    EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
-    ASSERT_NE(open_file, platform::kNoHandle);
+    host::FileHandle open_file = host::kNoHandle;
+    EXPECT_THROW(config::ReadConfig(reader.files, "D:\\ORB.CFG", open_file), dos::ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{dos::INPUT_PAST_END});
+    ASSERT_NE(open_file, host::kNoHandle);
     // The recovery closes it; while it is open the file cannot be deleted.
-    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), FILE_ALREADY_OPEN);
+    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), dos::FILE_ALREADY_OPEN);
     reader.files.Close(open_file);
-    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), platform::kOk);
+    EXPECT_EQ(reader.fake.files.Delete("D:\\ORB.CFG"), host::kOk);
   }
 }
 
 TEST(ReadConfig, AMissingFileFailsWithFileNotFound) {
   Reader reader;
-  platform::FileHandle open_file = platform::kNoHandle;
-  EXPECT_THROW(ReadConfig(reader.files, "D:\\NONE.CFG", open_file), ProgramEnd);
-  EXPECT_EQ(reader.failures, std::vector<int>{FILE_NOT_FOUND});
+  host::FileHandle open_file = host::kNoHandle;
+  EXPECT_THROW(config::ReadConfig(reader.files, "D:\\NONE.CFG", open_file), dos::ProgramEnd);
+  EXPECT_EQ(reader.failures, std::vector<int>{dos::FILE_NOT_FOUND});
 }
 
 TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
   {
     StringReader reader;
-    const Config got = reader.Settings(std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
-    EXPECT_EQ(got.nodelist_path, std::string(ITEM_TEXT_MAX, 'A'));
+    const config::Config got =
+        reader.Settings(std::string(8 << 20, 'A') + "\r\nB\r\nC\r\nD\r\nE\r\n");
+    EXPECT_EQ(got.nodelist_path, std::string(config::ITEM_TEXT_MAX, 'A'));
     EXPECT_EQ(got.archiver_options, "E");
   }
   std::mt19937 random(7);
@@ -203,13 +205,13 @@ TEST(ReadConfig, AHugeOrBinaryFileIsReadInBoundedMemory) {
     std::string bytes(1 << 20, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     try {
-      const Config got = reader.Settings(bytes);
+      const config::Config got = reader.Settings(bytes);
       for (const auto* v : {&got.nodelist_path, &got.destination_path, &got.nodelist_name,
                             &got.archiver_type, &got.archiver_options}) {
-        EXPECT_LE(v->size(), ITEM_TEXT_MAX);
+        EXPECT_LE(v->size(), config::ITEM_TEXT_MAX);
       }
-    } catch (const ProgramEnd&) {
-      EXPECT_EQ(reader.failures, std::vector<int>{INPUT_PAST_END});
+    } catch (const dos::ProgramEnd&) {
+      EXPECT_EQ(reader.failures, std::vector<int>{dos::INPUT_PAST_END});
     }
   }
 }
@@ -221,50 +223,51 @@ TEST(FileByteSource, RaisesAFailedReadAndEndsTheFileWhenTheTrapGoesOn) {
   fake.folder.Put("ORB.CFG", "A\r\nB\r\n");
   testing::FaultyFiles faulty(fake.files);
   std::vector<int> failures;
-  TrapDispatcher traps{[&](const Failure& f) { failures.push_back(f.number); }};
+  dos::TrapDispatcher traps{[&](const dos::Failure& f) { failures.push_back(f.number); }};
   std::vector<int> trapped;
-  traps.SetHandler(Trap::UnrecoverableError,
-                   [&](const Failure& f) { trapped.push_back(f.number); });
-  traps.Arm(Trap::UnrecoverableError);
-  DosFiles files(faulty, traps);
-  const platform::FileHandle file = files.OpenRead("D:\\ORB.CFG");
-  faulty.FailAt(faulty.calls() + 1, DEVICE_IO_ERROR);
-  FileByteSource bytes(files, file);
-  ItemSource source(bytes);
+  traps.SetHandler(dos::Trap::UnrecoverableError,
+                   [&](const dos::Failure& f) { trapped.push_back(f.number); });
+  traps.Arm(dos::Trap::UnrecoverableError);
+  dos::DosFiles files(faulty, traps);
+  const host::FileHandle file = files.OpenRead("D:\\ORB.CFG");
+  faulty.FailAt(faulty.calls() + 1, dos::DEVICE_IO_ERROR);
+  config::FileByteSource bytes(files, file);
+  config::ItemSource source(bytes);
   EXPECT_TRUE(trapped.empty());
-  EXPECT_EQ(source.Next(), ItemSource::kEnd);
-  EXPECT_EQ(trapped, std::vector<int>{DEVICE_IO_ERROR});
-  EXPECT_EQ(source.Next(), ItemSource::kEnd);
-  EXPECT_EQ(trapped, std::vector<int>{DEVICE_IO_ERROR});
+  EXPECT_EQ(source.Next(), config::ItemSource::kEnd);
+  EXPECT_EQ(trapped, std::vector<int>{dos::DEVICE_IO_ERROR});
+  EXPECT_EQ(source.Next(), config::ItemSource::kEnd);
+  EXPECT_EQ(trapped, std::vector<int>{dos::DEVICE_IO_ERROR});
   EXPECT_TRUE(failures.empty());
   files.Close(file);
 }
 
 TEST(PadToWidth, PadsAndCuts) {
-  EXPECT_EQ(PadToWidth("ZIP", 3), "ZIP");
-  EXPECT_EQ(PadToWidth("ZI", 3), "ZI ");
-  EXPECT_EQ(PadToWidth("", 3), "   ");
-  EXPECT_EQ(PadToWidth("NODELISTX", 8), "NODELIST");
+  EXPECT_EQ(config::PadToWidth("ZIP", 3), "ZIP");
+  EXPECT_EQ(config::PadToWidth("ZI", 3), "ZI ");
+  EXPECT_EQ(config::PadToWidth("", 3), "   ");
+  EXPECT_EQ(config::PadToWidth("NODELISTX", 8), "NODELIST");
 }
 
-Config NewPath() {
-  Config config;
+config::Config NewPath() {
+  config::Config config;
   config.nodelist_path = "NEW\\";
   return config;
 }
 
-Config FullWidth(const Config& c) {
-  return {PadToWidth(c.nodelist_path, PATH_SETTING_WIDTH),
-          PadToWidth(c.destination_path, PATH_SETTING_WIDTH),
-          PadToWidth(c.nodelist_name, NODELIST_NAME_WIDTH),
-          PadToWidth(c.archiver_type, ARCHIVER_TYPE_WIDTH),
-          PadToWidth(c.archiver_options, ARCHIVER_OPTIONS_WIDTH)};
+config::Config FullWidth(const config::Config& c) {
+  return {config::PadToWidth(c.nodelist_path, config::PATH_SETTING_WIDTH),
+          config::PadToWidth(c.destination_path, config::PATH_SETTING_WIDTH),
+          config::PadToWidth(c.nodelist_name, config::NODELIST_NAME_WIDTH),
+          config::PadToWidth(c.archiver_type, config::ARCHIVER_TYPE_WIDTH),
+          config::PadToWidth(c.archiver_options, config::ARCHIVER_OPTIONS_WIDTH)};
 }
 
 TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
   Reader reader;
-  const Config config = FullWidth({"C:\\NODELIST\\", "C:\\NLARC\\", "NODELIST", "ZIP", "-ex"});
-  ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", config));
+  const config::Config config =
+      FullWidth({"C:\\NODELIST\\", "C:\\NLARC\\", "NODELIST", "ZIP", "-ex"});
+  ASSERT_TRUE(config::WriteConfig(reader.files, "D:\\ORB.CFG", config));
   const std::string expected = "C:\\NODELIST\\" + std::string(28, ' ') + "\r\n" + "C:\\NLARC\\" +
                                std::string(31, ' ') + "\r\n" + "NODELIST\r\n" + "ZIP\r\n" + "-ex" +
                                std::string(27, ' ') + "\r\n";
@@ -273,67 +276,59 @@ TEST(WriteConfig, WritesFiveBlankPaddedLinesOf131Bytes) {
   EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
 
   // Blank fields give five blank lines, which read back as five empty values.
-  ASSERT_TRUE(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({})));
+  ASSERT_TRUE(config::WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth({})));
   const std::string blank = reader.Bytes("ORB.CFG");
   EXPECT_EQ(blank, std::string(40, ' ') + "\r\n" + std::string(40, ' ') + "\r\n" +
                        std::string(8, ' ') + "\r\n" + std::string(3, ' ') + "\r\n" +
                        std::string(30, ' ') + "\r\n");
-  platform::FileHandle open_file = platform::kNoHandle;
-  const Config back = ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
+  host::FileHandle open_file = host::kNoHandle;
+  const config::Config back = config::ReadConfig(reader.files, "D:\\ORB.CFG", open_file);
   EXPECT_EQ(back.nodelist_path + back.destination_path + back.nodelist_name + back.archiver_type +
                 back.archiver_options,
             "");
 }
 
 // Host file services whose writes fail with a chosen failure number.
-class FailingWrites final : public platform::FileServices {
+class FailingWrites final : public host::FileServices {
  public:
-  FailingWrites(platform::FileServices& inner, platform::DosError error)
-      : inner_(inner), error_(error) {}
-  platform::DosError Write(platform::FileHandle, std::string_view) override { return error_; }
-  platform::DosResult<platform::FileHandle> OpenRead(std::string_view n) override {
+  FailingWrites(host::FileServices& inner, host::DosError error) : inner_(inner), error_(error) {}
+  host::DosError Write(host::FileHandle, std::string_view) override { return error_; }
+  host::DosResult<host::FileHandle> OpenRead(std::string_view n) override {
     return inner_.OpenRead(n);
   }
-  platform::DosResult<platform::FileHandle> Create(std::string_view n) override {
-    return inner_.Create(n);
-  }
-  platform::DosResult<platform::FileHandle> OpenAppend(std::string_view n) override {
+  host::DosResult<host::FileHandle> Create(std::string_view n) override { return inner_.Create(n); }
+  host::DosResult<host::FileHandle> OpenAppend(std::string_view n) override {
     return inner_.OpenAppend(n);
   }
-  platform::DosResult<platform::FileHandle> CreateTemporary(std::string_view t,
-                                                            std::string& n) override {
+  host::DosResult<host::FileHandle> CreateTemporary(std::string_view t, std::string& n) override {
     return inner_.CreateTemporary(t, n);
   }
-  platform::DosResult<std::size_t> Read(platform::FileHandle f, std::span<char> b) override {
+  host::DosResult<std::size_t> Read(host::FileHandle f, std::span<char> b) override {
     return inner_.Read(f, b);
   }
-  platform::DosError RemoveTemporary(std::string_view n) override {
-    return inner_.RemoveTemporary(n);
-  }
+  host::DosError RemoveTemporary(std::string_view n) override { return inner_.RemoveTemporary(n); }
   void RemoveStaleTemporaries(std::string_view d) override { inner_.RemoveStaleTemporaries(d); }
-  platform::DosError Commit(platform::FileHandle f) override { return inner_.Commit(f); }
-  platform::DosError MakeDurable(std::string_view n) override { return inner_.MakeDurable(n); }
-  platform::DosError Close(platform::FileHandle f) override { return inner_.Close(f); }
-  platform::DosError Delete(std::string_view p) override { return inner_.Delete(p); }
-  platform::DosError Rename(std::string_view a, std::string_view b) override {
+  host::DosError Commit(host::FileHandle f) override { return inner_.Commit(f); }
+  host::DosError MakeDurable(std::string_view n) override { return inner_.MakeDurable(n); }
+  host::DosError Close(host::FileHandle f) override { return inner_.Close(f); }
+  host::DosError Delete(std::string_view p) override { return inner_.Delete(p); }
+  host::DosError Rename(std::string_view a, std::string_view b) override {
     return inner_.Rename(a, b);
   }
-  platform::DosError MakeDirectory(std::string_view n) override { return inner_.MakeDirectory(n); }
-  platform::DosResult<std::uint8_t> FindFirst(std::string_view p, std::uint8_t a) override {
+  host::DosError MakeDirectory(std::string_view n) override { return inner_.MakeDirectory(n); }
+  host::DosResult<std::uint8_t> FindFirst(std::string_view p, std::uint8_t a) override {
     return inner_.FindFirst(p, a);
   }
-  platform::DosResult<std::vector<platform::FoundFile>> FindFiles(std::string_view p) override {
+  host::DosResult<std::vector<host::FoundFile>> FindFiles(std::string_view p) override {
     return inner_.FindFiles(p);
   }
   int CurrentDrive() override { return inner_.CurrentDrive(); }
   void SelectDrive(int d) override { inner_.SelectDrive(d); }
-  platform::DosResult<std::string> HostPath(std::string_view n) override {
-    return inner_.HostPath(n);
-  }
+  host::DosResult<std::string> HostPath(std::string_view n) override { return inner_.HostPath(n); }
 
  private:
-  platform::FileServices& inner_;
-  platform::DosError error_;
+  host::FileServices& inner_;
+  host::DosError error_;
 };
 
 TEST(WriteConfig, AFailedSaveKeepsTheOldFileWholeAndReportsTheFailure) {
@@ -341,10 +336,10 @@ TEST(WriteConfig, AFailedSaveKeepsTheOldFileWholeAndReportsTheFailure) {
   {
     Reader reader;  // the disk fills up while the new file is written
     reader.Put("ORB.CFG", old_bytes);
-    FailingWrites full_disk(reader.fake.files, DISK_FULL);
-    DosFiles files(full_disk, reader.traps);
-    EXPECT_THROW(WriteConfig(files, "D:\\ORB.CFG", FullWidth(NewPath())), ProgramEnd);
-    EXPECT_EQ(reader.failures, std::vector<int>{DISK_FULL});
+    FailingWrites full_disk(reader.fake.files, dos::DISK_FULL);
+    dos::DosFiles files(full_disk, reader.traps);
+    EXPECT_THROW(config::WriteConfig(files, "D:\\ORB.CFG", FullWidth(NewPath())), dos::ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{dos::DISK_FULL});
     EXPECT_EQ(reader.Bytes("ORB.CFG"), old_bytes);
     EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
   }
@@ -352,15 +347,17 @@ TEST(WriteConfig, AFailedSaveKeepsTheOldFileWholeAndReportsTheFailure) {
     Reader reader;  // the old file is read-only
     reader.Put("ORB.CFG", old_bytes);
     reader.fake.folder.MakeReadOnly("ORB.CFG");
-    EXPECT_THROW(WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth(NewPath())), ProgramEnd);
-    EXPECT_EQ(reader.failures, std::vector<int>{PATH_FILE_ACCESS_ERROR});
+    EXPECT_THROW(config::WriteConfig(reader.files, "D:\\ORB.CFG", FullWidth(NewPath())),
+                 dos::ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{dos::PATH_FILE_ACCESS_ERROR});
     EXPECT_EQ(reader.Bytes("ORB.CFG"), old_bytes);
     EXPECT_EQ(reader.Names(), std::set<std::string>{"ORB.CFG"});
   }
   {
     Reader reader;  // the directory does not exist
-    EXPECT_THROW(WriteConfig(reader.files, "D:\\NOWHERE\\ORB.CFG", FullWidth({})), ProgramEnd);
-    EXPECT_EQ(reader.failures, std::vector<int>{PATH_NOT_FOUND});
+    EXPECT_THROW(config::WriteConfig(reader.files, "D:\\NOWHERE\\ORB.CFG", FullWidth({})),
+                 dos::ProgramEnd);
+    EXPECT_EQ(reader.failures, std::vector<int>{dos::PATH_NOT_FOUND});
   }
 }
 

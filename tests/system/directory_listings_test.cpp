@@ -14,7 +14,7 @@
 #include "dos/dos_names.h"
 #include "temp_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using orb::testing::TempFolder;
@@ -26,10 +26,10 @@ void Settle(const TempFolder& folder, const std::string& relative = "") {
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-DirectoryStamp StampOf(const TempFolder& folder, const std::string& relative = "") {
+posix::DirectoryStamp StampOf(const TempFolder& folder, const std::string& relative = "") {
   struct stat status {};
   EXPECT_EQ(stat(folder.Host(relative).c_str(), &status), 0);
-  return DirectoryStamp::Of(status);
+  return posix::DirectoryStamp::Of(status);
 }
 
 TEST(Listing, FindsTheExactNameElseTheFirstInByteOrderIgnoringCase) {
@@ -52,13 +52,13 @@ TEST(Listing, FindsTheExactNameElseTheFirstInByteOrderIgnoringCase) {
   for (const char* name : {"data.txt", "Data.txt", "DATA.TXT", "a{", "nodelist.124"}) {
     folder.Put(name);
   }
-  const std::optional<Listing> listing = Listing::Read(folder.Host());
+  const std::optional<posix::Listing> listing = posix::Listing::Read(folder.Host());
   ASSERT_TRUE(listing);
   for (const Case& c : cases) {
     const std::optional<std::string_view> found = listing->Find(c.asked);
     EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.found) << c.asked;
   }
-  EXPECT_FALSE(Listing::Read(folder.Host("missing")));
+  EXPECT_FALSE(posix::Listing::Read(folder.Host("missing")));
 }
 
 // Many names that share their spelling in groups, so that the index has long runs of slots.
@@ -76,13 +76,13 @@ TEST(Listing, AgreesWithAScanOfTheFolder) {
     names.push_back(name);
     folder.Put(name);
   }
-  const std::optional<Listing> listing = Listing::Read(folder.Host());
+  const std::optional<posix::Listing> listing = posix::Listing::Read(folder.Host());
   ASSERT_TRUE(listing);
   for (int i = 0; i < 220; ++i) {
     const std::string asked = "N" + std::to_string(i) + ".X";
     std::optional<std::string> first;
     for (const std::string& name : names) {
-      if (EqualsIgnoringCase(name, asked) && (!first || name < *first)) first = name;
+      if (dos::EqualsIgnoringCase(name, asked) && (!first || name < *first)) first = name;
     }
     const std::optional<std::string_view> found = listing->Find(asked);
     EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, first) << asked;
@@ -93,8 +93,8 @@ TEST(DirectoryListings, ReadsASettledFolderOnceForAWholeSearch) {
   TempFolder folder;
   folder.Put("nodelist.100");
   Settle(folder);
-  DirectoryListings listings;
-  const DirectoryStamp stamp = StampOf(folder);
+  posix::DirectoryListings listings;
+  const posix::DirectoryStamp stamp = StampOf(folder);
   for (int day = 366; day >= 1; --day) {
     const std::string asked = "NODELIST." + std::to_string(day);
     const std::optional<std::string> found = listings.Find(folder.Host(), stamp, asked);
@@ -108,8 +108,8 @@ TEST(DirectoryListings, ReadsASettledFolderOnceForAWholeSearch) {
 TEST(DirectoryListings, ReadsAFolderChangedInTheLastSecondsAtEveryLookup) {
   TempFolder folder;
   folder.Put("nodelist.100");
-  const DirectoryStamp stamp = StampOf(folder);  // just written
-  DirectoryListings listings;
+  const posix::DirectoryStamp stamp = StampOf(folder);  // just written
+  posix::DirectoryListings listings;
   EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
   folder.Put("nodelist.101");
   EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.101"), "nodelist.101");
@@ -120,22 +120,22 @@ TEST(DirectoryListings, ReadsAgainWhenTheStampChanges) {
   TempFolder folder;
   folder.PutDirectory("nl");
   Settle(folder, "nl");
-  DirectoryStamp stamp = StampOf(folder, "nl");
+  posix::DirectoryStamp stamp = StampOf(folder, "nl");
   const auto changed = [&](auto change) {
-    DirectoryStamp other = stamp;
+    posix::DirectoryStamp other = stamp;
     change(other);
     return other;
   };
-  const DirectoryStamp others[] = {
-      changed([](DirectoryStamp& s) { ++s.modified.tv_nsec; }),
-      changed([](DirectoryStamp& s) { ++s.changed.tv_nsec; }),
-      changed([](DirectoryStamp& s) { ++s.size; }),
-      changed([](DirectoryStamp& s) { ++s.inode; }),
-      changed([](DirectoryStamp& s) { ++s.device; }),
+  const posix::DirectoryStamp others[] = {
+      changed([](posix::DirectoryStamp& s) { ++s.modified.tv_nsec; }),
+      changed([](posix::DirectoryStamp& s) { ++s.changed.tv_nsec; }),
+      changed([](posix::DirectoryStamp& s) { ++s.size; }),
+      changed([](posix::DirectoryStamp& s) { ++s.inode; }),
+      changed([](posix::DirectoryStamp& s) { ++s.device; }),
   };
-  DirectoryListings listings;
+  posix::DirectoryListings listings;
   std::size_t reads = 0;
-  for (const DirectoryStamp& other : others) {
+  for (const posix::DirectoryStamp& other : others) {
     SCOPED_TRACE(reads);
     listings.Find(folder.Host("nl"), stamp, "X");
     EXPECT_EQ(listings.reads(), ++reads);
@@ -158,7 +158,7 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
   for (int i = 0; i < 300; ++i) folder.Put("huge/file" + std::to_string(i));
   Settle(folder, "big");
   Settle(folder, "huge");
-  DirectoryListings listings(2, 1024);
+  posix::DirectoryListings listings(2, 1024);
   const auto find = [&](const char* name) {
     return listings.Find(folder.Host(name), StampOf(folder, name), "FILE.TXT");
   };
@@ -194,7 +194,7 @@ TEST(DirectoryListings, KeepsAFewFoldersOfBoundedSize) {
 TEST(Listing, ACompactListingNeverLosesANameItHolds) {
   TempFolder folder;
   for (int i = 0; i < 300; ++i) folder.Put("n" + std::to_string(i) + ".x");
-  std::optional<Listing> listing = Listing::Read(folder.Host(), 2048);
+  std::optional<posix::Listing> listing = posix::Listing::Read(folder.Host(), 2048);
   ASSERT_TRUE(listing);
   ASSERT_TRUE(listing->compact());
   ASSERT_FALSE(listing->overflowed());
@@ -209,7 +209,7 @@ TEST(Listing, ACompactListingNeverLosesANameItHolds) {
         ASSERT_TRUE(listing->Add(name));
       }
     }
-    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    const std::optional<posix::Listing> fresh = posix::Listing::Read(folder.Host());
     ASSERT_TRUE(fresh);
     for (int i = 0; i < 400; ++i) {
       const std::string asked = "N" + std::to_string(i) + ".X";
@@ -219,7 +219,7 @@ TEST(Listing, ACompactListingNeverLosesANameItHolds) {
     }
   }
   // Too large even by hashes: it tells nothing, and so may hold anything.
-  const std::optional<Listing> overflowed = Listing::Read(folder.Host(), 64);
+  const std::optional<posix::Listing> overflowed = posix::Listing::Read(folder.Host(), 64);
   ASSERT_TRUE(overflowed);
   EXPECT_TRUE(overflowed->overflowed());
   EXPECT_TRUE(overflowed->MayHold("NONE.X"));
@@ -253,8 +253,8 @@ TEST(DirectoryListings, ALargeFolderGivesTheSameAnswers) {
   // 4,096 bytes keep the hashes of these names; 256 do not.
   for (const std::size_t max_bytes : {std::size_t{4096}, std::size_t{256}}) {
     SCOPED_TRACE(max_bytes);
-    DirectoryListings listings(2, max_bytes);
-    const DirectoryStamp stamp = StampOf(folder);
+    posix::DirectoryListings listings(2, max_bytes);
+    const posix::DirectoryStamp stamp = StampOf(folder);
     for (const Case& c : cases) {
       EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.found) << c.asked;
     }
@@ -266,7 +266,7 @@ TEST(DirectoryListings, ALargeFolderGivesTheSameAnswers) {
 TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {
   TempFolder folder;
   for (int i = 0; i < 20; ++i) folder.Put("n" + std::to_string(i) + ".x");
-  std::optional<Listing> listing = Listing::Read(folder.Host());
+  std::optional<posix::Listing> listing = posix::Listing::Read(folder.Host());
   ASSERT_TRUE(listing);
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 200; ++i) {
@@ -280,7 +280,7 @@ TEST(Listing, FollowsAddedAndRemovedNamesAsAFreshRead) {
         ASSERT_TRUE(listing->Add(name));  // once only, however often it is told
       }
     }
-    const std::optional<Listing> fresh = Listing::Read(folder.Host());
+    const std::optional<posix::Listing> fresh = posix::Listing::Read(folder.Host());
     ASSERT_TRUE(fresh);
     for (int i = 0; i < 210; ++i) {
       const std::string asked = "N" + std::to_string(i) + ".X";
@@ -297,8 +297,8 @@ TEST(DirectoryListings, FollowsOurOwnChangeThatLeftTheStampAsItWas) {
   TempFolder folder;
   for (const char* name : {"nodelist.101", "other"}) folder.Put(name);
   Settle(folder);
-  DirectoryListings listings;
-  const DirectoryStamp stamp = StampOf(folder);
+  posix::DirectoryListings listings;
+  const posix::DirectoryStamp stamp = StampOf(folder);
   EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.103"));
   std::filesystem::rename(folder.path() / "other", folder.path() / "Nodelist.103");
   listings.Changed(stamp, stamp, "other", "Nodelist.103");
@@ -313,12 +313,12 @@ TEST(DirectoryListings, FollowsOurOwnChangesWithoutReadingAgain) {
   TempFolder folder;
   for (const char* name : {"nodelist.101", "nodelist.102", "other"}) folder.Put(name);
   Settle(folder);
-  DirectoryListings listings;
-  DirectoryStamp stamp = StampOf(folder);
+  posix::DirectoryListings listings;
+  posix::DirectoryStamp stamp = StampOf(folder);
   EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.100"));
   const auto change = [&](auto act, std::string_view removed, std::string_view added) {
     act();
-    const DirectoryStamp after = StampOf(folder);
+    const posix::DirectoryStamp after = StampOf(folder);
     listings.Changed(stamp, after, removed, added);
     stamp = after;
   };
@@ -347,12 +347,12 @@ TEST(DirectoryListings, ChangesOfOthersAreSeenAroundOurOwn) {
   TempFolder folder;
   for (const char* name : {"nodelist.101", "nodelist.105"}) folder.Put(name);
   Settle(folder);
-  DirectoryListings listings;
-  const DirectoryStamp read = StampOf(folder);
+  posix::DirectoryListings listings;
+  const posix::DirectoryStamp read = StampOf(folder);
   EXPECT_FALSE(listings.Find(folder.Host(), read, "NODELIST.100"));
 
   std::filesystem::remove(folder.path() / "nodelist.101");
-  const DirectoryStamp ours = StampOf(folder);
+  const posix::DirectoryStamp ours = StampOf(folder);
   listings.Changed(read, ours, "nodelist.101", "");
   // As if in the same tick as ours: told with the stamp of ours.
   folder.Put("NODELIST.100");
@@ -365,13 +365,13 @@ TEST(DirectoryListings, ChangesOfOthersAreSeenAroundOurOwn) {
   // Another program changed the folder after it was read and before our own change: the
   // listing is not edited but dropped.
   Settle(folder);
-  const DirectoryStamp settled = StampOf(folder);
+  const posix::DirectoryStamp settled = StampOf(folder);
   EXPECT_FALSE(listings.Find(folder.Host(), settled, "NODELIST.103"));
   EXPECT_EQ(listings.reads(), 3u);
   folder.Put("nodelist.103");  // theirs, untold
-  const DirectoryStamp before = StampOf(folder);
+  const posix::DirectoryStamp before = StampOf(folder);
   folder.Put("nodelist.104");  // ours
-  const DirectoryStamp after = StampOf(folder);
+  const posix::DirectoryStamp after = StampOf(folder);
   listings.Changed(before, after, "", "nodelist.104");
   EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.103"), "nodelist.103");
   EXPECT_EQ(listings.Find(folder.Host(), after, "NODELIST.104"), "nodelist.104");
@@ -379,4 +379,4 @@ TEST(DirectoryListings, ChangesOfOthersAreSeenAroundOurOwn) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -27,18 +27,19 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-constexpr platform::DosError kErrors[] = {DISK_FULL, PATH_FILE_ACCESS_ERROR, DEVICE_IO_ERROR};
+constexpr host::DosError kErrors[] = {dos::DISK_FULL, dos::PATH_FILE_ACCESS_ERROR,
+                                      dos::DEVICE_IO_ERROR};
 
-constexpr platform::Key kEnter{13, 0};
-constexpr platform::Key kEsc{27, 0};
-constexpr platform::Key kUp{0, 72};
-constexpr platform::Key kDown{0, 80};
+constexpr host::Key kEnter{13, 0};
+constexpr host::Key kEsc{27, 0};
+constexpr host::Key kUp{0, 72};
+constexpr host::Key kDown{0, 80};
 
 const std::string kSettings = testing::SettingsFile();
 const std::string kOldLog =
     "\r\n==[Begin ORB]== 05-02-1995 06:30:00\r\n06:30:00 ORB Command Line Options: -LOG\r\n"
     "==[End ORB]== 05-02-1995 06:30:00\r\n";
-const std::string kOldHandoff = HandoffBatch("NODELIST.116", "NODELIST.Z16");
+const std::string kOldHandoff = run::HandoffBatch("NODELIST.116", "NODELIST.Z16");
 
 // One program start on a folder of its own, with the file services behind the faulty ones.
 class World {
@@ -57,7 +58,7 @@ class World {
   std::optional<int> Start(const std::string& command_line) {
     fake.process.command_line = command_line;
     try {
-      status = RunProgram(host);
+      status = start::RunProgram(host);
     } catch (...) {
       status.reset();
     }
@@ -84,22 +85,22 @@ class World {
 
   testing::FakeHost fake;
   testing::FaultyFiles faulty{fake.files};
-  platform::Host host{faulty,       fake.clock,    fake.process, fake.streams, fake.video,
-                      fake.display, fake.keyboard, fake.runner,  fake.timer};
+  host::Host host{faulty,       fake.clock,    fake.process, fake.streams, fake.video,
+                  fake.display, fake.keyboard, fake.runner,  fake.timer};
 
  private:
   fs::path previous_;
 };
 
 // The line the fatal stop leaves for a failure in the system's own steps.
-bool IsFatalStopLine(const std::string& line, platform::DosError error) {
+bool IsFatalStopLine(const std::string& line, host::DosError error) {
   static const std::regex address(
       " in line 0 of module ORB5E    at address [0-9A-F]{4}:[0-9A-F]{4}");
-  const std::string text(FailureText(error));
+  const std::string text(dos::FailureText(error));
   return line.rfind(text, 0) == 0 && std::regex_match(line.substr(text.size()), address);
 }
 
-bool ShowsFatalStop(const World& world, platform::DosError error) {
+bool ShowsFatalStop(const World& world, host::DosError error) {
   for (const std::string& line : world.fake.Lines()) {
     if (IsFatalStopLine(line, error)) return true;
   }
@@ -112,7 +113,7 @@ Texts WithoutZapNL(Texts lines) {
 }
 
 // A failure number, and whether the failing call is the only one or the first of all the rest.
-using Fault = std::tuple<platform::DosError, bool>;
+using Fault = std::tuple<host::DosError, bool>;
 
 class FaultSweep : public ::testing::TestWithParam<Fault> {
  protected:
@@ -135,15 +136,15 @@ class FaultSweep : public ::testing::TestWithParam<Fault> {
       SCOPED_TRACE("call " + std::to_string(call) + (sticky ? " and on" : "") + ": " + failed);
       ASSERT_TRUE(status) << "an exception left the program";
       // Every end is one of the table's; a reported failure is never a good end.
-      static const std::set<int> kStatuses = {StatusCode(ExitStatus::Done),
-                                              StatusCode(ExitStatus::NoNodelist),
-                                              StatusCode(ExitStatus::NoArchive),
-                                              StatusCode(ExitStatus::Configuration),
-                                              StatusCode(ExitStatus::UnreadableNodelist),
-                                              StatusCode(ExitStatus::Failure)};
+      static const std::set<int> kStatuses = {dos::StatusCode(dos::ExitStatus::Done),
+                                              dos::StatusCode(dos::ExitStatus::NoNodelist),
+                                              dos::StatusCode(dos::ExitStatus::NoArchive),
+                                              dos::StatusCode(dos::ExitStatus::Configuration),
+                                              dos::StatusCode(dos::ExitStatus::UnreadableNodelist),
+                                              dos::StatusCode(dos::ExitStatus::Failure)};
       EXPECT_EQ(kStatuses.count(*status), 1u) << *status;
       if (world.Dump().find("Unrecoverable error:") != std::string::npos) {
-        EXPECT_EQ(*status, StatusCode(ExitStatus::Failure)) << world.Dump();
+        EXPECT_EQ(*status, dos::StatusCode(dos::ExitStatus::Failure)) << world.Dump();
       }
       EXPECT_FALSE(world.fake.display.events.empty());
       if (!world.fake.display.events.empty()) {
@@ -185,11 +186,11 @@ void PrepareRun(World& world) {
 }
 
 TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
-  const std::string new_handoff = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  const std::string new_handoff = run::HandoffBatch("NODELIST.123", "NODELIST.Z23");
   std::optional<Texts> clean_log;
   Sweep(
       PrepareRun, "-Log -ZapNL -ZapOld",
-      [&](const World& clean, World& world, platform::DosError error, const std::string&) {
+      [&](const World& clean, World& world, host::DosError error, const std::string&) {
         if (!clean_log) {
           clean_log = testing::LogLinesAfter(*clean.File("PROG/ORB.LOG"), kOldLog);
           ASSERT_TRUE(clean_log);
@@ -259,21 +260,21 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         EXPECT_TRUE(fatal || recovery || form || stopped || no_archive || as_clean) << "no report";
         // The exit status says which: the recovery finds no key to answer it, and the form
         // none to save it.
-        const auto ends_with = [&](ExitStatus expected) {
-          EXPECT_EQ(world.status, StatusCode(expected)) << screen.back();
+        const auto ends_with = [&](dos::ExitStatus expected) {
+          EXPECT_EQ(world.status, dos::StatusCode(expected)) << screen.back();
         };
         if (fatal) {
-          ends_with(ExitStatus::Failure);
+          ends_with(dos::ExitStatus::Failure);
         } else if (recovery || form) {
-          ends_with(ExitStatus::Configuration);
+          ends_with(dos::ExitStatus::Configuration);
         } else if (no_archive) {
-          ends_with(ExitStatus::NoArchive);
+          ends_with(dos::ExitStatus::NoArchive);
         } else if (last.ends_with("Exists But Cannot Be Read! Nothing Archived Or Removed.")) {
-          ends_with(ExitStatus::UnreadableNodelist);
+          ends_with(dos::ExitStatus::UnreadableNodelist);
         } else if (stopped && !std::regex_match(last, compressed)) {
-          ends_with(ExitStatus::NoNodelist);
+          ends_with(dos::ExitStatus::NoNodelist);
         } else if (stopped || as_clean) {
-          ends_with(ExitStatus::Done);
+          ends_with(dos::ExitStatus::Done);
         }
         if (as_clean) {
           // Nothing was reported, so nothing may be missing: only a probe may have failed.
@@ -309,10 +310,10 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   ASSERT_NE(rename, calls.end()) << clean.faulty.Trace();
 
   World world(PrepareRun);
-  world.faulty.FailAt(static_cast<int>(rename - calls.begin()) + 1, FILE_NOT_FOUND);
-  EXPECT_EQ(world.Start("-Log"), StatusCode(ExitStatus::Failure));
+  world.faulty.FailAt(static_cast<int>(rename - calls.begin()) + 1, dos::FILE_NOT_FOUND);
+  EXPECT_EQ(world.Start("-Log"), dos::StatusCode(dos::ExitStatus::Failure));
   EXPECT_TRUE(world.Shows("\xFE Unrecoverable error: 75")) << world.Dump();
-  EXPECT_TRUE(ShowsFatalStop(world, PATH_FILE_ACCESS_ERROR));
+  EXPECT_TRUE(ShowsFatalStop(world, dos::PATH_FILE_ACCESS_ERROR));
   EXPECT_EQ(world.File("ZUZIROD.UDO"), kOldHandoff) << "nothing it names was removed";
   EXPECT_EQ(world.File("ZUZIROD.NEW"), std::nullopt);
   EXPECT_EQ(world.File("ARC/NODELIST.Z23"), std::nullopt) << "the archiver ran";
@@ -323,22 +324,23 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
 // A pending batch taken away between its writing and its rename (by an overlapping run of the
 // same archive) is written again, whole; one still there that cannot be renamed is a failure.
 TEST(HandoffBatch, APendingBatchGoneIsWrittenAgainWhole) {
-  const std::string batch = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  const std::string batch = run::HandoffBatch("NODELIST.123", "NODELIST.Z23");
   for (const bool gone : {true, false}) {
     SCOPED_TRACE(gone ? "gone" : "still there");
     World world(PrepareRun);
     world.faulty.before_call = [&](const std::string& call) {
       if (call == "Rename ZUZIROD.NEW ZUZIROD.UDO") {
         if (gone) fs::remove(world.fake.folder.path() / "ZUZIROD.NEW");
-        world.faulty.FailAt(world.faulty.calls(), gone ? FILE_NOT_FOUND : DISK_FULL);
+        world.faulty.FailAt(world.faulty.calls(), gone ? dos::FILE_NOT_FOUND : dos::DISK_FULL);
       }
     };
-    EXPECT_EQ(world.Start("-Log"), StatusCode(gone ? ExitStatus::Done : ExitStatus::Failure));
+    EXPECT_EQ(world.Start("-Log"),
+              dos::StatusCode(gone ? dos::ExitStatus::Done : dos::ExitStatus::Failure));
     if (gone) {
       EXPECT_EQ(world.File("ZUZIROD.UDO"), batch) << world.Dump();
       EXPECT_EQ(world.File("PROG/ORB.LOG")->find("UNRECOVERABLE"), std::string::npos);
     } else {
-      EXPECT_TRUE(ShowsFatalStop(world, DISK_FULL)) << world.Dump();
+      EXPECT_TRUE(ShowsFatalStop(world, dos::DISK_FULL)) << world.Dump();
       EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
       EXPECT_EQ(world.File("ZUZIROD.NEW"), batch) << "left for the next run";
     }
@@ -359,15 +361,15 @@ TEST(OverlappingArchive, TheNewArchiveMadeMeanwhileIsNotAnOldOne) {
   EXPECT_EQ(world.Start("-ZapOld"), 0);
   EXPECT_EQ(world.File("ARC/NODELIST.Z23"), made) << world.Dump();
   EXPECT_EQ(world.File("ARC/NODELIST.Z16"), std::nullopt);
-  EXPECT_EQ(world.File("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
 // Today's list is there but may not be opened (held by a program still writing it, or not
 // readable by the run's user): the run says so and archives, hands on and removes nothing,
 // rather than taking last week's list for the newest.
 TEST(UnreadableList, IsReportedAndNothingIsArchivedOrRemoved) {
-  for (const platform::DosError refusal :
-       {PATH_FILE_ACCESS_ERROR, PERMISSION_DENIED, FILE_ALREADY_OPEN}) {
+  for (const host::DosError refusal :
+       {dos::PATH_FILE_ACCESS_ERROR, dos::PERMISSION_DENIED, dos::FILE_ALREADY_OPEN}) {
     SCOPED_TRACE(std::to_string(refusal));
     World world(PrepareRun);
     world.faulty.before_call = [&](const std::string& call) {
@@ -375,7 +377,8 @@ TEST(UnreadableList, IsReportedAndNothingIsArchivedOrRemoved) {
         world.faulty.FailAt(world.faulty.calls(), refusal);
       }
     };
-    EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), StatusCode(ExitStatus::UnreadableNodelist));
+    EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"),
+              dos::StatusCode(dos::ExitStatus::UnreadableNodelist));
     const std::string line = "NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed.";
     EXPECT_TRUE(world.Shows("\xFE " + line)) << world.Dump();
     const std::string log = world.File("PROG/ORB.LOG").value_or("");
@@ -438,39 +441,38 @@ TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
       script.type(world.fake.keyboard);
       old_inode = Inode(world.fake.folder.path() / "PROG" / "ORB.CFG");
     };
-    Sweep(
-        prepare, "-Setup",
-        [&](const World& clean, const World& world, platform::DosError error, const std::string&) {
-          const std::optional<std::string> saved_clean = clean.File("PROG/ORB.CFG");
-          ASSERT_NE(saved_clean, kSettings) << "the keys changed nothing";
-          const fs::path file = world.fake.folder.path() / "PROG" / "ORB.CFG";
-          const std::optional<std::string> saved = world.File("PROG/ORB.CFG");
-          const std::vector<std::string>& attempts = world.faulty.temporary_bytes();
-          for (const std::string& attempt : attempts) {
-            // Empty when its write failed.
-            EXPECT_TRUE(attempt.empty() || testing::IsSettingsFile(attempt))
-                << "a save of no settings: " << attempt;
-          }
-          const bool saved_report = world.Shows("=ORB= Command Line Options List");
-          const bool fatal = ShowsFatalStop(world, error);
-          const bool recovery = world.Shows("\xFE Invalid Config File!");
-          const bool form = world.Shows("[ORB Config Setup]");
-          EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
-          if (saved_report) {
-            // The options list says the save is done: the file was replaced by what was saved.
-            ASSERT_FALSE(attempts.empty());
-            EXPECT_EQ(saved, attempts.back()) << "the file is not the one saved";
-            EXPECT_NE(Inode(file), old_inode) << "the file was never replaced";
-          } else if (recovery && !saved) {
-            // Only the answer Y to the recovery's question deletes the file.
-            EXPECT_TRUE(std::any_of(
-                world.faulty.trace().begin(), world.faulty.trace().end(),
-                [](const std::string& call) { return call == "Delete D:\\PROG\\ORB.CFG"; }));
-          } else {
-            EXPECT_EQ(saved, kSettings) << "nothing was saved, yet the file changed";
-            EXPECT_EQ(Inode(file), old_inode) << "nothing was saved, yet the file was replaced";
-          }
-        });
+    Sweep(prepare, "-Setup",
+          [&](const World& clean, const World& world, host::DosError error, const std::string&) {
+            const std::optional<std::string> saved_clean = clean.File("PROG/ORB.CFG");
+            ASSERT_NE(saved_clean, kSettings) << "the keys changed nothing";
+            const fs::path file = world.fake.folder.path() / "PROG" / "ORB.CFG";
+            const std::optional<std::string> saved = world.File("PROG/ORB.CFG");
+            const std::vector<std::string>& attempts = world.faulty.temporary_bytes();
+            for (const std::string& attempt : attempts) {
+              // Empty when its write failed.
+              EXPECT_TRUE(attempt.empty() || testing::IsSettingsFile(attempt))
+                  << "a save of no settings: " << attempt;
+            }
+            const bool saved_report = world.Shows("=ORB= Command Line Options List");
+            const bool fatal = ShowsFatalStop(world, error);
+            const bool recovery = world.Shows("\xFE Invalid Config File!");
+            const bool form = world.Shows("[ORB Config Setup]");
+            EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
+            if (saved_report) {
+              // The options list says the save is done: the file was replaced by what was saved.
+              ASSERT_FALSE(attempts.empty());
+              EXPECT_EQ(saved, attempts.back()) << "the file is not the one saved";
+              EXPECT_NE(Inode(file), old_inode) << "the file was never replaced";
+            } else if (recovery && !saved) {
+              // Only the answer Y to the recovery's question deletes the file.
+              EXPECT_TRUE(std::any_of(
+                  world.faulty.trace().begin(), world.faulty.trace().end(),
+                  [](const std::string& call) { return call == "Delete D:\\PROG\\ORB.CFG"; }));
+            } else {
+              EXPECT_EQ(saved, kSettings) << "nothing was saved, yet the file changed";
+              EXPECT_EQ(Inode(file), old_inode) << "nothing was saved, yet the file was replaced";
+            }
+          });
     if (HasFailure()) return;
   }
 }

@@ -23,7 +23,7 @@
 #include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,7 +75,7 @@ int RunSwappingBeforeTheFirstAct(const std::function<int()>& operation, const fs
 
 struct SwapCase {
   const char* what;
-  std::function<int(PosixFiles&)> operation;
+  std::function<int(posix::PosixFiles&)> operation;
   // What the folder the name was resolved in holds afterwards, and the other folder.
   std::vector<std::string> held_after;
   std::vector<std::string> other_after;
@@ -96,25 +96,28 @@ TEST(HeldFolder, AnOperationLandsInTheFolderItsNameWasResolvedIn) {
 #if !defined(__x86_64__)
   GTEST_SKIP() << "the swap is timed by tracing x86-64 system calls";
 #else
-  const auto read_is_held = [](PosixFiles& files) {
-    const DosResult<FileHandle> file = files.OpenRead("D:\\NL\\LIST.TXT");
+  const auto read_is_held = [](posix::PosixFiles& files) {
+    const host::DosResult<host::FileHandle> file = files.OpenRead("D:\\NL\\LIST.TXT");
     if (!file.ok()) return 2;
     char bytes[16] = {};
-    const DosResult<std::size_t> got = files.Read(file.value, bytes);
+    const host::DosResult<std::size_t> got = files.Read(file.value, bytes);
     return got.ok() && std::string(bytes, got.value) == "held" ? 0 : 1;
   };
-  const auto written = [](PosixFiles& files) {
-    const DosResult<FileHandle> file = files.Create("D:\\NL\\NEW.TXT");
+  const auto written = [](posix::PosixFiles& files) {
+    const host::DosResult<host::FileHandle> file = files.Create("D:\\NL\\NEW.TXT");
     if (!file.ok()) return 2;
-    return files.Write(file.value, "new") == kOk && files.Close(file.value) == kOk ? 0 : 1;
+    return files.Write(file.value, "new") == host::kOk && files.Close(file.value) == host::kOk ? 0
+                                                                                               : 1;
   };
   const std::vector<SwapCase> cases = {
       {"delete",
-       [](PosixFiles& files) { return files.Delete("D:\\NL\\OLD.A65") == kOk ? 0 : 1; },
+       [](posix::PosixFiles& files) {
+         return files.Delete("D:\\NL\\OLD.A65") == host::kOk ? 0 : 1;
+       },
        {"LIST.TXT=held"},
        {"LIST.TXT=other", "OLD.A65=other"}},
       {"wildcard delete",
-       [](PosixFiles& files) { return files.Delete("D:\\NL\\*.A??") == kOk ? 0 : 1; },
+       [](posix::PosixFiles& files) { return files.Delete("D:\\NL\\*.A??") == host::kOk ? 0 : 1; },
        {"LIST.TXT=held"},
        {"LIST.TXT=other", "OLD.A65=other"}},
       {"read",
@@ -126,13 +129,15 @@ TEST(HeldFolder, AnOperationLandsInTheFolderItsNameWasResolvedIn) {
        {"LIST.TXT=held", "NEW.TXT=new", "OLD.A65=held"},
        {"LIST.TXT=other", "OLD.A65=other"}},
       {"rename",
-       [](PosixFiles& files) {
-         return files.Rename("D:\\NL\\OLD.A65", "D:\\NL\\NEW.A65") == kOk ? 0 : 1;
+       [](posix::PosixFiles& files) {
+         return files.Rename("D:\\NL\\OLD.A65", "D:\\NL\\NEW.A65") == host::kOk ? 0 : 1;
        },
        {"LIST.TXT=held", "NEW.A65=held"},
        {"LIST.TXT=other", "OLD.A65=other"}},
       {"make directory",
-       [](PosixFiles& files) { return files.MakeDirectory("D:\\NL\\SUB") == kOk ? 0 : 1; },
+       [](posix::PosixFiles& files) {
+         return files.MakeDirectory("D:\\NL\\SUB") == host::kOk ? 0 : 1;
+       },
        {"LIST.TXT=held", "OLD.A65=held", "SUB=/"},
        {"LIST.TXT=other", "OLD.A65=other"}},
   };
@@ -143,9 +148,9 @@ TEST(HeldFolder, AnOperationLandsInTheFolderItsNameWasResolvedIn) {
     folder.Put("NL/LIST.TXT", "held");
     folder.Put("OTHER/OLD.A65", "other");
     folder.Put("OTHER/LIST.TXT", "other");
-    DriveTable drives;
+    dos::DriveTable drives;
     drives.Map('D', folder.path().string());
-    PosixFiles files(drives);
+    posix::PosixFiles files(drives);
     // The folder is resolved and held before the child starts, as in a run that looked in it.
     ASSERT_TRUE(files.FindFirst("D:\\NL\\LIST.TXT", 0).ok());
     EXPECT_EQ(RunSwappingBeforeTheFirstAct([&] { return each.operation(files); },
@@ -159,4 +164,4 @@ TEST(HeldFolder, AnOperationLandsInTheFolderItsNameWasResolvedIn) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -27,7 +27,7 @@ class Help : public testing::RunFixture {
 TEST_F(Help, TheUsageScreenIsPlacedRowByRowBelowTheBanner) {
   Start("-LOG ? -ZAPNL");
   const std::pair<int, const char*> rows[] = {
-      {1, BANNER_LINE_1.data()},
+      {1, screen::BANNER_LINE_1.data()},
       {3, ""},
       {4, "=ORB= Command Line Options List"},
       {5, ""},
@@ -72,17 +72,17 @@ TEST_F(Help, AnUnknownHelpOptionBeeps) {
 }
 
 TEST(TextHelpers, PrintAtSetsColoursAndMovesOn) {
-  platform::VideoMemory video;
+  host::VideoMemory video;
   testing::FakeDisplay display;
-  platform::Console console(video, display);
-  PrintAt(console, 3, 5, "", 14, 1);
+  text::Console console(video, display);
+  screen::PrintAt(console, 3, 5, "", 14, 1);
   EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.column(), 1);
   console.PrintText("ab");
   EXPECT_EQ(video.Attr(4, 1), 0x1E);
 
   for (int column = 1; column <= 80; ++column) video.SetCell(22, column, 'x', 7);
-  ClearStatusLine(console);
+  screen::ClearStatusLine(console);
   EXPECT_EQ(video.Char(22, 5), 'x');
   EXPECT_EQ(video.Char(22, 6), 0xC4);
   EXPECT_EQ(video.Attr(22, 61), 0x10);
@@ -90,15 +90,15 @@ TEST(TextHelpers, PrintAtSetsColoursAndMovesOn) {
 }
 
 TEST(TextHelpers, AskYesNoTakesOnlyYOrN) {
-  platform::VideoMemory video;
+  host::VideoMemory video;
   testing::FakeDisplay display;
-  platform::Console console(video, display);
+  text::Console console(video, display);
   testing::FakeKeyboard keyboard;
   keyboard.keys = {{13, 0}, {27, 0}, {'7', 0}, {0, 72}, {'y', 0}, {0, 49}, {'N', 0}};
-  EXPECT_TRUE(AskYesNo(console, keyboard));
-  EXPECT_FALSE(AskYesNo(console, keyboard));
-  EXPECT_EQ(console.row(), 1);                            // nothing echoed
-  EXPECT_THROW(AskYesNo(console, keyboard), ProgramEnd);  // no more keys will come
+  EXPECT_TRUE(screen::AskYesNo(console, keyboard));
+  EXPECT_FALSE(screen::AskYesNo(console, keyboard));
+  EXPECT_EQ(console.row(), 1);                                         // nothing echoed
+  EXPECT_THROW(screen::AskYesNo(console, keyboard), dos::ProgramEnd);  // no more keys will come
 }
 
 }  // namespace

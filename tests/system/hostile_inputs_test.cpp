@@ -92,7 +92,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
     std::string nodelist_path;
     Texts shows;  // lines of the screen
     bool handed_off;
-    ExitStatus status;
+    dos::ExitStatus status;
   };
   const auto loop = [](const testing::TempFolder& folder, const std::string& link) {
     fs::create_symlink(fs::path(link).filename(), folder.path() / link);
@@ -106,7 +106,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        "D:\\NL\\",
        {"Path To NodeList Does Not Exist!"},
        false,
-       ExitStatus::NoNodelist},
+       dos::ExitStatus::NoNodelist},
       {"the destination is a file",
        [](const testing::TempFolder& folder) {
          fs::remove_all(folder.path() / "ARC");
@@ -115,13 +115,13 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        "D:\\NL\\",
        {"Path To Store Compressed NodeList Does Not Exist!"},
        false,
-       ExitStatus::NoNodelist},
+       dos::ExitStatus::NoNodelist},
       {"the nodelist folder is a link to itself",
        [&](const testing::TempFolder& folder) { loop(folder, "LOOP"); },
        "D:\\LOOP\\",
        {"Path To NodeList Does Not Exist!"},
        false,
-       ExitStatus::NoNodelist},
+       dos::ExitStatus::NoNodelist},
       {"today's nodelist is a link to itself",
        [&](const testing::TempFolder& folder) {
          fs::remove(folder.path() / "NL" / "NODELIST.123");
@@ -132,7 +132,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        {"Looking For: NODELIST.123 \xFE File Found!",
         "\xFE NODELIST.123 Exists But Cannot Be Read! Nothing Archived Or Removed."},
        false,
-       ExitStatus::UnreadableNodelist},
+       dos::ExitStatus::UnreadableNodelist},
       {"an old archive is a link to itself",
        [&](const testing::TempFolder& folder) {
          fs::remove(folder.path() / "ARC" / "NODELIST.Z16");
@@ -141,7 +141,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        "D:\\NL\\",
        {"Looking For: NODELIST.123 \xFE File Found!"},
        true,
-       ExitStatus::Done},
+       dos::ExitStatus::Done},
       {"an old nodelist is a folder",
        [](const testing::TempFolder& folder) {
          fs::remove(folder.path() / "NL" / "NODELIST.116");
@@ -150,7 +150,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        "D:\\NL\\",
        {"Looking For: NODELIST.123 \xFE File Found!"},
        true,
-       ExitStatus::Done},
+       dos::ExitStatus::Done},
       {"the nodelist folder reached through a link cycle",
        [](const testing::TempFolder& folder) {
          fs::create_directory_symlink(".", folder.path() / "NL" / "SUB");
@@ -158,7 +158,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
        "D:\\NL\\SUB\\SUB\\SUB\\SUB\\",
        {"PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\SUB\\SUB\\SUB\\SUB\\NODELIST.123"},
        true,
-       ExitStatus::Done},
+       dos::ExitStatus::Done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +167,7 @@ TEST_F(Hostile, FoldersThatAreNoFolders) {
     OldFilesAndToday();
     c.make(fake.folder);
     WriteSettings(c.nodelist_path);
-    EXPECT_EQ(Start("-Log -ZapNL -ZapOld"), StatusCode(c.status));
+    EXPECT_EQ(Start("-Log -ZapNL -ZapOld"), dos::StatusCode(c.status));
     for (const std::string& line : c.shows) EXPECT_TRUE(Shows(line)) << line << "\n" << Dump();
     EXPECT_EQ(Exists("ZUZIROD.UDO"), c.handed_off) << Dump();
     EXPECT_NE(Log().find("==[End ORB]=="), std::string::npos) << Log();
@@ -207,7 +207,7 @@ TEST_F(Hostile, FoldersThatMayNotBeRead) {
     const char* folder;
     fs::perms mode;
     const char* shows;  // the start of a line of the screen
-    ExitStatus status;
+    dos::ExitStatus status;
   };
   // The same bits for everyone: as root the folders belong to root and the run is somebody else.
   const fs::perms search_and_write = fs::perms::owner_write | fs::perms::owner_exec |
@@ -218,14 +218,14 @@ TEST_F(Hostile, FoldersThatMayNotBeRead) {
                                     fs::perms::others_read | fs::perms::others_exec;
   const Case cases[] = {
       {"the nodelist folder may not be entered", "NL", fs::perms::none,
-       "Looking For: NODELIST.001 \xFE File Not Found!", ExitStatus::NoNodelist},
+       "Looking For: NODELIST.001 \xFE File Not Found!", dos::ExitStatus::NoNodelist},
       // Known names are still found, and older ones deleted; none is found by its case.
       {"the nodelist folder may not be listed", "NL", search_and_write,
-       "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123", ExitStatus::Done},
+       "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123", dos::ExitStatus::Done},
       {"the destination may not be listed", "ARC", fs::perms::none,
-       "Path/File access error in line 0 of module ORB5E", ExitStatus::Failure},
+       "Path/File access error in line 0 of module ORB5E", dos::ExitStatus::Failure},
       {"the program folder may not be written", "PROG", read_and_search,
-       "Path/File access error in line 0 of module ORB5E", ExitStatus::Failure},
+       "Path/File access error in line 0 of module ORB5E", dos::ExitStatus::Failure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST_F(Hostile, FoldersThatMayNotBeRead) {
     }
     fs::permissions(fake.folder.path() / c.folder, c.mode);
     const bool ran = AsUnprivilegedUser([&] {
-      EXPECT_EQ(Start("-Log -ZapNL -ZapOld"), StatusCode(c.status));
+      EXPECT_EQ(Start("-Log -ZapNL -ZapOld"), dos::StatusCode(c.status));
       bool shown = false;
       for (const std::string& line : Lines()) shown = shown || line.rfind(c.shows, 0) == 0;
       EXPECT_TRUE(shown) << Dump();

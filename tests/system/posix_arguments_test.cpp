@@ -8,7 +8,7 @@
 
 #include "hosts/posix/posix_process.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(PosixLocale, IsUtf8WhenTheFirstVariableSetNamesUtf8) {
@@ -40,7 +40,7 @@ TEST(PosixLocale, IsUtf8WhenTheFirstVariableSetNamesUtf8) {
       if (found == variables.end()) return std::nullopt;
       return found->second;
     };
-    EXPECT_EQ(LocaleIsUtf8(lookup), utf8);
+    EXPECT_EQ(posix::LocaleIsUtf8(lookup), utf8);
   }
 }
 
@@ -49,7 +49,7 @@ std::string CommandLineOf(std::vector<std::string> arguments, bool utf8) {
   std::string program = "orb";
   argv.push_back(program.data());
   for (std::string& argument : arguments) argv.push_back(argument.data());
-  PosixProcess process(static_cast<int>(argv.size()), argv.data(), utf8);
+  posix::PosixProcess process(static_cast<int>(argv.size()), argv.data(), utf8);
   return process.CommandLine();
 }
 
@@ -75,7 +75,7 @@ TEST(PosixProcessCommandLine, UnicodeArgumentsBecomeCodePage437) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(CommandLineOf(c.arguments, c.utf8), c.line);
   }
-  EXPECT_EQ(kNoSymbol, '\xA8');
+  EXPECT_EQ(posix::kNoSymbol, '\xA8');
 }
 
 TEST(PosixProcessPath, HostPathsBecomeDosNamesOfCodePage437) {
@@ -85,8 +85,8 @@ TEST(PosixProcessPath, HostPathsBecomeDosNamesOfCodePage437) {
       {"/home/jo\xC3\xA3o/orb", "\\home\\jo\xA8o\\orb"},      // ã has no symbol
       {"/srv/\xFF/orb", "\\srv\\\xA8\\orb"},                  // no UTF-8
   };
-  for (const auto& [host, dos] : cases) EXPECT_EQ(HostPathToDos(host), dos) << host;
+  for (const auto& [host, dos] : cases) EXPECT_EQ(posix::HostPathToDos(host), dos) << host;
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

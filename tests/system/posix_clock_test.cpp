@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 // Sets TZ for the test, and puts the old one back after it.
@@ -35,7 +35,7 @@ class TimeZone {
   std::optional<std::string> old_;
 };
 
-std::string Text(const std::optional<DateTime>& t) {
+std::string Text(const std::optional<host::DateTime>& t) {
   if (!t) return "nothing";
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t->year, t->month, t->day,
@@ -67,18 +67,18 @@ TEST(PosixClock, AReadingIsItsLocalTimeOrNothing) {
       {std::numeric_limits<std::int64_t>::min(), 0, "nothing"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text(LocalDateTime(c.seconds, c.nanoseconds)), c.expected) << c.seconds;
+    EXPECT_EQ(Text(posix::LocalDateTime(c.seconds, c.nanoseconds)), c.expected) << c.seconds;
   }
 }
 
 TEST(PosixClock, ReadsTheLocalTimeOfTheZone) {
   const TimeZone zone("EST5EDT");
-  EXPECT_EQ(Text(LocalDateTime(799'482'600, 0)), "1995-05-03 02:30:00.00");
-  PosixClock clock;
-  const std::optional<DateTime> now = clock.Now();
+  EXPECT_EQ(Text(posix::LocalDateTime(799'482'600, 0)), "1995-05-03 02:30:00.00");
+  posix::PosixClock clock;
+  const std::optional<host::DateTime> now = clock.Now();
   ASSERT_TRUE(now.has_value());
-  EXPECT_EQ(now->year, LocalDateTime(std::time(nullptr), 0).value().year);
+  EXPECT_EQ(now->year, posix::LocalDateTime(std::time(nullptr), 0).value().year);
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -17,7 +17,7 @@
 #include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using orb::testing::DriveDAt;
@@ -37,12 +37,12 @@ void PutProgram(const TempFolder& folder, const std::string& name, const std::st
 }
 
 struct Outcome {
-  DosError error = -1;
+  host::DosError error = -1;
   std::string output;
   std::vector<std::string> chunks;
 };
 
-Outcome RunLine(CommandRunner& runner, std::string_view line) {
+Outcome RunLine(host::CommandRunner& runner, std::string_view line) {
   Outcome outcome;
   outcome.error = runner.Run(line, [&](std::string_view chunk) {
     outcome.output += chunk;
@@ -62,8 +62,8 @@ struct Bench {
   Bench() { PutProgram(bin, "show", kShowArguments); }
   TempFolder bin;
   TempFolder data;
-  PosixFiles files{DriveDAt(data.Host())};
-  PosixCommandRunner runner{files, bin.Host()};
+  posix::PosixFiles files{DriveDAt(data.Host())};
+  posix::PosixCommandRunner runner{files, bin.Host()};
 };
 
 constexpr const char* kBadCommand = "Bad command or file name\r\n";
@@ -71,16 +71,16 @@ constexpr const char* kBadCommand = "Bad command or file name\r\n";
 TEST(PosixCommandRunner, RunsCommandLinesOfUpTo124Characters) {
   struct Case {
     std::string line;
-    DosError error;
+    host::DosError error;
     std::string output;
   };
   const Case cases[] = {
-      {"SHOW " + std::string(119, 'x'), kOk, std::string(119, 'x') + "\n"},
+      {"SHOW " + std::string(119, 'x'), host::kOk, std::string(119, 'x') + "\n"},
       {"SHOW " + std::string(120, 'x'), 5, ""},
       // Blanks count too: the limit is on the line as the system built it.
-      {"SHOW x" + std::string(118, ' '), kOk, "x\n"},
+      {"SHOW x" + std::string(118, ' '), host::kOk, "x\n"},
       {"SHOW x" + std::string(119, ' '), 5, ""},
-      {std::string(124, ' '), kOk, ""},
+      {std::string(124, ' '), host::kOk, ""},
   };
   Bench bench;
   for (const Case& c : cases) {
@@ -100,12 +100,12 @@ TEST(PosixCommandRunner, SplitsAtRunsOfBlanksAndKnowsNoQuoting) {
   Bench bench;
   for (const auto& [line, words] : cases) {
     const Outcome outcome = RunLine(bench.runner, line);
-    EXPECT_EQ(outcome.error, kOk) << line;
+    EXPECT_EQ(outcome.error, host::kOk) << line;
     EXPECT_EQ(outcome.output, Lines(words)) << line;
   }
   for (const char* empty : {"", " ", " \t "}) {
     const Outcome outcome = RunLine(bench.runner, empty);
-    EXPECT_EQ(outcome.error, kOk);
+    EXPECT_EQ(outcome.error, host::kOk);
     EXPECT_TRUE(outcome.chunks.empty()) << outcome.output;
   }
 }
@@ -138,10 +138,10 @@ TEST(PosixCommandRunnerLookup, SearchesEachPathFolderExactlyThenIgnoringCase) {
       {"\x8ERC", kBadCommand},
   };
   Bench bench;
-  PosixCommandRunner runner(bench.files, first.Host() + ":" + second.Host());
+  posix::PosixCommandRunner runner(bench.files, first.Host() + ":" + second.Host());
   for (const auto& [line, output] : cases) {
     const Outcome outcome = RunLine(runner, line);
-    EXPECT_EQ(outcome.error, kOk) << line;
+    EXPECT_EQ(outcome.error, host::kOk) << line;
     EXPECT_EQ(outcome.output, output) << line;
   }
 }
@@ -158,7 +158,7 @@ TEST(PosixCommandRunnerLookup, AProgramGivenWithADirectoryIsADosName) {
   };
   for (const auto& [line, output] : cases) {
     const Outcome outcome = RunLine(bench.runner, line);
-    EXPECT_EQ(outcome.error, kOk) << line;
+    EXPECT_EQ(outcome.error, host::kOk) << line;
     EXPECT_EQ(outcome.output, output) << line;
   }
 }
@@ -191,7 +191,7 @@ TEST(PosixCommandRunner, ResolvesDosNameArgumentsToHostPaths) {
   };
   for (const auto& [word, host] : cases) {
     const Outcome outcome = RunLine(bench.runner, "SHOW " + word);
-    EXPECT_EQ(outcome.error, kOk) << word;
+    EXPECT_EQ(outcome.error, host::kOk) << word;
     EXPECT_EQ(outcome.output, host + "\n") << word;
   }
 }
@@ -211,7 +211,7 @@ TEST(PosixCommandRunner, ShellSyntaxReachesTheProgramAsPlainBytes) {
     std::string line = "SHOW";
     for (const std::string& word : words) line += " " + word;
     const Outcome outcome = RunLine(bench.runner, line);
-    EXPECT_EQ(outcome.error, kOk) << line;
+    EXPECT_EQ(outcome.error, host::kOk) << line;
     EXPECT_EQ(outcome.output, Lines(words)) << line;
   }
   EXPECT_TRUE(victim.Snapshot().empty());
@@ -229,12 +229,12 @@ TEST(PosixCommandRunner, OutputArrivesWhileTheProgramRuns) {
   const std::string seen = signal.Host("seen");
   std::string output;
   int chunks = 0;
-  const DosError error = bench.runner.Run("WAITER " + seen, [&](std::string_view chunk) {
+  const host::DosError error = bench.runner.Run("WAITER " + seen, [&](std::string_view chunk) {
     output += chunk;
     ++chunks;
     if (output == "first\n") signal.Put("seen");
   });
-  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(error, host::kOk);
   EXPECT_EQ(output, "first\nsecond\n");
   EXPECT_GE(chunks, 2);
 }
@@ -243,7 +243,7 @@ TEST(PosixCommandRunner, StandardOutputAndErrorShareOneStream) {
   Bench bench;
   PutProgram(bench.bin, "both", "echo out; echo err >&2; echo out again\n");
   const Outcome outcome = RunLine(bench.runner, "BOTH");
-  EXPECT_EQ(outcome.error, kOk);
+  EXPECT_EQ(outcome.error, host::kOk);
   EXPECT_EQ(outcome.output, "out\nerr\nout again\n");
 }
 
@@ -253,7 +253,7 @@ TEST(PosixCommandRunner, IgnoresTheExitStatus) {
   for (const char* ending : endings) {
     PutProgram(bench.bin, "ends", std::string("echo before\n") + ending + "\necho after\n");
     const Outcome outcome = RunLine(bench.runner, "ENDS");
-    EXPECT_EQ(outcome.error, kOk) << ending;
+    EXPECT_EQ(outcome.error, host::kOk) << ending;
     EXPECT_EQ(outcome.output, "before\n") << ending;
   }
 }
@@ -268,11 +268,11 @@ TEST(PosixCommandRunner, AProgramThatCannotBeExecutedIsReportedAndTheRunGoesOn) 
     std::filesystem::permissions(bench.bin.path() / name, std::filesystem::perms::owner_all);
   }
   const Outcome script = RunLine(bench.runner, "NOFORMAT one two");
-  EXPECT_EQ(script.error, kOk);
+  EXPECT_EQ(script.error, host::kOk);
   EXPECT_EQ(script.output, "script:one\nscript:two\n");
 
   const Outcome broken = RunLine(bench.runner, "nointerpreter x");
-  EXPECT_EQ(broken.error, kOk);
+  EXPECT_EQ(broken.error, host::kOk);
   EXPECT_EQ(broken.output, "nointerpreter: cannot execute: No such file or directory\r\n");
 }
 
@@ -311,7 +311,7 @@ TEST(PosixCommandRunner, TheChildGetsNullInputOneOutputAndNoneOfOurFiles) {
   if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "this host has no /proc";
   Bench bench;
   bench.data.Put("HELD.TXT");
-  const DosResult<FileHandle> held = bench.files.OpenRead("D:\\HELD.TXT");
+  const host::DosResult<host::FileHandle> held = bench.files.OpenRead("D:\\HELD.TXT");
   ASSERT_TRUE(held.ok());
   // ls lists the shell's descriptors, which are the ones the runner gave it.
   PutProgram(bench.bin, "fds", "ls -l /proc/$$/fd\n");
@@ -327,7 +327,7 @@ TEST(PosixCommandRunner, TheChildGetsNullInputOneOutputAndNoneOfOurFiles) {
   EXPECT_EQ(CountOwnDescriptors(), before);
   dup2(saved_input, 0);
   close(saved_input);
-  ASSERT_EQ(outcome.error, kOk);
+  ASSERT_EQ(outcome.error, host::kOk);
 
   const std::map<int, std::string> descriptors = OpenDescriptors(outcome.output);
   ASSERT_TRUE(descriptors.contains(0) && descriptors.contains(1) && descriptors.contains(2))
@@ -344,7 +344,7 @@ TEST(PosixCommandRunner, TheChildGetsNullInputOneOutputAndNoneOfOurFiles) {
     EXPECT_NE(target.rfind("pipe:", 0), 0u) << number << " -> " << target;
     EXPECT_NE(target, std::filesystem::canonical(bench.data.Host("HELD.TXT")).string());
   }
-  EXPECT_EQ(bench.files.Close(held.value), kOk);
+  EXPECT_EQ(bench.files.Close(held.value), host::kOk);
 }
 
 TEST(PosixCommandRunner, TheChildGetsSigpipeBackAtItsDefault) {
@@ -355,10 +355,10 @@ TEST(PosixCommandRunner, TheChildGetsSigpipeBackAtItsDefault) {
   void (*const saved)(int) = signal(SIGPIPE, SIG_IGN);
   const Outcome outcome = RunLine(bench.runner, "IGNORED");
   signal(SIGPIPE, saved);
-  ASSERT_EQ(outcome.error, kOk);
+  ASSERT_EQ(outcome.error, host::kOk);
   const unsigned long long ignored = std::stoull(outcome.output, nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << outcome.output;
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

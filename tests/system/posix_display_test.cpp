@@ -17,7 +17,7 @@
 #include "text/cp437.h"
 #include "virtual_terminal.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using testing::ReadAvailable;
@@ -25,23 +25,24 @@ using testing::VirtualTerminal;
 
 // A display writing into a pipe, told whether to treat it as a terminal.
 struct DisplayOnPipe {
-  explicit DisplayOnPipe(bool terminal, ColourMode colour = ColourMode::kColour)
-      : made(MakePosixDisplay(pipe.write_fd, TerminalTraits{terminal}, colour, modes)) {}
+  explicit DisplayOnPipe(bool terminal, text::ColourMode colour = text::ColourMode::kColour)
+      : made(posix::MakePosixDisplay(pipe.write_fd, posix::TerminalTraits{terminal}, colour,
+                                     modes)) {}
   std::string Output() { return ReadAvailable(pipe.read_fd); }
 
   testing::Pipe pipe;
-  TerminalModes modes{pipe.read_fd, pipe.write_fd};
-  std::unique_ptr<HostDisplay> made;
-  HostDisplay& display = *made;
-  VideoMemory video;
-  Console console{video, display};
+  posix::TerminalModes modes{pipe.read_fd, pipe.write_fd};
+  std::unique_ptr<hosts::HostDisplay> made;
+  hosts::HostDisplay& display = *made;
+  host::VideoMemory video;
+  text::Console console{video, display};
 };
 
 // What the cells of a row show on the virtual terminal, trailing blanks removed.
 std::string RowText(const VirtualTerminal& terminal, int row) {
   std::string text;
   for (int column = 0; column < VirtualTerminal::kColumns; ++column) {
-    cp437::AppendUtf8(text, terminal.at(row, column).character);
+    text::cp437::AppendUtf8(text, terminal.at(row, column).character);
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -121,7 +122,7 @@ TEST(PosixDisplay, AResizeDrawsEverythingAgainAtTheNextFlush) {
 }
 
 TEST(PosixDisplay, WithoutColourDrawsTheSameCharacters) {
-  DisplayOnPipe run(true, ColourMode::kNoColour);
+  DisplayOnPipe run(true, text::ColourMode::kNoColour);
   run.console.Color(28, 1);
   run.console.Print("Warning");
   run.console.Flush();
@@ -136,16 +137,17 @@ TEST(PosixDisplay, NoColourIsAnyValueOfNoColorButEmpty) {
   const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
   struct Case {
     const char* value;  // nullptr: not set
-    ColourMode mode;
+    text::ColourMode mode;
   };
-  for (const Case c : {Case{nullptr, ColourMode::kColour}, Case{"", ColourMode::kColour},
-                       Case{"1", ColourMode::kNoColour}, Case{"0", ColourMode::kNoColour}}) {
+  for (const Case c :
+       {Case{nullptr, text::ColourMode::kColour}, Case{"", text::ColourMode::kColour},
+        Case{"1", text::ColourMode::kNoColour}, Case{"0", text::ColourMode::kNoColour}}) {
     if (c.value) {
       setenv("NO_COLOR", c.value, 1);
     } else {
       unsetenv("NO_COLOR");
     }
-    EXPECT_EQ(HostDisplay::ColourFromEnvironment(), c.mode) << (c.value ? c.value : "unset");
+    EXPECT_EQ(hosts::HostDisplay::ColourFromEnvironment(), c.mode) << (c.value ? c.value : "unset");
   }
   if (old) {
     setenv("NO_COLOR", old->c_str(), 1);
@@ -159,26 +161,26 @@ TEST(PosixDisplay, NoColourIsAnyValueOfNoColorButEmpty) {
 TEST(PosixDisplay, FinishLeavesTheCursorBelowWhatWasWritten) {
   struct Case {
     std::string name;
-    std::function<void(Console&)> script;
+    std::function<void(text::Console&)> script;
     int row;  // 0-based row of the terminal's cursor afterwards
   };
   const std::vector<Case> cases = {
-      {"nothing written", [](Console&) {}, 0},
+      {"nothing written", [](text::Console&) {}, 0},
       {"three lines",
-       [](Console& c) {
+       [](text::Console& c) {
          for (int i = 0; i < 3; ++i) c.Print("line");
        },
        3},
-      {"a line without its end", [](Console& c) { c.PrintText("Press a key"); }, 1},
+      {"a line without its end", [](text::Console& c) { c.PrintText("Press a key"); }, 1},
       {"text below the cursor",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Locate(20, 1);
          c.PrintText("status");
          c.Locate(2, 1);
        },
        20},
       {"a full screen",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Locate(25, 1);
          c.PrintText("last row");
        },
@@ -222,10 +224,10 @@ TEST(PosixDisplay, AClosedOutputLosesTheBytesAndNothingElse) {
 
 TEST(PosixDisplay, FinishGivesTheTerminalItsModesBack) {
   testing::Pty pty;
-  TerminalModes modes(pty.slave, pty.slave);
-  TerminalDisplay display(pty.slave, ColourMode::kColour, modes);
-  VideoMemory video;
-  Console console(video, display);
+  posix::TerminalModes modes(pty.slave, pty.slave);
+  posix::TerminalDisplay display(pty.slave, text::ColourMode::kColour, modes);
+  host::VideoMemory video;
+  text::Console console(video, display);
   console.Print("Done");
   console.Flush();
   modes.EnterRaw();  // as keys were read
@@ -245,38 +247,42 @@ TEST(TerminalTraits, FollowTermAndTheLocale) {
     Variables variables;
     bool is_terminal;
     bool draws;
-    cp437::Charset charset;
-    Palette palette;
+    text::cp437::Charset charset;
+    text::Palette palette;
   };
-  const cp437::Charset utf8 = cp437::Charset::kUtf8;
-  const cp437::Charset latin1 = cp437::Charset::kLatin1;
-  const cp437::Charset ascii = cp437::Charset::kAscii;
+  const text::cp437::Charset utf8 = text::cp437::Charset::kUtf8;
+  const text::cp437::Charset latin1 = text::cp437::Charset::kLatin1;
+  const text::cp437::Charset ascii = text::cp437::Charset::kAscii;
   const Case cases[] = {
-      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, true, true, utf8, Palette::k16},
-      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, false, false, utf8, Palette::k16},
-      {{{"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
-      {{{"TERM", ""}, {"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
-      {{{"TERM", "dumb"}, {"LANG", "C.UTF-8"}}, true, false, utf8, Palette::k8},
-      {{{"TERM", "xterm"}, {"LANG", "C"}}, true, true, ascii, Palette::k16},
-      {{{"TERM", "screen"}}, true, true, ascii, Palette::k16},
-      {{{"TERM", "tmux-256color"}, {"LANG", "en_US.ISO-8859-1"}}, true, true, latin1, Palette::k16},
+      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, true, true, utf8, text::Palette::k16},
+      {{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}, false, false, utf8, text::Palette::k16},
+      {{{"LANG", "C.UTF-8"}}, true, false, utf8, text::Palette::k8},
+      {{{"TERM", ""}, {"LANG", "C.UTF-8"}}, true, false, utf8, text::Palette::k8},
+      {{{"TERM", "dumb"}, {"LANG", "C.UTF-8"}}, true, false, utf8, text::Palette::k8},
+      {{{"TERM", "xterm"}, {"LANG", "C"}}, true, true, ascii, text::Palette::k16},
+      {{{"TERM", "screen"}}, true, true, ascii, text::Palette::k16},
+      {{{"TERM", "tmux-256color"}, {"LANG", "en_US.ISO-8859-1"}},
+       true,
+       true,
+       latin1,
+       text::Palette::k16},
       {{{"TERM", "linux"}, {"LC_CTYPE", "de_DE.iso88591"}, {"LANG", "C.UTF-8"}},
        true,
        true,
        latin1,
-       Palette::k16},
+       text::Palette::k16},
       {{{"TERM", "vt100"}, {"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}},
        true,
        true,
        ascii,
-       Palette::k8},
+       text::Palette::k8},
       {{{"TERM", "ansi"}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8@euro"}},
        true,
        true,
        utf8,
-       Palette::k8},
-      {{{"TERM", "vt220"}, {"LANG", "de_DE.ISO-8859-15"}}, true, true, ascii, Palette::k8},
-      {{{"TERM", "rxvt-unicode"}, {"LANG", "de_DE"}}, true, true, ascii, Palette::k16},
+       text::Palette::k8},
+      {{{"TERM", "vt220"}, {"LANG", "de_DE.ISO-8859-15"}}, true, true, ascii, text::Palette::k8},
+      {{{"TERM", "rxvt-unicode"}, {"LANG", "de_DE"}}, true, true, ascii, text::Palette::k16},
   };
   for (const Case& c : cases) {
     std::string shown = c.is_terminal ? "terminal " : "pipe ";
@@ -287,7 +293,8 @@ TEST(TerminalTraits, FollowTermAndTheLocale) {
       if (found == c.variables.end()) return std::nullopt;
       return found->second;
     };
-    const TerminalTraits traits = TerminalTraits::FromEnvironment(c.is_terminal, lookup);
+    const posix::TerminalTraits traits =
+        posix::TerminalTraits::FromEnvironment(c.is_terminal, lookup);
     EXPECT_EQ(traits.draws, c.draws);
     EXPECT_EQ(traits.charset, c.charset);
     EXPECT_EQ(traits.palette, c.palette);
@@ -297,16 +304,17 @@ TEST(TerminalTraits, FollowTermAndTheLocale) {
 // A terminal taken for a pipe (TERM=dumb) gets the transcript: no escape code at all.
 TEST(PosixDisplay, ATerminalThatCannotBeDrawnOnGetsTheTranscript) {
   testing::Pipe pipe;
-  TerminalModes modes{pipe.read_fd, pipe.write_fd};
+  posix::TerminalModes modes{pipe.read_fd, pipe.write_fd};
   const auto dumb = [](const std::string& name) -> std::optional<std::string> {
     if (name == "TERM") return "dumb";
     return std::nullopt;
   };
-  const std::unique_ptr<HostDisplay> made = MakePosixDisplay(
-      pipe.write_fd, TerminalTraits::FromEnvironment(true, dumb), ColourMode::kColour, modes);
-  HostDisplay& display = *made;
-  VideoMemory video;
-  Console console{video, display};
+  const std::unique_ptr<hosts::HostDisplay> made =
+      posix::MakePosixDisplay(pipe.write_fd, posix::TerminalTraits::FromEnvironment(true, dumb),
+                              text::ColourMode::kColour, modes);
+  hosts::HostDisplay& display = *made;
+  host::VideoMemory video;
+  text::Console console{video, display};
   console.Color(14, 1);
   console.Print("ORB Setup \xFE");
   console.Beep();
@@ -316,4 +324,4 @@ TEST(PosixDisplay, ATerminalThatCannotBeDrawnOnGetsTheTranscript) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

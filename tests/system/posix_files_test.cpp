@@ -34,7 +34,7 @@
 #include "program_files.h"
 #include "temp_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using orb::testing::TempFolder;
@@ -42,40 +42,40 @@ using Snapshot = std::map<std::string, std::string>;
 
 // A temporary folder as drive D:, and the real file services on it.
 struct Disk {
-  static DriveTable Drives(const TempFolder& folder) {
-    DriveTable drives;
+  static dos::DriveTable Drives(const TempFolder& folder) {
+    dos::DriveTable drives;
     drives.Map('D', folder.path().string());
     return drives;
   }
   TempFolder folder;
-  PosixFiles files{Drives(folder)};
+  posix::PosixFiles files{Drives(folder)};
 
   std::string Host(const std::string& relative) const {
     return (folder.path() / relative).string();
   }
 
   // The whole file through OpenRead and Read, in small pieces.
-  DosResult<std::string> ReadAll(std::string_view dos_name) {
-    const DosResult<FileHandle> file = files.OpenRead(dos_name);
+  host::DosResult<std::string> ReadAll(std::string_view dos_name) {
+    const host::DosResult<host::FileHandle> file = files.OpenRead(dos_name);
     if (!file.ok()) return {{}, file.error};
-    DosResult<std::string> content;
+    host::DosResult<std::string> content;
     std::array<char, 7> buffer{};
     for (;;) {
-      const DosResult<std::size_t> got = files.Read(file.value, buffer);
+      const host::DosResult<std::size_t> got = files.Read(file.value, buffer);
       if (!got.ok()) content.error = got.error;
       if (!got.ok() || got.value == 0) break;
       content.value.append(buffer.data(), got.value);
     }
-    EXPECT_EQ(files.Close(file.value), kOk);
+    EXPECT_EQ(files.Close(file.value), host::kOk);
     return content;
   }
 
-  DosError WriteFile(std::string_view dos_name, std::string_view bytes) {
-    const DosResult<FileHandle> file = files.Create(dos_name);
+  host::DosError WriteFile(std::string_view dos_name, std::string_view bytes) {
+    const host::DosResult<host::FileHandle> file = files.Create(dos_name);
     if (!file.ok()) return file.error;
-    const DosError written = files.Write(file.value, bytes);
-    const DosError closed = files.Close(file.value);
-    return written != kOk ? written : closed;
+    const host::DosError written = files.Write(file.value, bytes);
+    const host::DosError closed = files.Close(file.value);
+    return written != host::kOk ? written : closed;
   }
 };
 
@@ -112,12 +112,12 @@ TEST(PosixFilesLookup, FindsHostNamesIgnoringCase) {
     SCOPED_TRACE(c.dos_name);
     Disk disk;
     for (const std::string& file : c.host_files) disk.folder.Put(file, file);
-    const DosResult<std::string> path = disk.files.HostPath(c.dos_name);
+    const host::DosResult<std::string> path = disk.files.HostPath(c.dos_name);
     ASSERT_TRUE(path.ok()) << path.error;
     EXPECT_EQ(path.value, disk.Host(c.host_path));
-    const DosResult<std::string> content = disk.ReadAll(c.dos_name);
+    const host::DosResult<std::string> content = disk.ReadAll(c.dos_name);
     if (c.exists) {
-      EXPECT_EQ(content.error, kOk);
+      EXPECT_EQ(content.error, host::kOk);
       EXPECT_EQ(content.value, c.host_path);
     } else {
       EXPECT_EQ(content.error, 53);
@@ -288,9 +288,9 @@ TEST(PosixFilesLookup, ALargeDirectoryGivesTheSameAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    const DosResult<std::string> content = disk.ReadAll(c.dos_name);
+    const host::DosResult<std::string> content = disk.ReadAll(c.dos_name);
     if (c.host_name != nullptr) {
-      EXPECT_EQ(content.error, kOk);
+      EXPECT_EQ(content.error, host::kOk);
       EXPECT_EQ(content.value, c.host_name);
     } else {
       EXPECT_EQ(content.error, 53);
@@ -312,8 +312,8 @@ TEST(PosixFilesLookup, StartsAtTheDriveTheRootOrTheCurrentDirectory) {
       {rooted + "\\SUB\\FILE.TXT", disk.Host("sub/file.txt")},
   };
   for (const auto& [dos_name, host_path] : cases) {
-    const DosResult<std::string> path = disk.files.HostPath(dos_name);
-    EXPECT_EQ(path.error, kOk) << dos_name;
+    const host::DosResult<std::string> path = disk.files.HostPath(dos_name);
+    EXPECT_EQ(path.error, host::kOk) << dos_name;
     EXPECT_EQ(path.value, host_path) << dos_name;
   }
   EXPECT_EQ(disk.ReadAll(rooted + "/Sub/File.Txt").value, "in sub");
@@ -326,9 +326,9 @@ TEST(PosixFilesLookup, StartsAtTheDriveTheRootOrTheCurrentDirectory) {
 
 TEST(PosixFilesLookup, DriveWithoutHostFolderIsPathNotFound) {
   TempFolder folder;
-  DriveTable drives;
+  dos::DriveTable drives;
   drives.Map('E', (folder.path() / "gone").string());
-  PosixFiles files(drives);
+  posix::PosixFiles files(drives);
   EXPECT_EQ(files.HostPath("Q:\\FILE.TXT").error, 76);  // not mapped
   EXPECT_EQ(files.HostPath("E:\\FILE.TXT").error, 76);  // mapped to nothing
   EXPECT_EQ(files.OpenRead("E:\\FILE.TXT").error, 76);
@@ -336,28 +336,40 @@ TEST(PosixFilesLookup, DriveWithoutHostFolderIsPathNotFound) {
 }
 
 TEST(PosixFilesOpen, FailuresCarryTheDosNumberAndChangeNothing) {
-  using Opener = DosResult<FileHandle> (FileServices::*)(std::string_view);
+  using Opener = host::DosResult<host::FileHandle> (host::FileServices::*)(std::string_view);
   struct Case {
     Opener open;
     const char* dos_name;
-    DosError error;
+    host::DosError error;
   };
-  const Opener read = &FileServices::OpenRead;
-  const Opener create = &FileServices::Create;
-  const Opener append = &FileServices::OpenAppend;
+  const Opener read = &host::FileServices::OpenRead;
+  const Opener create = &host::FileServices::Create;
+  const Opener append = &host::FileServices::OpenAppend;
   const Case cases[] = {
-      {read, "D:\\FILE.TXT", kOk},   {read, "D:\\RO.TXT", kOk},
-      {read, "D:\\MISSING.TXT", 53}, {read, "D:\\NODIR\\FILE.TXT", 76},
-      {read, "D:\\FILE.TXT\\X", 76}, {read, "D:\\FILE.TXT\\", 76},
-      {read, "D:\\SUB", 75},         {read, "D:\\", 75},
-      {read, "D:\\*.TXT", 53},       {read, "D:\\FIL?.TXT", 53},
-      {read, "D:\\S*\\X", 76},       {read, "D:\\A+B", 64},
-      {read, "D:\\A:B", 64},         {read, "Q:\\FILE.TXT", 76},
-      {create, "D:\\SUB", 75},       {create, "D:\\RO.TXT", 75},
-      {create, "D:\\ro.txt", 75},    {create, "D:\\NODIR\\NEW.TXT", 76},
-      {create, "D:\\NEW.TXT\\", 76}, {create, "D:\\*.TXT", 64},
-      {create, "D:\\A;B", 64},       {append, "D:\\RO.TXT", 75},
-      {append, "D:\\SUB", 75},       {append, "D:\\NODIR\\ORB.LOG", 76},
+      {read, "D:\\FILE.TXT", host::kOk},
+      {read, "D:\\RO.TXT", host::kOk},
+      {read, "D:\\MISSING.TXT", 53},
+      {read, "D:\\NODIR\\FILE.TXT", 76},
+      {read, "D:\\FILE.TXT\\X", 76},
+      {read, "D:\\FILE.TXT\\", 76},
+      {read, "D:\\SUB", 75},
+      {read, "D:\\", 75},
+      {read, "D:\\*.TXT", 53},
+      {read, "D:\\FIL?.TXT", 53},
+      {read, "D:\\S*\\X", 76},
+      {read, "D:\\A+B", 64},
+      {read, "D:\\A:B", 64},
+      {read, "Q:\\FILE.TXT", 76},
+      {create, "D:\\SUB", 75},
+      {create, "D:\\RO.TXT", 75},
+      {create, "D:\\ro.txt", 75},
+      {create, "D:\\NODIR\\NEW.TXT", 76},
+      {create, "D:\\NEW.TXT\\", 76},
+      {create, "D:\\*.TXT", 64},
+      {create, "D:\\A;B", 64},
+      {append, "D:\\RO.TXT", 75},
+      {append, "D:\\SUB", 75},
+      {append, "D:\\NODIR\\ORB.LOG", 76},
       {append, "D:\\LOG?", 64},
   };
   Disk disk;
@@ -368,10 +380,10 @@ TEST(PosixFilesOpen, FailuresCarryTheDosNumberAndChangeNothing) {
   disk.folder.Put("S*/X");  // a host folder spelt like a pattern
   const Snapshot before = disk.folder.Snapshot();
   for (const Case& c : cases) {
-    const DosResult<FileHandle> file = (disk.files.*c.open)(c.dos_name);
+    const host::DosResult<host::FileHandle> file = (disk.files.*c.open)(c.dos_name);
     EXPECT_EQ(file.error, c.error) << c.dos_name;
     if (file.ok()) {
-      EXPECT_EQ(disk.files.Close(file.value), kOk);
+      EXPECT_EQ(disk.files.Close(file.value), host::kOk);
     }
   }
   EXPECT_EQ(disk.folder.Snapshot(), before);
@@ -386,12 +398,12 @@ TEST(PosixFilesDiagnostics, AFailedCallIsDescribedByItsPathAndTheSystemsWords) {
   disk.folder.Put("RO.TXT", "kept");
   disk.folder.MakeReadOnly("RO.TXT");
   EXPECT_EQ(disk.files.OpenRead("D:\\LOOP").error, 76);
-  const FailedFile loop = disk.files.DescribeFailure("D:\\LOOP");
+  const host::FailedFile loop = disk.files.DescribeFailure("D:\\LOOP");
   EXPECT_EQ(loop.host_path, disk.Host("LOOP"));
   EXPECT_EQ(loop.answer, std::strerror(ELOOP));
 
   EXPECT_EQ(disk.files.Delete("D:\\RO.TXT"), 75);
-  const FailedFile read_only = disk.files.DescribeFailure("D:\\RO.TXT");
+  const host::FailedFile read_only = disk.files.DescribeFailure("D:\\RO.TXT");
   EXPECT_EQ(read_only.host_path, disk.Host("RO.TXT"));
   EXPECT_EQ(read_only.answer, "");
 
@@ -404,9 +416,9 @@ TEST(PosixFilesDiagnostics, AFailedCallIsDescribedByItsPathAndTheSystemsWords) {
 TEST(PosixFilesCreate, KeepsTheGivenCaseAndTruncatesAnExistingFile) {
   Disk disk;
   disk.folder.Put("file.txt", "old and longer");
-  EXPECT_EQ(disk.WriteFile("D:\\FILE.TXT", "new"), kOk);
-  EXPECT_EQ(disk.WriteFile("D:\\NewFile.Txt", "made"), kOk);
-  EXPECT_EQ(disk.WriteFile("D:NODELIST.123", "drive-relative"), kOk);
+  EXPECT_EQ(disk.WriteFile("D:\\FILE.TXT", "new"), host::kOk);
+  EXPECT_EQ(disk.WriteFile("D:\\NewFile.Txt", "made"), host::kOk);
+  EXPECT_EQ(disk.WriteFile("D:NODELIST.123", "drive-relative"), host::kOk);
   EXPECT_EQ(
       disk.folder.Snapshot(),
       (Snapshot{{"file.txt", "new"}, {"NewFile.Txt", "made"}, {"NODELIST.123", "drive-relative"}}));
@@ -416,14 +428,14 @@ TEST(PosixFilesData, ReadsBackEveryByteWritten) {
   Disk disk;
   std::string bytes("ORB.CFG\r\n\0\x1a\xff", 12);
   for (int i = 0; i < (1 << 20); ++i) bytes += static_cast<char>(i * 7);
-  const DosResult<FileHandle> file = disk.files.Create("D:\\DATA.BIN");
+  const host::DosResult<host::FileHandle> file = disk.files.Create("D:\\DATA.BIN");
   ASSERT_TRUE(file.ok()) << file.error;
-  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(0, 5)), kOk);
-  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(5)), kOk);
-  EXPECT_EQ(disk.files.Commit(file.value), kOk);
-  EXPECT_EQ(disk.files.Close(file.value), kOk);
-  const DosResult<std::string> back = disk.ReadAll("D:\\data.bin");
-  EXPECT_EQ(back.error, kOk);
+  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(0, 5)), host::kOk);
+  EXPECT_EQ(disk.files.Write(file.value, bytes.substr(5)), host::kOk);
+  EXPECT_EQ(disk.files.Commit(file.value), host::kOk);
+  EXPECT_EQ(disk.files.Close(file.value), host::kOk);
+  const host::DosResult<std::string> back = disk.ReadAll("D:\\data.bin");
+  EXPECT_EQ(back.error, host::kOk);
   EXPECT_TRUE(back.value == bytes) << back.value.size() << " bytes back of " << bytes.size();
 }
 
@@ -436,9 +448,10 @@ TEST(PosixFilesData, MakesAFileAnotherProgramWroteDurable) {
   std::filesystem::permissions(disk.folder.path() / "ARC/KEPT.ZIP",
                                std::filesystem::perms::owner_read);
   disk.folder.PutDirectory("ARC/SUB");
-  const std::pair<const char*, DosError> cases[] = {
-      {"D:\\ARC\\NODELIST.Z01", kOk}, {"D:\\arc\\nodelist.z01", kOk}, {"D:\\ARC\\KEPT.ZIP", kOk},
-      {"D:\\ARC\\NODELIST.Z02", 53},  {"D:\\NONE\\NODELIST.Z01", 76}, {"D:\\ARC\\SUB", 75},
+  const std::pair<const char*, host::DosError> cases[] = {
+      {"D:\\ARC\\NODELIST.Z01", host::kOk}, {"D:\\arc\\nodelist.z01", host::kOk},
+      {"D:\\ARC\\KEPT.ZIP", host::kOk},     {"D:\\ARC\\NODELIST.Z02", 53},
+      {"D:\\NONE\\NODELIST.Z01", 76},       {"D:\\ARC\\SUB", 75},
   };
   for (const auto& [name, error] : cases) {
     EXPECT_EQ(disk.files.MakeDurable(name), error) << name;
@@ -448,16 +461,16 @@ TEST(PosixFilesData, MakesAFileAnotherProgramWroteDurable) {
 
 TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
   Disk disk;
-  const DosResult<FileHandle> first = disk.files.OpenAppend("D:\\ORB.LOG");
+  const host::DosResult<host::FileHandle> first = disk.files.OpenAppend("D:\\ORB.LOG");
   ASSERT_TRUE(first.ok()) << first.error;
-  EXPECT_EQ(disk.files.Write(first.value, "one\r\n"), kOk);
-  EXPECT_EQ(disk.files.Close(first.value), kOk);
+  EXPECT_EQ(disk.files.Write(first.value, "one\r\n"), host::kOk);
+  EXPECT_EQ(disk.files.Close(first.value), host::kOk);
 
-  const DosResult<FileHandle> second = disk.files.OpenAppend("D:\\orb.log");
+  const host::DosResult<host::FileHandle> second = disk.files.OpenAppend("D:\\orb.log");
   ASSERT_TRUE(second.ok()) << second.error;
   std::ofstream(disk.Host("ORB.LOG"), std::ios::app) << "other\r\n";  // another writer meanwhile
-  EXPECT_EQ(disk.files.Write(second.value, "two\r\n"), kOk);
-  EXPECT_EQ(disk.files.Close(second.value), kOk);
+  EXPECT_EQ(disk.files.Write(second.value, "two\r\n"), host::kOk);
+  EXPECT_EQ(disk.files.Close(second.value), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.LOG", "one\r\nother\r\ntwo\r\n"}}));
 }
 
@@ -465,9 +478,9 @@ TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
 // full disk's own failure number is the write's (AWriteCutShortLeavesNoPartOfItsBytes).
 TEST(PosixFilesData, AFullDeviceIsNoFileToWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
-  DriveTable drives;
+  dos::DriveTable drives;
   drives.Map('F', "/dev");
-  PosixFiles files(drives);
+  posix::PosixFiles files(drives);
   EXPECT_EQ(files.OpenAppend("F:\\FULL").error, 75);
   EXPECT_EQ(files.Create("F:\\FULL").error, 75);
 }
@@ -493,14 +506,14 @@ TEST(PosixFilesData, AWriteCutShortLeavesNoPartOfItsBytes) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-      const DosResult<FileHandle> file =
+      const host::DosResult<host::FileHandle> file =
           c.append ? disk.files.OpenAppend("D:\\FILE") : disk.files.Create("D:\\FILE");
-      if (!file.ok() || disk.files.Write(file.value, c.before) != kOk) _exit(1);
+      if (!file.ok() || disk.files.Write(file.value, c.before) != host::kOk) _exit(1);
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = c.before.size() + 5;
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-      const DosError error = disk.files.Write(file.value, c.refused);
+      const host::DosError error = disk.files.Write(file.value, c.refused);
       disk.files.Close(file.value);
       _exit(error);
     }
@@ -515,21 +528,21 @@ TEST(PosixFilesData, AWriteCutShortLeavesNoPartOfItsBytes) {
 TEST(PosixFilesHandles, OnlyOpenHandlesWork) {
   Disk disk;
   disk.folder.Put("a.txt", "a");
-  const DosResult<FileHandle> a = disk.files.OpenRead("D:\\A.TXT");
-  const DosResult<FileHandle> b = disk.files.Create("D:\\B.TXT");
+  const host::DosResult<host::FileHandle> a = disk.files.OpenRead("D:\\A.TXT");
+  const host::DosResult<host::FileHandle> b = disk.files.Create("D:\\B.TXT");
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_NE(a.value, b.value);
-  EXPECT_EQ(disk.files.Close(a.value), kOk);
+  EXPECT_EQ(disk.files.Close(a.value), host::kOk);
   std::array<char, 4> buffer{};
-  for (FileHandle handle : {a.value, kNoHandle, 0, 1, 2, b.value + 1}) {
+  for (host::FileHandle handle : {a.value, host::kNoHandle, 0, 1, 2, b.value + 1}) {
     SCOPED_TRACE(handle);
     EXPECT_EQ(disk.files.Read(handle, buffer).error, 52);
     EXPECT_EQ(disk.files.Write(handle, "x"), 52);
     EXPECT_EQ(disk.files.Commit(handle), 52);
     EXPECT_EQ(disk.files.Close(handle), 52);
   }
-  EXPECT_EQ(disk.files.Write(b.value, "b"), kOk);
-  EXPECT_EQ(disk.files.Close(b.value), kOk);
+  EXPECT_EQ(disk.files.Write(b.value, "b"), host::kOk);
+  EXPECT_EQ(disk.files.Close(b.value), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"a.txt", "a"}, {"B.TXT", "b"}}));
 }
 
@@ -540,7 +553,7 @@ TEST(PosixFilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
     disk.folder.Put(file, file);
   }
   disk.folder.PutDirectory("NODELIST.ZZZ");
-  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.Z*"), kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.Z*"), host::kOk);
   const Snapshot left = {{"NODELIST.A23", "NODELIST.A23"},         {"NODELIST", "NODELIST"},
                          {".NODELIST.Z99", ".NODELIST.Z99"},       {".Z", ".Z"},
                          {"NODELIST.ZIPX", "NODELIST.ZIPX"},       {"sub", "<dir>"},
@@ -548,7 +561,7 @@ TEST(PosixFilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
   EXPECT_EQ(disk.folder.Snapshot(), left);
   EXPECT_EQ(disk.files.Delete("D:\\NODELIST.Z*"), 53);
   EXPECT_EQ(disk.folder.Snapshot(), left);
-  EXPECT_EQ(disk.files.Delete("D:\\SUB\\*.*"), kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\SUB\\*.*"), host::kOk);
   EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
 }
 
@@ -560,8 +573,8 @@ TEST(PosixFilesDelete, WildcardsSeeHostNamesAsCodePage437) {
                            "NODELIST.1\xE2\x82\xAC", "\xFF\xFE", "\xC3"}) {
     disk.folder.Put(file, file);
   }
-  EXPECT_EQ(disk.files.FindFirst("D:\\NODELIST.?\x84", 0).error, kOk);
-  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.1?"), kOk);
+  EXPECT_EQ(disk.files.FindFirst("D:\\NODELIST.?\x84", 0).error, host::kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\NODELIST.1?"), host::kOk);
   const Snapshot left = {{"NODELIST.1\xFF", "NODELIST.1\xFF"},
                          {"NODELIST.1\xE2\x82\xAC", "NODELIST.1\xE2\x82\xAC"},
                          {"\xFF\xFE", "\xFF\xFE"},
@@ -576,7 +589,7 @@ TEST(PosixFilesDelete, WildcardsSeeHostNamesAsCodePage437) {
 TEST(PosixFilesDelete, NamesThatMatchNoOrdinaryFile) {
   struct Case {
     const char* dos_pattern;
-    DosError error;
+    host::DosError error;
   };
   const Case cases[] = {
       {"D:\\*.BAK", 53},         {"D:\\MISSING.TXT", 53},
@@ -600,7 +613,7 @@ TEST(PosixFilesDelete, OneNameDeletesThroughCase) {
   Disk disk;
   disk.folder.Put("file.txt");
   disk.folder.Put("other.txt");
-  EXPECT_EQ(disk.files.Delete("D:\\FILE.TXT"), kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\FILE.TXT"), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"other.txt", "x"}}));
 }
 
@@ -622,42 +635,42 @@ TEST(PosixFilesDelete, AReadOnlyFileStopsTheDeletionInByteOrder) {
 TEST(PosixFilesDelete, AFileHeldOpenIs55) {
   Disk disk;
   PutTextFiles(disk.folder);
-  const DosResult<FileHandle> held = disk.files.OpenRead("D:\\b.txt");
+  const host::DosResult<host::FileHandle> held = disk.files.OpenRead("D:\\b.txt");
   ASSERT_TRUE(held.ok()) << held.error;
   EXPECT_EQ(disk.files.Delete("D:\\B.TXT"), 55);
   EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), 55);
   EXPECT_EQ(disk.folder.Snapshot(),
             (Snapshot{{"B.TXT", "B.TXT"}, {"C.TXT", "C.TXT"}, {"a2.txt", "a2.txt"}}));
-  EXPECT_EQ(disk.files.Close(held.value), kOk);
-  EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), kOk);
+  EXPECT_EQ(disk.files.Close(held.value), host::kOk);
+  EXPECT_EQ(disk.files.Delete("D:\\*.TXT"), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), Snapshot{});
 }
 
 TEST(PosixFilesFindFirst, GivesTheDosAttributeByte) {
-  using namespace attr;
+  using namespace host::attr;
   struct Case {
     const char* dos_pattern;
     std::uint8_t attributes;
-    DosError error;
+    host::DosError error;
     std::uint8_t found;
   };
   const Case cases[] = {
-      {"D:\\SUB", kDirectory, kOk, kDirectory},
-      {"D:\\sub", kDirectory | kHidden, kOk, kDirectory},
+      {"D:\\SUB", kDirectory, host::kOk, kDirectory},
+      {"D:\\sub", kDirectory | kHidden, host::kOk, kDirectory},
       {"D:\\SUB", 0, 53, 0},
       {"D:\\SUB\\", kDirectory, 76, 0},
-      {"D:\\PLAIN.TXT", 0, kOk, kArchive},
-      {"D:\\PLAIN.TXT", kDirectory, kOk, kArchive},
-      {"D:\\RO.TXT", 0, kOk, kArchive | kReadOnly},
+      {"D:\\PLAIN.TXT", 0, host::kOk, kArchive},
+      {"D:\\PLAIN.TXT", kDirectory, host::kOk, kArchive},
+      {"D:\\RO.TXT", 0, host::kOk, kArchive | kReadOnly},
       {"D:\\.hid", 0, 53, 0},
-      {"D:\\.hid", kHidden, kOk, kArchive | kHidden},
-      {"D:\\SUB\\.", kDirectory, kOk, kDirectory},
+      {"D:\\.hid", kHidden, host::kOk, kArchive | kHidden},
+      {"D:\\SUB\\.", kDirectory, host::kOk, kDirectory},
       // Wildcards: the first match in byte order that the attributes admit.
-      {"D:\\*.TXT", 0, kOk, kArchive},
-      {"D:\\R*.*", 0, kOk, kArchive | kReadOnly},
-      {"D:\\S*", kDirectory, kOk, kDirectory},
+      {"D:\\*.TXT", 0, host::kOk, kArchive},
+      {"D:\\R*.*", 0, host::kOk, kArchive | kReadOnly},
+      {"D:\\S*", kDirectory, host::kOk, kDirectory},
       {"D:\\S*", 0, 53, 0},
-      {"D:\\*.*", kHidden, kOk, kArchive},
+      {"D:\\*.*", kHidden, host::kOk, kArchive},
       {"D:\\*.BAK", kDirectory | kHidden, 53, 0},
       {"D:\\MISSING.TXT", kDirectory, 53, 0},
       {"D:\\NODIR\\*.*", kDirectory, 76, 0},
@@ -671,7 +684,7 @@ TEST(PosixFilesFindFirst, GivesTheDosAttributeByte) {
   disk.folder.Put(".hid");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos_pattern);
-    const DosResult<std::uint8_t> found = disk.files.FindFirst(c.dos_pattern, c.attributes);
+    const host::DosResult<std::uint8_t> found = disk.files.FindFirst(c.dos_pattern, c.attributes);
     EXPECT_EQ(found.error, c.error);
     if (found.ok()) {
       EXPECT_EQ(found.value, c.found);
@@ -683,14 +696,14 @@ TEST(PosixFilesRename, ReplacesAnOrdinaryTargetOnly) {
   struct Case {
     const char* from;
     const char* to;
-    DosError error;
+    host::DosError error;
     Snapshot after;  // empty: nothing changed
   };
   const Case cases[] = {
-      {"D:\\A.TXT", "D:\\B.TXT", kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
+      {"D:\\A.TXT", "D:\\B.TXT", host::kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
       {"D:\\a.txt",
        "D:\\SUB\\Moved.Txt",
-       kOk,
+       host::kOk,
        {{"B.TXT", "old"}, {"ro.txt", "ro"}, {"sub", "<dir>"}, {"sub/Moved.Txt", "new"}}},
       {"D:\\A.TXT", "D:\\RO.TXT", 75, {}},
       {"D:\\A.TXT", "D:\\SUB", 75, {}},
@@ -716,12 +729,18 @@ TEST(PosixFilesRename, ReplacesAnOrdinaryTargetOnly) {
 TEST(PosixFilesMakeDirectory, MakesOneLevel) {
   struct Case {
     const char* dos_name;
-    DosError error;
+    host::DosError error;
   };
   const Case cases[] = {
-      {"D:\\NODELIST", kOk},      {"D:\\NODELIST", 75}, {"D:\\nodelist", 75},
-      {"D:\\nodelist\\Old", kOk}, {"D:\\NODIR\\X", 76}, {"D:\\FILE.TXT", 75},
-      {"D:\\NEW\\", 76},          {"D:\\", 75},         {"D:\\A*", 64},
+      {"D:\\NODELIST", host::kOk},
+      {"D:\\NODELIST", 75},
+      {"D:\\nodelist", 75},
+      {"D:\\nodelist\\Old", host::kOk},
+      {"D:\\NODIR\\X", 76},
+      {"D:\\FILE.TXT", 75},
+      {"D:\\NEW\\", 76},
+      {"D:\\", 75},
+      {"D:\\A*", 64},
   };
   Disk disk;
   disk.folder.Put("FILE.TXT");
@@ -748,8 +767,10 @@ TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
     Disk disk;
     disk.folder.Put("sub/ORB.CFG", "old");
     std::string first_name, second_name;
-    const DosResult<FileHandle> first = disk.files.CreateTemporary(c.replaced, first_name);
-    const DosResult<FileHandle> second = disk.files.CreateTemporary(c.replaced, second_name);
+    const host::DosResult<host::FileHandle> first =
+        disk.files.CreateTemporary(c.replaced, first_name);
+    const host::DosResult<host::FileHandle> second =
+        disk.files.CreateTemporary(c.replaced, second_name);
     ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
     EXPECT_NE(first_name, second_name);
     for (const std::string& name : {first_name, second_name}) {
@@ -759,13 +780,13 @@ TEST(PosixFilesTemporary, HiddenFileWhoseNameRenameAndDeleteResolve) {
       EXPECT_EQ(leaf.find_first_of("\\/"), std::string::npos) << leaf;
       EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / c.host_dir / leaf));
     }
-    EXPECT_EQ(disk.files.Write(first.value, "saved"), kOk);
-    EXPECT_EQ(disk.files.Close(first.value), kOk);
-    EXPECT_EQ(disk.files.Close(second.value), kOk);
+    EXPECT_EQ(disk.files.Write(first.value, "saved"), host::kOk);
+    EXPECT_EQ(disk.files.Close(first.value), host::kOk);
+    EXPECT_EQ(disk.files.Close(second.value), host::kOk);
 
     const std::string target = std::string(c.name_prefix) + "ORB.CFG";
-    EXPECT_EQ(disk.files.Rename(first_name, target), kOk);
-    EXPECT_EQ(disk.files.Delete(second_name), kOk);
+    EXPECT_EQ(disk.files.Rename(first_name, target), host::kOk);
+    EXPECT_EQ(disk.files.Delete(second_name), host::kOk);
     Snapshot expected = {{"sub", "<dir>"}, {"sub/ORB.CFG", "old"}};
     expected[std::string(c.host_dir).empty() ? "ORB.CFG" : "sub/ORB.CFG"] = "saved";
     EXPECT_EQ(disk.folder.Snapshot(), expected);
@@ -794,7 +815,8 @@ TEST(PosixFilesTemporary, EndingSignalsWaitUntilItIsRenamedOrRemoved) {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       std::string name;
-      const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
+      const host::DosResult<host::FileHandle> file =
+          disk.files.CreateTemporary("D:\\ORB.CFG", name);
       if (!file.ok()) _exit(1);
       raise(c.signal_number);
       disk.files.Write(file.value, "whole");
@@ -818,12 +840,12 @@ TEST(PosixFilesTemporary, InTheCurrentDirectoryAndNotInAMissingOne) {
   std::string name;
   EXPECT_EQ(disk.files.CreateTemporary("D:\\NODIR\\ORB.CFG", name).error, 76);
   orb::testing::CurrentDirectory here(disk.folder.path());
-  const DosResult<FileHandle> file = disk.files.CreateTemporary("ORB.CFG", name);
+  const host::DosResult<host::FileHandle> file = disk.files.CreateTemporary("ORB.CFG", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_EQ(name.front(), '.');
   EXPECT_TRUE(std::filesystem::is_regular_file(disk.folder.path() / name));
-  EXPECT_EQ(disk.files.Close(file.value), kOk);
-  EXPECT_EQ(disk.files.Rename(name, "ORB.CFG"), kOk);
+  EXPECT_EQ(disk.files.Close(file.value), host::kOk);
+  EXPECT_EQ(disk.files.Rename(name, "ORB.CFG"), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", ""}}));
 }
 
@@ -842,11 +864,11 @@ TEST(PosixFilesDrives, SelectsMappedDrivesOnly) {
 // (in a child, so that a call that blocks ends the test instead of hanging it), none of them
 // opens, deletes or replaces it, and the probes say it is neither a file nor a folder.
 TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
-  using Call = std::function<int(FileServices&, const std::string&)>;
-  using Opener = DosResult<FileHandle> (FileServices::*)(std::string_view);
+  using Call = std::function<int(host::FileServices&, const std::string&)>;
+  using Opener = host::DosResult<host::FileHandle> (host::FileServices::*)(std::string_view);
   const auto opening = [](Opener open) -> Call {
-    return [open](FileServices& files, const std::string& name) {
-      const DosResult<FileHandle> file = (files.*open)(name);
+    return [open](host::FileServices& files, const std::string& name) {
+      const host::DosResult<host::FileHandle> file = (files.*open)(name);
       if (file.ok()) files.Close(file.value);
       return file.error;
     };
@@ -857,26 +879,30 @@ TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
     int result;
   };
   const Case cases[] = {
-      {"OpenRead", opening(&FileServices::OpenRead), 75},
-      {"Create", opening(&FileServices::Create), 75},
-      {"OpenAppend", opening(&FileServices::OpenAppend), 75},
+      {"OpenRead", opening(&host::FileServices::OpenRead), 75},
+      {"Create", opening(&host::FileServices::Create), 75},
+      {"OpenAppend", opening(&host::FileServices::OpenAppend), 75},
       {"FindFirst",
-       [](FileServices& files, const std::string& name) {
-         return files.FindFirst(name, attr::kDirectory | attr::kHidden).error;
+       [](host::FileServices& files, const std::string& name) {
+         return files.FindFirst(name, host::attr::kDirectory | host::attr::kHidden).error;
        },
        53},
-      {"Delete", [](FileServices& files, const std::string& name) { return files.Delete(name); },
-       75},
+      {"Delete",
+       [](host::FileServices& files, const std::string& name) { return files.Delete(name); }, 75},
       {"Rename onto it",
-       [](FileServices& files, const std::string& name) {
+       [](host::FileServices& files, const std::string& name) {
          return files.Rename("D:\\FILE.TXT", name);
        },
        75},
       {"FileExists",
-       [](FileServices& files, const std::string& name) { return FileExists(files, name) ? 1 : 0; },
+       [](host::FileServices& files, const std::string& name) {
+         return dos::FileExists(files, name) ? 1 : 0;
+       },
        0},
       {"DirExists",
-       [](FileServices& files, const std::string& name) { return DirExists(files, name) ? 1 : 0; },
+       [](host::FileServices& files, const std::string& name) {
+         return dos::DirExists(files, name) ? 1 : 0;
+       },
        0},
   };
   Disk disk;
@@ -904,13 +930,14 @@ TEST(PosixFilesSpecial, FifosSocketsAndDevicesAreNoFiles) {
   EXPECT_EQ(orb::testing::ExitStatusOf([&] { return disk.files.Delete("D:\\NODES.*"); },
                                        std::chrono::seconds(10)),
             53);
-  EXPECT_EQ(
-      orb::testing::ExitStatusOf(
-          [&] {
-            return disk.files.FindFirst("D:\\NODES.*", attr::kDirectory | attr::kHidden).error;
-          },
-          std::chrono::seconds(10)),
-      53);
+  EXPECT_EQ(orb::testing::ExitStatusOf(
+                [&] {
+                  return disk.files
+                      .FindFirst("D:\\NODES.*", host::attr::kDirectory | host::attr::kHidden)
+                      .error;
+                },
+                std::chrono::seconds(10)),
+            53);
   close(listening);
   const auto type = [&](const char* name) {
     return std::filesystem::symlink_status(disk.folder.path() / name).type();
@@ -957,13 +984,14 @@ TEST(PosixFilesTemporary, RemovesStaleOnesOfEndedProcessesOnly) {
   disk.folder.Put(other_folder, "kept");
 
   std::string name;
-  const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", name);
+  const host::DosResult<host::FileHandle> file =
+      disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", name);
   ASSERT_TRUE(file.ok()) << file.error;
   EXPECT_TRUE(
       std::regex_match(name, std::regex(R"(D:\\SUB\\\.orb-)" + alive + R"(-[0-9a-f]{16}\.tmp)")))
       << name;
-  EXPECT_EQ(disk.files.Close(file.value), kOk);
-  EXPECT_EQ(disk.files.RemoveTemporary(name), kOk);
+  EXPECT_EQ(disk.files.Close(file.value), host::kOk);
+  EXPECT_EQ(disk.files.RemoveTemporary(name), host::kOk);
 
   for (const Planted& p : planted) {
     EXPECT_EQ(std::filesystem::exists(disk.folder.path() / "sub" / p.name), p.stays) << p.name;
@@ -1000,17 +1028,20 @@ TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
       {"Delete", [](Disk& disk) { return disk.files.Delete("D:\\*.TXT"); }, 57},
       {"FindFirst", [](Disk& disk) { return disk.files.FindFirst("D:\\*.TXT", 0).error; }, 57},
       {"Listing::Read",
-       [](Disk& disk) { return Listing::Read(disk.folder.Host()).has_value() ? 1 : 0; }, 0},
+       [](Disk& disk) { return posix::Listing::Read(disk.folder.Host()).has_value() ? 1 : 0; }, 0},
       {"a save",
        [](Disk& disk) {
          std::string name;
-         const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\ORB.CFG", name);
+         const host::DosResult<host::FileHandle> file =
+             disk.files.CreateTemporary("D:\\ORB.CFG", name);
          if (!file.ok()) return file.error;
-         if (const DosError error = disk.files.Write(file.value, "new"); error != kOk) return error;
-         if (const DosError error = disk.files.Close(file.value); error != kOk) return error;
+         if (const host::DosError error = disk.files.Write(file.value, "new"); error != host::kOk)
+           return error;
+         if (const host::DosError error = disk.files.Close(file.value); error != host::kOk)
+           return error;
          return disk.files.Rename(name, "D:\\ORB.CFG");
        },
-       kOk},
+       host::kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1027,15 +1058,15 @@ TEST(PosixFilesListing, AFolderThatCannotBeReadIsAFailure) {
 
 // The steps of a save, as the program takes them: a temporary file made for the name, its bytes,
 // then the rename over the name.
-DosError Save(FileServices& files, std::string_view dos_name, std::string_view bytes) {
+host::DosError Save(host::FileServices& files, std::string_view dos_name, std::string_view bytes) {
   std::string temporary;
-  const DosResult<FileHandle> file = files.CreateTemporary(dos_name, temporary);
+  const host::DosResult<host::FileHandle> file = files.CreateTemporary(dos_name, temporary);
   if (!file.ok()) return file.error;
-  DosError error = files.Write(file.value, bytes);
-  if (error == kOk) error = files.Commit(file.value);
-  if (const DosError closed = files.Close(file.value); error == kOk) error = closed;
-  if (error == kOk) error = files.Rename(temporary, dos_name);
-  if (error != kOk) files.RemoveTemporary(temporary);
+  host::DosError error = files.Write(file.value, bytes);
+  if (error == host::kOk) error = files.Commit(file.value);
+  if (const host::DosError closed = files.Close(file.value); error == host::kOk) error = closed;
+  if (error == host::kOk) error = files.Rename(temporary, dos_name);
+  if (error != host::kOk) files.RemoveTemporary(temporary);
   return error;
 }
 
@@ -1054,7 +1085,7 @@ TEST(PosixFilesSave, KeepsTheModeOfTheFileItReplaces) {
     Disk disk;
     disk.folder.Put("ORB.CFG", "old");
     std::filesystem::permissions(disk.folder.path() / "ORB.CFG", mode);
-    EXPECT_EQ(Save(disk.files, "D:\\orb.cfg", "new"), kOk);
+    EXPECT_EQ(Save(disk.files, "D:\\orb.cfg", "new"), host::kOk);
     EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "new"}}));
     EXPECT_EQ(PermissionsOf(disk.folder.path() / "ORB.CFG"), mode);
   }
@@ -1083,7 +1114,8 @@ TEST(PosixFilesSave, WritesThroughASymbolicLink) {
       std::filesystem::create_symlink(target, disk.folder.path() / link);
     }
     std::string temporary;
-    const DosResult<FileHandle> file = disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", temporary);
+    const host::DosResult<host::FileHandle> file =
+        disk.files.CreateTemporary("D:\\SUB\\ORB.CFG", temporary);
     ASSERT_TRUE(file.ok()) << file.error;
     // Made beside the file it replaces, so that the rename stays on its disk.
     std::vector<std::string> made;
@@ -1092,9 +1124,9 @@ TEST(PosixFilesSave, WritesThroughASymbolicLink) {
       if (leaf.rfind(".orb-", 0) == 0) made.push_back(entry.path().parent_path().filename());
     }
     EXPECT_EQ(made, std::vector<std::string>{"real"});
-    EXPECT_EQ(disk.files.Write(file.value, "new"), kOk);
-    EXPECT_EQ(disk.files.Close(file.value), kOk);
-    EXPECT_EQ(disk.files.Rename(temporary, "D:\\SUB\\ORB.CFG"), kOk);
+    EXPECT_EQ(disk.files.Write(file.value, "new"), host::kOk);
+    EXPECT_EQ(disk.files.Close(file.value), host::kOk);
+    EXPECT_EQ(disk.files.Rename(temporary, "D:\\SUB\\ORB.CFG"), host::kOk);
     for (const auto& [link, target] : c.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(disk.folder.path() / link)) << link;
       EXPECT_EQ(std::filesystem::read_symlink(disk.folder.path() / link), target);
@@ -1102,7 +1134,7 @@ TEST(PosixFilesSave, WritesThroughASymbolicLink) {
     EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "new");
     EXPECT_EQ(PermissionsOf(disk.folder.path() / "real/orb.cfg"),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(Save(disk.files, "D:\\SUB\\ORB.CFG", "again"), kOk);
+    EXPECT_EQ(Save(disk.files, "D:\\SUB\\ORB.CFG", "again"), host::kOk);
     EXPECT_EQ(disk.folder.Read("real/orb.cfg"), "again");
     EXPECT_EQ(orb::testing::TemporariesUnder(disk.folder.path()), std::vector<std::string>{});
   }
@@ -1115,7 +1147,7 @@ TEST(PosixFilesSave, KeepsTheOwnerWhereTheSaverMaySetIt) {
   disk.folder.Put("ORB.CFG", "old");
   ASSERT_EQ(chown(disk.Host("ORB.CFG").c_str(), 12345, 23456), 0);
   ASSERT_EQ(chmod(disk.Host("ORB.CFG").c_str(), 0600), 0);
-  EXPECT_EQ(Save(disk.files, "D:\\ORB.CFG", "new"), kOk);
+  EXPECT_EQ(Save(disk.files, "D:\\ORB.CFG", "new"), host::kOk);
   struct stat status {};
   ASSERT_EQ(stat(disk.Host("ORB.CFG").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 12345u);
@@ -1125,4 +1157,4 @@ TEST(PosixFilesSave, KeepsTheOwnerWhereTheSaverMaySetIt) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

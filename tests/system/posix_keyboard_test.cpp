@@ -16,7 +16,7 @@
 #include "key_printing.h"
 #include "process_state.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using std::chrono::milliseconds;
@@ -29,8 +29,8 @@ milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
-std::vector<std::optional<Key>> WaitKeys(Keyboard& keyboard, int count) {
-  std::vector<std::optional<Key>> keys;
+std::vector<std::optional<host::Key>> WaitKeys(host::Keyboard& keyboard, int count) {
+  std::vector<std::optional<host::Key>> keys;
   for (int i = 0; i < count; ++i) keys.push_back(keyboard.WaitKey());
   return keys;
 }
@@ -42,14 +42,14 @@ class PipeKeyboard : public ::testing::Test {
   void EndInput() { testing::CloseFd(pipe_.write_fd); }
 
   testing::Pipe pipe_;
-  TerminalModes modes_{pipe_.read_fd, pipe_.write_fd};
-  PosixKeyboard keyboard_{pipe_.read_fd, false, modes_, milliseconds(30)};
+  posix::TerminalModes modes_{pipe_.read_fd, pipe_.write_fd};
+  posix::PosixKeyboard keyboard_{pipe_.read_fd, false, modes_, milliseconds(30)};
 };
 
 TEST_F(PipeKeyboard, GivesTheKeysInOrderThenNothing) {
   Type("ab\x1b[A\r\xC3\xA9\x1b[1;5D\x7f\x1b");
   EndInput();
-  const std::vector<std::optional<Key>> expected = {
+  const std::vector<std::optional<host::Key>> expected = {
       Char('a'),     Char('b'), Extended(72), Char(13),     Char(0x82),
       Extended(115), Char(8),   Char(27),     std::nullopt, std::nullopt};
   EXPECT_EQ(WaitKeys(keyboard_, static_cast<int>(expected.size())), expected);
@@ -73,7 +73,7 @@ TEST_F(PipeKeyboard, ALoneEscIsAKeyOnceItsTimeHasPassed) {
 }
 
 TEST_F(PipeKeyboard, TheEndOfInputEndsAWaitWithoutSpinning) {
-  std::optional<Key> key = Char('?');
+  std::optional<host::Key> key = Char('?');
   rusage before{};
   rusage after{};
   std::promise<std::string> reader_thread;
@@ -109,7 +109,7 @@ TEST_F(PipeKeyboard, InsFlipsTheInsertBitAsItComes) {
   Type("a\x1b[2~b\x1b[2~\x1b[1;5A");
   EndInput();
   struct Step {
-    Key key;
+    host::Key key;
     std::uint8_t flags;
   };
   const Step steps[] = {{Char('a'), 0x03},
@@ -125,8 +125,8 @@ TEST_F(PipeKeyboard, InsFlipsTheInsertBitAsItComes) {
 
 TEST(PosixKeyboard, TheShiftFlagsStartClear) {
   testing::Pipe pipe;
-  TerminalModes modes(pipe.read_fd, pipe.write_fd);
-  PosixKeyboard keyboard(pipe.read_fd, false, modes);
+  posix::TerminalModes modes(pipe.read_fd, pipe.write_fd);
+  posix::PosixKeyboard keyboard(pipe.read_fd, false, modes);
   EXPECT_EQ(int{keyboard.ShiftFlags()}, 0);
 }
 
@@ -175,8 +175,8 @@ TEST_F(PipeKeyboard, APauseWithoutKeysLastsItsTime) {
 class TerminalKeyboard : public ::testing::Test {
  protected:
   testing::Pty pty_;
-  TerminalModes modes_{pty_.slave, pty_.slave};
-  PosixKeyboard keyboard_{pty_.slave, true, modes_, milliseconds(30)};
+  posix::TerminalModes modes_{pty_.slave, pty_.slave};
+  posix::PosixKeyboard keyboard_{pty_.slave, true, modes_, milliseconds(30)};
 
   bool Raw() const { return (pty_.Modes().c_lflag & ISIG) == 0; }
 };
@@ -184,8 +184,8 @@ class TerminalKeyboard : public ::testing::Test {
 TEST_F(TerminalKeyboard, ControlKeysReachTheProgramUnechoed) {
   modes_.EnterRaw();  // as during a wait, while the keys are typed
   testing::WriteFd(pty_.master, "\x03\x11\x13\x16\x1a\r\x1b[D");
-  const std::vector<std::optional<Key>> expected = {Char(3),  Char(17), Char(19),    Char(22),
-                                                    Char(26), Char(13), Extended(75)};
+  const std::vector<std::optional<host::Key>> expected = {Char(3),  Char(17), Char(19),    Char(22),
+                                                          Char(26), Char(13), Extended(75)};
   EXPECT_EQ(WaitKeys(keyboard_, static_cast<int>(expected.size())), expected);
   EXPECT_TRUE(Raw()) << "the wait left raw mode";
   EXPECT_EQ(testing::ReadAvailable(pty_.master, 50), "");
@@ -193,7 +193,7 @@ TEST_F(TerminalKeyboard, ControlKeysReachTheProgramUnechoed) {
 
 TEST_F(TerminalKeyboard, AWaitIsRawAndStaysRawUntilTheEnd) {
   EXPECT_FALSE(Raw());
-  std::optional<Key> key;
+  std::optional<host::Key> key;
   std::thread reader([&] { key = keyboard_.WaitKey(); });
   const auto start = Clock::now();
   while (!Raw() && Since(start) < milliseconds(3000)) std::this_thread::sleep_for(milliseconds(2));
@@ -214,24 +214,24 @@ TEST_F(TerminalKeyboard, AWaitIsRawAndStaysRawUntilTheEnd) {
 TEST(TerminalKeyboardModes, EveryKeyOperationTakesRawKeys) {
   struct Operation {
     const char* name;
-    void (*run)(PosixKeyboard&);
+    void (*run)(posix::PosixKeyboard&);
   };
   const Operation operations[] = {
-      {"pause", [](PosixKeyboard& keyboard) { keyboard.PauseUnlessKey(20); }},
-      {"poll", [](PosixKeyboard& keyboard) { keyboard.PollKey(); }},
-      {"flush", [](PosixKeyboard& keyboard) { keyboard.FlushTypeAhead(); }},
+      {"pause", [](posix::PosixKeyboard& keyboard) { keyboard.PauseUnlessKey(20); }},
+      {"poll", [](posix::PosixKeyboard& keyboard) { keyboard.PollKey(); }},
+      {"flush", [](posix::PosixKeyboard& keyboard) { keyboard.FlushTypeAhead(); }},
   };
   for (const Operation& operation : operations) {
     SCOPED_TRACE(operation.name);
     testing::Pty pty;
-    TerminalModes modes(pty.slave, pty.slave);
-    PosixKeyboard keyboard(pty.slave, true, modes, milliseconds(30));
+    posix::TerminalModes modes(pty.slave, pty.slave);
+    posix::PosixKeyboard keyboard(pty.slave, true, modes, milliseconds(30));
     operation.run(keyboard);
     EXPECT_EQ(pty.Modes().c_lflag & (ISIG | ECHO | ICANON), 0u);
     EXPECT_EQ(pty.Modes().c_iflag & IXON, 0u);
     testing::WriteFd(pty.master, "\x03\x13\x1c\x1a");
     EXPECT_EQ(WaitKeys(keyboard, 4),
-              (std::vector<std::optional<Key>>{Char(3), Char(19), Char(28), Char(26)}));
+              (std::vector<std::optional<host::Key>>{Char(3), Char(19), Char(28), Char(26)}));
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(TerminalKeyboard, ALostScreenIsDrawnAgainDuringTheWait) {
        {Case{"continued during the wait", false}, Case{"resized just before the wait", true}}) {
     SCOPED_TRACE(c.name);
     redraws = 0;
-    if (c.before_the_wait) TerminalModes::NoteScreenLost();
+    if (c.before_the_wait) posix::TerminalModes::NoteScreenLost();
     const pthread_t waiter = pthread_self();
     std::thread outside([&] {
       if (!c.before_the_wait) {
@@ -291,4 +291,4 @@ TEST_F(TerminalKeyboard, FlushingTypeAheadDiscardsWhatWasTyped) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -19,18 +19,19 @@ TEST_F(NodelistRun, ACleanZipRunCompressesLogsAndHandsOff) {
   fake.runner.output = "archiver says hello\n";
   EXPECT_EQ(Start("-log"), 0);
 
-  EXPECT_EQ(Lines(),
-            (Texts{std::string(BANNER_LINE_1), std::string(BANNER_LINE_2), "Log File Active", "",
-                   "Path To NodeList: D:\\NL\\", "   NodeList Name: NODELIST",
-                   "Compression Type: ZIP", "Path To Store Compressed NodeList: D:\\ARC\\", "",
-                   "Looking For: NODELIST.123 \xFE File Found!", "Compressing: NODELIST.123",
-                   "   Zip Name: NODELIST.Z23", "    Running: PKZIP",
-                   "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123", "archiver says hello"}))
+  EXPECT_EQ(
+      Lines(),
+      (Texts{std::string(screen::BANNER_LINE_1), std::string(screen::BANNER_LINE_2),
+             "Log File Active", "", "Path To NodeList: D:\\NL\\", "   NodeList Name: NODELIST",
+             "Compression Type: ZIP", "Path To Store Compressed NodeList: D:\\ARC\\", "",
+             "Looking For: NODELIST.123 \xFE File Found!", "Compressing: NODELIST.123",
+             "   Zip Name: NODELIST.Z23", "    Running: PKZIP",
+             "PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123", "archiver says hello"}))
       << Dump();
   EXPECT_EQ(AttrOf("Log File Active"), 5);
   EXPECT_EQ(AttrOf("Path To NodeList"), 14);
   EXPECT_EQ(fake.runner.commands, Texts{"PKZIP D:\\ARC\\NODELIST.Z23 D:\\NL\\NODELIST.123"});
-  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("NODELIST.123", "NODELIST.Z23"));
+  EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
   EXPECT_EQ(Log(),
             "\r\n==[Begin ORB]== 05-03-1995 06:30:00\r\n"
             "06:30:00 ORB Command Line Options: -LOG\r\n"
@@ -59,14 +60,14 @@ TEST_F(NodelistRun, ANameOfCodePage437FindsItsUtf8HostFile) {
     EXPECT_TRUE(Shows("   NodeList Name: \x84")) << Dump();
     EXPECT_TRUE(Shows("Looking For: \x84.123 \xFE File Found!")) << Dump();
     EXPECT_EQ(fake.runner.commands, Texts{"PKZIP D:\\ARC\\\x84.Z23 D:\\NL\\\x84.123"});
-    EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), HandoffBatch("\x84.123", "\x84.Z23"));
+    EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("\x84.123", "\x84.Z23"));
     std::filesystem::remove(fake.folder.path() / "ZUZIROD.UDO");
     std::filesystem::remove(fake.folder.path() / "ARC" / "\xC3\xA4.Z23");
   }
 }
 
 TEST(HandoffBatch, HandsBothNamesToTheOperatorsBatch) {
-  const std::string batch = HandoffBatch("NODELIST.123", "NODELIST.Z23");
+  const std::string batch = run::HandoffBatch("NODELIST.123", "NODELIST.Z23");
   ASSERT_EQ(batch.rfind("@Echo Off\r\nEcho ORB Version 1.05e", 0), 0u) << batch;
   const std::string third = "ORBMaint.BAT  NODELIST.123 NODELIST.Z23\r\n";
   EXPECT_EQ(batch.substr(batch.size() - third.size()), third);
@@ -141,7 +142,7 @@ TEST_F(NodelistRun, OptionErrorsAreReportedAndEndTheRun) {
     Reset();
     host.folder.Put("PROG/ORB.LOG", "");
     WriteSettings();
-    EXPECT_EQ(Start(c.tail), StatusCode(ExitStatus::Configuration));
+    EXPECT_EQ(Start(c.tail), dos::StatusCode(dos::ExitStatus::Configuration));
     Texts lines = Lines();
     lines.erase(lines.begin(), lines.begin() + 2);
     EXPECT_EQ(lines, c.screen) << c.tail << "\n" << Dump();
@@ -218,8 +219,8 @@ TEST_F(NodelistRun, TheSetupFormAfterTheRecoveryWritesTheFileThatFailed) {
   const std::string default_file = fake.folder.Read("PROG/ORB.CFG");
   fake.folder.Put("PROG/NET2.CFG", "D:\\NL\\\r\n");
   fake.keyboard.Type("y");
-  fake.keyboard.keys.push_back(platform::Key{27, 0});  // Esc saves the blank form
-  fake.streams.output_redirected = false;              // the form is shown on a terminal
+  fake.keyboard.keys.push_back(host::Key{27, 0});  // Esc saves the blank form
+  fake.streams.output_redirected = false;          // the form is shown on a terminal
   Start("-Config:net2");
   EXPECT_TRUE(Shows("D:\\PROG\\NET2.CFG")) << Dump();
   EXPECT_EQ(fake.folder.Read("PROG/NET2.CFG"), testing::SettingsFileOf("", "", "", "", ""));
@@ -249,17 +250,17 @@ TEST_F(NodelistRun, TheRunEndsAtTheRecoveryWhereverTheSettingsFail) {
       fake.folder.Put("PROG/ORB.CFG", c.settings);
       fake.folder.Put("NL/NODELIST.123", "nodes");
       fake.keyboard.Type(yes ? "y" : "n");
-      fake.keyboard.keys.push_back(platform::Key{27, 0});  // Esc saves the blank form
-      fake.streams.output_redirected = false;              // the form is shown on a terminal
+      fake.keyboard.keys.push_back(host::Key{27, 0});  // Esc saves the blank form
+      fake.streams.output_redirected = false;          // the form is shown on a terminal
       const int status = Start("-Log");
       if (!yes) {
-        EXPECT_EQ(status, StatusCode(ExitStatus::Configuration));
+        EXPECT_EQ(status, dos::StatusCode(dos::ExitStatus::Configuration));
         const Texts lines = Lines();
         ASSERT_GE(lines.size(), 3u) << Dump();
         EXPECT_EQ(Texts(lines.end() - 3, lines.end()), question) << Dump();
         EXPECT_TRUE(Exists("PROG/ORB.CFG"));
       } else {
-        EXPECT_EQ(status, StatusCode(ExitStatus::Done));
+        EXPECT_EQ(status, dos::StatusCode(dos::ExitStatus::Done));
         EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), testing::SettingsFileOf("", "", "", "", ""));
       }
       EXPECT_EQ(fake.display.bells, 1) << Dump();  // the question's, and no report's
@@ -304,7 +305,7 @@ TEST_F(NodelistRun, AClockThatCannotBeReadEndsTheRunWithNoDate) {
     fake.folder.Put("NL/NODELIST.123", "nodes");
     fake.folder.Put("NL/NODELIST.122", "old nodes");
     fake.clock.failing = true;
-    EXPECT_EQ(Start(options), StatusCode(ExitStatus::Failure));
+    EXPECT_EQ(Start(options), dos::StatusCode(dos::ExitStatus::Failure));
     EXPECT_EQ(Lines().back().rfind("Device I/O error in line 0 of module ORB5E    at address ", 0),
               0u)
         << Dump();

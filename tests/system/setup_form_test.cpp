@@ -8,10 +8,10 @@
 namespace orb {
 namespace {
 
-constexpr platform::Key kEnter{13, 0};
-constexpr platform::Key kEsc{27, 0};
-constexpr platform::Key kUp{0, 72};
-constexpr platform::Key kPgUp{0, 73};
+constexpr host::Key kEnter{13, 0};
+constexpr host::Key kEsc{27, 0};
+constexpr host::Key kUp{0, 72};
+constexpr host::Key kPgUp{0, 73};
 
 class Form : public testing::RunFixture {
  protected:
@@ -21,7 +21,7 @@ class Form : public testing::RunFixture {
     return RunFixture::Start(command_line);
   }
   void Type(std::string_view text) { fake.keyboard.Type(text); }
-  void Press(platform::Key key) { fake.keyboard.keys.push_back(key); }
+  void Press(host::Key key) { fake.keyboard.keys.push_back(key); }
   std::string Saved() { return fake.folder.Read("PROG/ORB.CFG"); }
   static std::string File(const std::string& a, const std::string& b, const std::string& c,
                           const std::string& d, const std::string& e) {
@@ -157,7 +157,7 @@ TEST_F(Form, ATerminalThatCannotShowTheFormGetsAMessageThatFitsIt) {
     Reset();
     fake.streams.terminal_size = std::pair{c.columns, c.rows};
     fake.keyboard.keys.push_back(kEsc);
-    EXPECT_EQ(Start("-setup"), StatusCode(ExitStatus::Configuration));
+    EXPECT_EQ(Start("-setup"), dos::StatusCode(dos::ExitStatus::Configuration));
     EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
     EXPECT_TRUE(fake.display.gone.empty()) << Dump();
     std::vector<std::string> lines = Lines();
@@ -200,7 +200,7 @@ TEST_F(Form, AFailedSaveIsReportedBelowTheWindowWithoutScrolling) {
       if (banner.empty()) banner = testing::RowText(fake.video, 1);
     };
     fake.keyboard.keys.push_back({'x', 0});  // for the prompt
-    EXPECT_EQ(Start("-setup"), StatusCode(ExitStatus::Failure));
+    EXPECT_EQ(Start("-setup"), dos::StatusCode(dos::ExitStatus::Failure));
     EXPECT_EQ(fake.folder.Read("PROG/ORB.CFG"), old);
     EXPECT_EQ(fake.display.gone, std::vector<std::string>{}) << Dump();
     EXPECT_FALSE(banner.empty());
@@ -229,7 +229,7 @@ TEST(NormalizeDirField, UpperCasesAndEndsInABackslash) {
   };
   for (const auto& c : cases) {
     std::string field = c.in;
-    EXPECT_EQ(NormalizeDirField(field), c.ok) << c.in;
+    EXPECT_EQ(config::NormalizeDirField(field), c.ok) << c.in;
     EXPECT_EQ(field, c.out);
   }
 }

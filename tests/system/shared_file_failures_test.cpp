@@ -6,7 +6,7 @@
 #include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(SharedFileFailures, PosixGivesTheNumberOfEachSituation) {
@@ -16,12 +16,12 @@ TEST(SharedFileFailures, PosixGivesTheNumberOfEachSituation) {
       std::filesystem::permissions(file, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::remove);
     });
-    DriveTable drives;
+    dos::DriveTable drives;
     drives.Map('D', folder.path().string());
-    PosixFiles files(drives);
+    posix::PosixFiles files(drives);
     EXPECT_EQ(testing::RunFailureCase(files, "D:\\", c), c.expected) << c.situation;
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

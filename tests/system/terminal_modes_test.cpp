@@ -14,7 +14,7 @@
 #include "host_channels.h"
 #include "hosts/posix/posix_keyboard.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using testing::Pty;
@@ -27,7 +27,7 @@ bool Set(tcflag_t flags, tcflag_t bit) {
 // A run reads no key: the terminal keeps every mode it had, echo and signals included.
 TEST(TerminalModes, NothingChangesUntilKeysAreRead) {
   Pty pty;
-  TerminalModes modes(pty.slave, pty.slave);
+  posix::TerminalModes modes(pty.slave, pty.slave);
   ASSERT_TRUE(modes.owns_terminal());
   EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
   EXPECT_FALSE(modes.raw());
@@ -35,7 +35,7 @@ TEST(TerminalModes, NothingChangesUntilKeysAreRead) {
 
 TEST(TerminalModes, RawModeLetsEveryControlKeyThroughUntilTheEnd) {
   Pty pty;
-  TerminalModes modes(pty.slave, pty.slave);
+  posix::TerminalModes modes(pty.slave, pty.slave);
   EXPECT_TRUE(modes.EnterRaw());
   const termios raw = pty.Modes();
   EXPECT_FALSE(Set(raw.c_lflag, ISIG));
@@ -52,7 +52,7 @@ TEST(TerminalModes, RawModeLetsEveryControlKeyThroughUntilTheEnd) {
 TEST(TerminalModes, TheSavedModesComeBackAtTheEnd) {
   Pty pty;
   {
-    TerminalModes modes(pty.slave, pty.slave);
+    posix::TerminalModes modes(pty.slave, pty.slave);
     modes.EnterRaw();
     modes.Restore();
     EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
@@ -61,7 +61,7 @@ TEST(TerminalModes, TheSavedModesComeBackAtTheEnd) {
     EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
   }
   {
-    TerminalModes modes(pty.slave, pty.slave);
+    posix::TerminalModes modes(pty.slave, pty.slave);
     modes.EnterRaw();
     modes.SetScreenRelease(pty.slave, "\x1b[?25h");
   }  // as an exception leaves the scope
@@ -71,7 +71,7 @@ TEST(TerminalModes, TheSavedModesComeBackAtTheEnd) {
 
 TEST(TerminalModes, OwnsNothingWithoutATerminal) {
   testing::Pipe pipe;
-  TerminalModes modes(pipe.read_fd, pipe.write_fd);
+  posix::TerminalModes modes(pipe.read_fd, pipe.write_fd);
   EXPECT_FALSE(modes.owns_terminal());
   modes.EnterRaw();
   EXPECT_FALSE(modes.raw());
@@ -80,7 +80,7 @@ TEST(TerminalModes, OwnsNothingWithoutATerminal) {
 TEST(TerminalModes, TheOutputTerminalIsTakenWhenInputIsAPipe) {
   testing::Pipe pipe;
   Pty pty;
-  TerminalModes modes(pipe.read_fd, pty.slave);
+  posix::TerminalModes modes(pipe.read_fd, pty.slave);
   EXPECT_TRUE(modes.owns_terminal());
   EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
   modes.EnterRaw();
@@ -103,7 +103,7 @@ TEST(TerminalModes, SignalsAndExitGiveTheTerminalBack) {
     if (child == 0) {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
-      auto* modes = new TerminalModes(pty.slave, pty.slave);
+      auto* modes = new posix::TerminalModes(pty.slave, pty.slave);
       modes->EnterRaw();
       modes->SetScreenRelease(pty.slave, "\x1b[?25h");
       if (ending.signal_number == 0) std::exit(0);
@@ -148,7 +148,7 @@ TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
     // A group of its own in the test's session, as a shell's job: a group that no process of
     // its session could continue is never stopped.
     setpgid(0, 0);
-    TerminalModes modes(pty.slave, pty.slave);
+    posix::TerminalModes modes(pty.slave, pty.slave);
     modes.EnterRaw();
     modes.SetScreenRelease(pty.slave, "\x1b[?25h");
     for (;;) pause();
@@ -190,13 +190,13 @@ TEST(TerminalModes, AProgramInTheBackgroundChangesNoMode) {
     const pid_t program = fork();
     if (program == 0) {
       setpgid(0, 0);
-      TerminalModes modes(pty.slave, pty.slave);
-      PosixKeyboard keyboard(pty.slave, true, modes, std::chrono::milliseconds(30));
+      posix::TerminalModes modes(pty.slave, pty.slave);
+      posix::PosixKeyboard keyboard(pty.slave, true, modes, std::chrono::milliseconds(30));
       keyboard.FlushTypeAhead();
       keyboard.PauseUnlessKey(50);
       const bool nothing = !keyboard.PollKey().has_value();
       const bool raw = modes.EnterRaw() || modes.raw();
-      const bool background = !TerminalModes::InForeground(pty.slave);
+      const bool background = !posix::TerminalModes::InForeground(pty.slave);
       testing::WriteFd(result.write_fd,
                        std::string{nothing ? 'n' : 'K', raw ? 'R' : 'c', background ? 'b' : 'f'});
       _exit(0);
@@ -217,4 +217,4 @@ TEST(TerminalModes, AProgramInTheBackgroundChangesNoMode) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

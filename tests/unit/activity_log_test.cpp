@@ -7,13 +7,13 @@
 namespace orb {
 namespace {
 
-using platform::DateTime;
+using host::DateTime;
 
 struct LogFixture {
   testing::FakeHost fake;
-  TrapDispatcher traps{[](const Failure&) {}};
-  DosFiles files{fake.files, traps};
-  ActivityLog log{files, fake.clock};
+  dos::TrapDispatcher traps{[](const dos::Failure&) {}};
+  dos::DosFiles files{fake.files, traps};
+  log::ActivityLog log{files, fake.clock};
   std::string Bytes() { return fake.folder.Read("ORB.LOG"); }
 };
 
@@ -59,7 +59,7 @@ TEST(ActivityLog, WritesNothingWhenNotOpened) {
 
 TEST(ActivityLog, RoundsToTheNearestSecondWithCarries) {
   struct Case {
-    DateTime time;
+    host::DateTime time;
     const char* date;
     const char* clock;
   };
@@ -77,9 +77,9 @@ TEST(ActivityLog, RoundsToTheNearestSecondWithCarries) {
       {{1995, 13, 31, 23, 59, 59, 50}, "01-01-1996", "00:00:00"},
   };
   for (const auto& c : cases) {
-    const DateTime rounded = RoundToSecond(c.time);
-    EXPECT_EQ(LogDate(rounded), c.date) << LogDate(c.time);
-    EXPECT_EQ(LogTime(rounded), c.clock) << LogDate(c.time);
+    const host::DateTime rounded = log::RoundToSecond(c.time);
+    EXPECT_EQ(log::LogDate(rounded), c.date) << log::LogDate(c.time);
+    EXPECT_EQ(log::LogTime(rounded), c.clock) << log::LogDate(c.time);
   }
 }
 

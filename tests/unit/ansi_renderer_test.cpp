@@ -11,15 +11,15 @@
 #include "text/cp437.h"
 #include "virtual_terminal.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using testing::VirtualTerminal;
 
 }  // namespace
 
-void PrintTo(ColourMode mode, std::ostream* out) {
-  *out << (mode == ColourMode::kColour ? "colour" : "no colour");
+void PrintTo(text::ColourMode mode, std::ostream* out) {
+  *out << (mode == text::ColourMode::kColour ? "colour" : "no colour");
 }
 
 namespace {
@@ -28,9 +28,9 @@ namespace {
 constexpr int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
-VirtualTerminal::Pen ExpectedPen(std::uint8_t attribute, ColourMode mode) {
+VirtualTerminal::Pen ExpectedPen(std::uint8_t attribute, text::ColourMode mode) {
   const bool blink = (attribute & 0x80) != 0;
-  if (mode == ColourMode::kNoColour) return {39, 49, blink};
+  if (mode == text::ColourMode::kNoColour) return {39, 49, blink};
   return {kForeground[attribute & 15], kBackground[(attribute >> 4) & 7], blink};
 }
 
@@ -42,14 +42,14 @@ std::string Describe(const VirtualTerminal::Cell& cell) {
 
 // Empty when the terminal shows the screen from row `top` on, as much of it as fits; else what
 // differs first.
-std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, ColourMode mode,
-                     int top = 0) {
-  const int rows = std::min(terminal.rows, ScreenImage::kRows);
-  const int columns = std::min(terminal.columns, ScreenImage::kColumns);
+std::string Mismatch(const VirtualTerminal& terminal, const text::ScreenImage& image,
+                     text::ColourMode mode, int top = 0) {
+  const int rows = std::min(terminal.rows, text::ScreenImage::kRows);
+  const int columns = std::min(terminal.columns, text::ScreenImage::kColumns);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const Cell& cell = image.at(row + top, column);
-      const VirtualTerminal::Cell wanted{cp437::ToUnicode(cell.character),
+      const text::Cell& cell = image.at(row + top, column);
+      const VirtualTerminal::Cell wanted{text::cp437::ToUnicode(cell.character),
                                          ExpectedPen(cell.attribute, mode)};
       if (terminal.at(row, column) != wanted) {
         return "row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
@@ -62,74 +62,76 @@ std::string Mismatch(const VirtualTerminal& terminal, const ScreenImage& image, 
                                terminal.column != std::min(image.cursor.column, columns - 1))) {
     return "cursor at " + std::to_string(terminal.row) + "," + std::to_string(terminal.column);
   }
-  const int style = image.cursor.shape == CursorShape::kUnderline ? 4 : 2;
+  const int style = image.cursor.shape == text::CursorShape::kUnderline ? 4 : 2;
   if (terminal.cursor_style != style)
     return "cursor style " + std::to_string(terminal.cursor_style);
   return "";
 }
 
-ScreenImage Blank() {
-  return ScreenImage{};
+text::ScreenImage Blank() {
+  return text::ScreenImage{};
 }
 
-ScreenImage Random(unsigned seed) {
+text::ScreenImage Random(unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);
-  ScreenImage image;
-  for (Cell& cell : image.cells) {
-    cell = Cell{static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random))};
+  text::ScreenImage image;
+  for (text::Cell& cell : image.cells) {
+    cell = text::Cell{static_cast<std::uint8_t>(byte(random)),
+                      static_cast<std::uint8_t>(byte(random))};
   }
-  image.cursor.row = byte(random) % ScreenImage::kRows;
-  image.cursor.column = byte(random) % ScreenImage::kColumns;
+  image.cursor.row = byte(random) % text::ScreenImage::kRows;
+  image.cursor.column = byte(random) % text::ScreenImage::kColumns;
   image.cursor.visible = byte(random) % 4 != 0;
-  image.cursor.shape = byte(random) % 2 ? CursorShape::kBlock : CursorShape::kUnderline;
+  image.cursor.shape = byte(random) % 2 ? text::CursorShape::kBlock : text::CursorShape::kUnderline;
   return image;
 }
 
 // A few cells of `image` changed, some in runs and some alone, as a program's update would.
-ScreenImage Touched(ScreenImage image, unsigned seed, int changes) {
+text::ScreenImage Touched(text::ScreenImage image, unsigned seed, int changes) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> cell(0, ScreenImage::kRows * ScreenImage::kColumns - 1);
+  std::uniform_int_distribution<int> cell(
+      0, text::ScreenImage::kRows * text::ScreenImage::kColumns - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   for (int i = 0; i < changes; ++i) {
     const int start = cell(random);
     const int run = 1 + byte(random) % 6;
     const auto attribute = static_cast<std::uint8_t>(byte(random) % 3 == 0 ? byte(random) : 0x1E);
-    for (int k = start; k < std::min(start + run, ScreenImage::kRows * ScreenImage::kColumns);
-         ++k) {
+    for (int k = start;
+         k < std::min(start + run, text::ScreenImage::kRows * text::ScreenImage::kColumns); ++k) {
       image.cells[static_cast<std::size_t>(k)] =
-          Cell{static_cast<std::uint8_t>(byte(random)), attribute};
+          text::Cell{static_cast<std::uint8_t>(byte(random)), attribute};
     }
   }
-  image.cursor.column = (image.cursor.column + 7) % ScreenImage::kColumns;
+  image.cursor.column = (image.cursor.column + 7) % text::ScreenImage::kColumns;
   return image;
 }
 
-ScreenImage WithText(ScreenImage image, int row, int column, std::string_view text,
-                     std::uint8_t attribute) {
+text::ScreenImage WithText(text::ScreenImage image, int row, int column, std::string_view text,
+                           std::uint8_t attribute) {
   for (const char c : text) {
-    image.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+    image.at(row, column++) = text::Cell{static_cast<std::uint8_t>(c), attribute};
   }
   return image;
 }
 
 struct Pair {
   std::string name;
-  ScreenImage before;
-  ScreenImage after;
+  text::ScreenImage before;
+  text::ScreenImage after;
 };
 
 std::vector<Pair> Pairs() {
-  const ScreenImage form =
+  const text::ScreenImage form =
       WithText(WithText(Blank(), 0, 0, "ORB Setup", 0x1F), 24, 70, "\xB3 F1 Help", 0x70);
-  ScreenImage hidden = form;
+  text::ScreenImage hidden = form;
   hidden.cursor.visible = false;
-  ScreenImage block = form;
-  block.cursor.shape = CursorShape::kBlock;
-  ScreenImage moved = form;
-  moved.cursor = ScreenCursor{12, 79, true, CursorShape::kUnderline};
-  ScreenImage last_column = WithText(form, 3, 76, "1234", 0x8C);
-  ScreenImage warning = WithText(form, 0, 0, "ORB Setup", 0x9C);
+  text::ScreenImage block = form;
+  block.cursor.shape = text::CursorShape::kBlock;
+  text::ScreenImage moved = form;
+  moved.cursor = text::ScreenCursor{12, 79, true, text::CursorShape::kUnderline};
+  text::ScreenImage last_column = WithText(form, 3, 76, "1234", 0x8C);
+  text::ScreenImage warning = WithText(form, 0, 0, "ORB Setup", 0x9C);
 
   std::vector<Pair> pairs = {
       {"blank to blank", Blank(), Blank()},
@@ -145,7 +147,7 @@ std::vector<Pair> Pairs() {
       {"colour alone changes", form, warning},
   };
   for (unsigned seed = 1; seed <= 12; ++seed) {
-    const ScreenImage random = Random(seed);
+    const text::ScreenImage random = Random(seed);
     pairs.push_back({"random " + std::to_string(seed) + " to random", random, Random(seed + 100)});
     pairs.push_back({"random " + std::to_string(seed) + " touched", random,
                      Touched(random, seed, static_cast<int>(seed) * 3)});
@@ -154,20 +156,20 @@ std::vector<Pair> Pairs() {
   return pairs;
 }
 
-class AnsiRendererModes : public ::testing::TestWithParam<ColourMode> {};
+class AnsiRendererModes : public ::testing::TestWithParam<text::ColourMode> {};
 
 TEST_P(AnsiRendererModes, DiffFromTheOldScreenEqualsAFullRedrawOfTheNew) {
-  const ColourMode mode = GetParam();
+  const text::ColourMode mode = GetParam();
   for (const Pair& pair : Pairs()) {
     SCOPED_TRACE(pair.name);
-    AnsiRenderer renderer(mode);
+    text::AnsiRenderer renderer(mode);
     VirtualTerminal updated;
     updated.Scribble();
     updated.Feed(renderer.Render(pair.before));
     ASSERT_EQ(Mismatch(updated, pair.before, mode), "");
     updated.Feed(renderer.Render(pair.after));
 
-    AnsiRenderer fresh(mode);
+    text::AnsiRenderer fresh(mode);
     VirtualTerminal redrawn;
     redrawn.Scribble();
     redrawn.Feed(fresh.Render(pair.after));
@@ -181,9 +183,9 @@ TEST_P(AnsiRendererModes, DiffFromTheOldScreenEqualsAFullRedrawOfTheNew) {
 }
 
 TEST_P(AnsiRendererModes, AfterForgetEverythingIsDrawnAgain) {
-  const ColourMode mode = GetParam();
-  const ScreenImage image = Random(7);
-  AnsiRenderer renderer(mode);
+  const text::ColourMode mode = GetParam();
+  const text::ScreenImage image = Random(7);
+  text::AnsiRenderer renderer(mode);
   renderer.Render(image);
   renderer.Forget();
   VirtualTerminal terminal;
@@ -194,9 +196,10 @@ TEST_P(AnsiRendererModes, AfterForgetEverythingIsDrawnAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AnsiRendererModes,
-                         ::testing::Values(ColourMode::kColour, ColourMode::kNoColour),
-                         [](const ::testing::TestParamInfo<ColourMode>& param_info) {
-                           return param_info.param == ColourMode::kColour ? "Colour" : "NoColour";
+                         ::testing::Values(text::ColourMode::kColour, text::ColourMode::kNoColour),
+                         [](const ::testing::TestParamInfo<text::ColourMode>& param_info) {
+                           return param_info.param == text::ColourMode::kColour ? "Colour"
+                                                                                : "NoColour";
                          });
 
 TEST(AnsiRenderer, ShowsCgaColoursAsAnsiColours) {
@@ -215,14 +218,14 @@ TEST(AnsiRenderer, ShowsCgaColoursAsAnsiColours) {
       {0xF1, {34, 47, true}},  {0x17, {37, 44, false}}, {0x07, {37, 40, false}},
   };
   // One cell after the other, so that each colour is reached from the one before it.
-  ScreenImage image;
+  text::ScreenImage image;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    image.at(5, static_cast<int>(i)) = Cell{'X', cases[i].attribute};
-    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = Cell{'Y', cases[i].attribute};
+    image.at(5, static_cast<int>(i)) = text::Cell{'X', cases[i].attribute};
+    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = text::Cell{'Y', cases[i].attribute};
   }
-  AnsiRenderer renderer(ColourMode::kColour);
+  text::AnsiRenderer renderer(text::ColourMode::kColour);
   VirtualTerminal terminal;
-  terminal.Feed(renderer.Render(ScreenImage{}));
+  terminal.Feed(renderer.Render(text::ScreenImage{}));
   terminal.Feed(renderer.Render(image));
   EXPECT_EQ(terminal.faults, std::vector<std::string>{});
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -234,7 +237,7 @@ TEST(AnsiRenderer, ShowsCgaColoursAsAnsiColours) {
 }
 
 TEST(AnsiRenderer, WithoutColourSendsNoColourCode) {
-  AnsiRenderer renderer(ColourMode::kNoColour);
+  text::AnsiRenderer renderer(text::ColourMode::kNoColour);
   const std::string bytes = renderer.Render(Random(3)) + renderer.Render(Random(4));
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
        at = bytes.find("\x1b[", at + 1)) {
@@ -248,40 +251,40 @@ TEST(AnsiRenderer, WithoutColourSendsNoColourCode) {
 
 // Small changes cost few bytes: no redraw of what stayed, no colour code where none changed.
 TEST(AnsiRenderer, SendsOnlyWhatChanged) {
-  ScreenImage base = WithText(Blank(), 2, 10, "Looking For: NODELIST.123", 0x0E);
-  base.cursor = ScreenCursor{3, 0, true, CursorShape::kUnderline};
+  text::ScreenImage base = WithText(Blank(), 2, 10, "Looking For: NODELIST.123", 0x0E);
+  base.cursor = text::ScreenCursor{3, 0, true, text::CursorShape::kUnderline};
   struct Case {
     std::string name;
-    std::function<void(ScreenImage&)> change;
+    std::function<void(text::ScreenImage&)> change;
     std::size_t most_bytes;
     bool colour_code;
   };
   const std::vector<Case> cases = {
-      {"nothing", [](ScreenImage&) {}, 0, false},
-      {"one character, same colour", [](ScreenImage& s) { s.at(2, 35).character = '4'; }, 16,
+      {"nothing", [](text::ScreenImage&) {}, 0, false},
+      {"one character, same colour", [](text::ScreenImage& s) { s.at(2, 35).character = '4'; }, 16,
        false},
-      {"one colour", [](ScreenImage& s) { s.at(2, 10).attribute = 0x0B; }, 24, true},
+      {"one colour", [](text::ScreenImage& s) { s.at(2, 10).attribute = 0x0B; }, 24, true},
       {"two characters close together",
-       [](ScreenImage& s) {
+       [](text::ScreenImage& s) {
          s.at(2, 33).character = '2';
          s.at(2, 35).character = '2';
        },
        18, false},
-      {"cursor moves", [](ScreenImage& s) { s.cursor.row = 9; }, 8, false},
-      {"cursor hides", [](ScreenImage& s) { s.cursor.visible = false; }, 6, false},
-      {"cursor becomes a block", [](ScreenImage& s) { s.cursor.shape = CursorShape::kBlock; }, 6,
-       false},
+      {"cursor moves", [](text::ScreenImage& s) { s.cursor.row = 9; }, 8, false},
+      {"cursor hides", [](text::ScreenImage& s) { s.cursor.visible = false; }, 6, false},
+      {"cursor becomes a block",
+       [](text::ScreenImage& s) { s.cursor.shape = text::CursorShape::kBlock; }, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AnsiRenderer renderer(ColourMode::kColour);
+    text::AnsiRenderer renderer(text::ColourMode::kColour);
     VirtualTerminal terminal;
     terminal.Feed(renderer.Render(base));
-    ScreenImage changed = base;
+    text::ScreenImage changed = base;
     c.change(changed);
     const std::string bytes = renderer.Render(changed);
     terminal.Feed(bytes);
-    EXPECT_EQ(Mismatch(terminal, changed, ColourMode::kColour), "");
+    EXPECT_EQ(Mismatch(terminal, changed, text::ColourMode::kColour), "");
     EXPECT_LE(bytes.size(), c.most_bytes) << bytes.substr(1);
     EXPECT_EQ(bytes.find('m') != std::string::npos, c.colour_code) << bytes.substr(1);
     // Sent once, the same screen needs nothing more.
@@ -299,16 +302,16 @@ TEST(AnsiRenderer, ShowsThePartOfTheScreenThatFitsTheTerminal) {
   for (const auto& [columns, rows] : sizes) {
     for (const Pair& pair : pairs) {
       SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows) + ": " + pair.name);
-      AnsiRenderer renderer;
+      text::AnsiRenderer renderer;
       renderer.SetSize(columns, rows);
       VirtualTerminal updated(columns, rows);
       updated.Scribble();
       const VirtualTerminal scribbled = updated;
       updated.Feed(renderer.Render(pair.before));
-      ASSERT_EQ(Mismatch(updated, pair.before, ColourMode::kColour, renderer.top()), "");
+      ASSERT_EQ(Mismatch(updated, pair.before, text::ColourMode::kColour, renderer.top()), "");
       updated.Feed(renderer.Render(pair.after));
 
-      AnsiRenderer fresh;
+      text::AnsiRenderer fresh;
       fresh.SetSize(columns, rows);
       VirtualTerminal redrawn(columns, rows);
       redrawn.Scribble();
@@ -317,11 +320,11 @@ TEST(AnsiRenderer, ShowsThePartOfTheScreenThatFitsTheTerminal) {
       EXPECT_EQ(updated.faults, std::vector<std::string>{});
       EXPECT_EQ(redrawn.faults, std::vector<std::string>{});
       EXPECT_EQ(renderer.top(), fresh.top());
-      EXPECT_EQ(Mismatch(updated, pair.after, ColourMode::kColour, renderer.top()), "");
+      EXPECT_EQ(Mismatch(updated, pair.after, text::ColourMode::kColour, renderer.top()), "");
       EXPECT_TRUE(updated.cells == redrawn.cells);
       for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-          if (row < ScreenImage::kRows && column < ScreenImage::kColumns) continue;
+          if (row < text::ScreenImage::kRows && column < text::ScreenImage::kColumns) continue;
           ASSERT_EQ(updated.at(row, column), scribbled.at(row, column))
               << "row " << row << " column " << column << " was written";
         }
@@ -353,18 +356,19 @@ TEST(AnsiRenderer, AShortTerminalShowsTheRowsDownToTheLowestInUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScreenImage image = Blank();
+    text::ScreenImage image = Blank();
     for (int row = 0; row <= c.text_row; ++row) {
       image = WithText(image, row, 0, "Line " + std::to_string(row + 1), 0x0E);
     }
-    image.cursor = ScreenCursor{c.cursor_row, 0, c.cursor_visible, CursorShape::kUnderline};
-    AnsiRenderer renderer;
+    image.cursor =
+        text::ScreenCursor{c.cursor_row, 0, c.cursor_visible, text::CursorShape::kUnderline};
+    text::AnsiRenderer renderer;
     renderer.SetSize(80, c.rows);
     VirtualTerminal terminal(80, c.rows);
     terminal.Feed(renderer.Render(image));
     EXPECT_EQ(terminal.faults, std::vector<std::string>{});
     EXPECT_EQ(renderer.top(), c.top);
-    EXPECT_EQ(Mismatch(terminal, image, ColourMode::kColour, c.top), "");
+    EXPECT_EQ(Mismatch(terminal, image, text::ColourMode::kColour, c.top), "");
   }
 }
 
@@ -386,20 +390,21 @@ TEST(AnsiRenderer, DrawsTheSymbolsInTheTerminalsCharacterSet) {
       {0xDB, U'#', '#'},      {0xDF, U'#', '#'},      {0x00, U' ', ' '},
       {0xFF, U'\u00A0', ' '}, {0x18, U'^', '^'},      {0xF2, U'>', '>'},
   };
-  ScreenImage image;
+  text::ScreenImage image;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    image.at(3, static_cast<int>(2 * i)) = Cell{cases[i].cp437, 0x1E};
+    image.at(3, static_cast<int>(2 * i)) = text::Cell{cases[i].cp437, 0x1E};
     // Cells close together are reached by writing the ones between again.
-    image.at(4, static_cast<int>(2 * i)) = Cell{cases[i].cp437, 0x1E};
+    image.at(4, static_cast<int>(2 * i)) = text::Cell{cases[i].cp437, 0x1E};
   }
-  for (const cp437::Charset charset : {cp437::Charset::kLatin1, cp437::Charset::kAscii}) {
-    const bool latin1 = charset == cp437::Charset::kLatin1;
+  for (const text::cp437::Charset charset :
+       {text::cp437::Charset::kLatin1, text::cp437::Charset::kAscii}) {
+    const bool latin1 = charset == text::cp437::Charset::kLatin1;
     SCOPED_TRACE(latin1 ? "ISO-8859-1" : "ASCII");
-    AnsiRenderer renderer(ColourMode::kColour, charset);
+    text::AnsiRenderer renderer(text::ColourMode::kColour, charset);
     VirtualTerminal terminal(80, 25, false);
     terminal.Scribble();
     std::string bytes = renderer.Render(Blank()) + renderer.Render(image);
-    image.at(4, 1) = Cell{'x', 0x1E};
+    image.at(4, 1) = text::Cell{'x', 0x1E};
     bytes += renderer.Render(image);
     terminal.Feed(bytes);
     EXPECT_EQ(terminal.faults, std::vector<std::string>{});
@@ -411,11 +416,12 @@ TEST(AnsiRenderer, DrawsTheSymbolsInTheTerminalsCharacterSet) {
           << "code 0x" << std::hex << int{cases[i].cp437} << " (after a change beside it)";
     }
     // A screen of every code: no byte of 0x80-0x9F in ISO-8859-1, nothing past ASCII else.
-    ScreenImage every;
+    text::ScreenImage every;
     for (int code = 0; code < 256; ++code) {
-      every.cells[static_cast<std::size_t>(code)] = Cell{static_cast<std::uint8_t>(code), 0x07};
+      every.cells[static_cast<std::size_t>(code)] =
+          text::Cell{static_cast<std::uint8_t>(code), 0x07};
     }
-    AnsiRenderer all(ColourMode::kColour, charset);
+    text::AnsiRenderer all(text::ColourMode::kColour, charset);
     for (const char c : all.Render(every)) {
       const auto byte = static_cast<unsigned char>(c);
       EXPECT_TRUE(latin1 ? byte < 0x80 || byte >= 0xA0 : byte < 0x80) << int{byte};
@@ -435,14 +441,15 @@ TEST(AnsiRenderer, WithEightColoursABrightColourIsBold) {
       {0x0F, {37, 40, false, true}},  {0x30, {30, 46, false, false}}, {0x9C, {31, 44, true, true}},
       {0x17, {37, 44, false, false}},
   };
-  ScreenImage image;
+  text::ScreenImage image;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    image.at(5, static_cast<int>(i)) = Cell{'X', cases[i].attribute};
-    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = Cell{'Y', cases[i].attribute};
+    image.at(5, static_cast<int>(i)) = text::Cell{'X', cases[i].attribute};
+    image.at(6, static_cast<int>(std::size(cases) - 1 - i)) = text::Cell{'Y', cases[i].attribute};
   }
-  AnsiRenderer renderer(ColourMode::kColour, cp437::Charset::kUtf8, Palette::k8);
+  text::AnsiRenderer renderer(text::ColourMode::kColour, text::cp437::Charset::kUtf8,
+                              text::Palette::k8);
   VirtualTerminal terminal;
-  terminal.Feed(renderer.Render(ScreenImage{}));
+  terminal.Feed(renderer.Render(text::ScreenImage{}));
   const std::string bytes = renderer.Render(image);
   terminal.Feed(bytes);
   EXPECT_EQ(terminal.faults, std::vector<std::string>{});
@@ -456,17 +463,17 @@ TEST(AnsiRenderer, WithEightColoursABrightColourIsBold) {
 }
 
 TEST(ScreenFromVideo, TakesPageZeroAndItsCursor) {
-  VideoMemory video;
+  host::VideoMemory video;
   video.SetCell(1, 1, 'A', 0x1E);
   video.SetCell(25, 80, 0xDB, 0x8C);
   video.SetCell(1, 1, 'Z', 0x70, 1);
-  video.cursors[0] = VideoMemory::Cursor{4, 9, 6, 7};
-  video.cursors[1] = VideoMemory::Cursor{20, 20, 0, 7};
-  const ScreenImage image = ScreenFromVideo(video);
-  EXPECT_EQ(image.at(0, 0), (Cell{'A', 0x1E}));
-  EXPECT_EQ(image.at(24, 79), (Cell{0xDB, 0x8C}));
-  EXPECT_EQ(image.at(0, 1), (Cell{' ', 0x07}));
-  EXPECT_EQ(image.cursor, (ScreenCursor{4, 9, true, CursorShape::kUnderline}));
+  video.cursors[0] = host::VideoMemory::Cursor{4, 9, 6, 7};
+  video.cursors[1] = host::VideoMemory::Cursor{20, 20, 0, 7};
+  const text::ScreenImage image = text::ScreenFromVideo(video);
+  EXPECT_EQ(image.at(0, 0), (text::Cell{'A', 0x1E}));
+  EXPECT_EQ(image.at(24, 79), (text::Cell{0xDB, 0x8C}));
+  EXPECT_EQ(image.at(0, 1), (text::Cell{' ', 0x07}));
+  EXPECT_EQ(image.cursor, (text::ScreenCursor{4, 9, true, text::CursorShape::kUnderline}));
 }
 
 TEST(ScreenFromVideo, ShapesAndHidesTheCursorByItsScanLines) {
@@ -474,27 +481,27 @@ TEST(ScreenFromVideo, ShapesAndHidesTheCursorByItsScanLines) {
     std::uint8_t start_line;
     std::uint8_t end_line;
     bool visible;
-    CursorShape shape;
+    text::CursorShape shape;
   };
   const Case cases[] = {
-      {6, 7, true, CursorShape::kUnderline},    // overwrite on an 8-line cell
-      {4, 7, true, CursorShape::kBlock},        // insert on an 8-line cell
-      {14, 15, true, CursorShape::kUnderline},  // overwrite on a 16-line cell
-      {12, 15, true, CursorShape::kBlock},      // insert on a 16-line cell
-      {7, 7, true, CursorShape::kUnderline},
-      {0, 7, true, CursorShape::kBlock},
-      {0x20 | 6, 7, false, CursorShape::kUnderline},
-      {0x20 | 4, 7, false, CursorShape::kBlock},
+      {6, 7, true, text::CursorShape::kUnderline},    // overwrite on an 8-line cell
+      {4, 7, true, text::CursorShape::kBlock},        // insert on an 8-line cell
+      {14, 15, true, text::CursorShape::kUnderline},  // overwrite on a 16-line cell
+      {12, 15, true, text::CursorShape::kBlock},      // insert on a 16-line cell
+      {7, 7, true, text::CursorShape::kUnderline},
+      {0, 7, true, text::CursorShape::kBlock},
+      {0x20 | 6, 7, false, text::CursorShape::kUnderline},
+      {0x20 | 4, 7, false, text::CursorShape::kBlock},
   };
   for (const Case& c : cases) {
-    VideoMemory video;
+    host::VideoMemory video;
     video.cursors[0].start_line = c.start_line;
     video.cursors[0].end_line = c.end_line;
-    const ScreenCursor cursor = ScreenFromVideo(video).cursor;
+    const text::ScreenCursor cursor = text::ScreenFromVideo(video).cursor;
     EXPECT_EQ(cursor.visible, c.visible) << int{c.start_line} << "-" << int{c.end_line};
     EXPECT_EQ(cursor.shape, c.shape) << int{c.start_line} << "-" << int{c.end_line};
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

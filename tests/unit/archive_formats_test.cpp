@@ -17,11 +17,11 @@ namespace {
 using namespace std::string_literals;
 
 TEST(ArchiveFormats, CrcsAreTheOnesTheFormatsRecord) {
-  EXPECT_EQ(ZipCrc32(0, ""), 0u);
-  EXPECT_EQ(ZipCrc32(0, "123456789"), 0xCBF43926u);  // the check value of CRC-32
-  EXPECT_EQ(ZipCrc32(ZipCrc32(0, "1234"), "56789"), 0xCBF43926u) << "continued in pieces";
-  EXPECT_EQ(ArcCrc16(0, "123456789"), 0xBB3D);  // the check value of CRC-16/ARC
-  EXPECT_EQ(ArcCrc16(ArcCrc16(0, "12345"), "6789"), 0xBB3D);
+  EXPECT_EQ(dos::ZipCrc32(0, ""), 0u);
+  EXPECT_EQ(dos::ZipCrc32(0, "123456789"), 0xCBF43926u);  // the check value of CRC-32
+  EXPECT_EQ(dos::ZipCrc32(dos::ZipCrc32(0, "1234"), "56789"), 0xCBF43926u) << "continued in pieces";
+  EXPECT_EQ(dos::ArcCrc16(0, "123456789"), 0xBB3D);  // the check value of CRC-16/ARC
+  EXPECT_EQ(dos::ArcCrc16(dos::ArcCrc16(0, "12345"), "6789"), 0xBB3D);
 }
 
 // Two files, the second with a folder in its name, one stored and one packed or deflated.
@@ -40,24 +40,24 @@ std::string TwoFileArc() {
 
 TEST(ArchiveFormats, AWholeArchiveRecordsEachFilesNameSizeAndCrc) {
   const std::string many(5000, 'x');
-  const auto zip = ZipFiles(TwoFileZip());
+  const auto zip = dos::ZipFiles(TwoFileZip());
   ASSERT_TRUE(zip);
   ASSERT_EQ(zip->size(), 2u);
   EXPECT_EQ((*zip)[0].name, "NODELIST.123");
   EXPECT_EQ((*zip)[0].size, 7u);
-  EXPECT_EQ((*zip)[0].crc, ZipCrc32(0, "nodes\r\n"));
+  EXPECT_EQ((*zip)[0].crc, dos::ZipCrc32(0, "nodes\r\n"));
   EXPECT_EQ((*zip)[1].name, "NODELIST.116") << "the folder is not part of the name";
   EXPECT_EQ((*zip)[1].size, 5000u);
-  EXPECT_EQ((*zip)[1].crc, ZipCrc32(0, many));
+  EXPECT_EQ((*zip)[1].crc, dos::ZipCrc32(0, many));
 
-  const auto arc = ArcFiles(TwoFileArc());
+  const auto arc = dos::ArcFiles(TwoFileArc());
   ASSERT_TRUE(arc);
   ASSERT_EQ(arc->size(), 2u);
   EXPECT_EQ((*arc)[0].name, "NODELIST.123");
   EXPECT_EQ((*arc)[0].size, 7u);
-  EXPECT_EQ((*arc)[0].crc, ArcCrc16(0, "nodes\r\n"));
+  EXPECT_EQ((*arc)[0].crc, dos::ArcCrc16(0, "nodes\r\n"));
   EXPECT_EQ((*arc)[1].size, 5000u) << "the size before packing";
-  EXPECT_EQ((*arc)[1].crc, ArcCrc16(0, many));
+  EXPECT_EQ((*arc)[1].crc, dos::ArcCrc16(0, many));
 }
 
 TEST(ArchiveFormats, AnArchiveCutShortAtAnyByteIsNoArchive) {
@@ -65,7 +65,8 @@ TEST(ArchiveFormats, AnArchiveCutShortAtAnyByteIsNoArchive) {
     const bool zip = whole.rfind("PK", 0) == 0;
     for (std::size_t size = 0; size < whole.size(); ++size) {
       const std::string cut = whole.substr(0, size);
-      EXPECT_FALSE(zip ? ZipFiles(cut) : ArcFiles(cut)) << (zip ? "ZIP" : "ARC") << " of " << size;
+      EXPECT_FALSE(zip ? dos::ZipFiles(cut) : dos::ArcFiles(cut))
+          << (zip ? "ZIP" : "ARC") << " of " << size;
     }
   }
 }
@@ -93,7 +94,7 @@ TEST(ArchiveFormats, DamagedOrForeignBytesAreNoArchive) {
       {"a ZIP archive with bytes after its end", true, zip + "x"},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(c.zip ? ZipFiles(c.bytes) : ArcFiles(c.bytes)) << c.what;
+    EXPECT_FALSE(c.zip ? dos::ZipFiles(c.bytes) : dos::ArcFiles(c.bytes)) << c.what;
   }
 }
 

@@ -12,14 +12,17 @@ TEST(CharClass, GivesTheClassOfEveryBoundaryCode) {
     int code;
     int char_class;
   } cases[] = {
-      {0, CLASS_CONTROL}, {31, CLASS_CONTROL},  {32, CLASS_BLANK},   {33, CLASS_OTHER},
-      {'/', CLASS_OTHER}, {'0', CLASS_DIGIT},   {'9', CLASS_DIGIT},  {':', CLASS_OTHER},
-      {'@', CLASS_OTHER}, {'A', CLASS_LETTER},  {'Z', CLASS_LETTER}, {'[', CLASS_OTHER},
-      {'`', CLASS_OTHER}, {'a', CLASS_LETTER},  {'z', CLASS_LETTER}, {'{', CLASS_OTHER},
-      {126, CLASS_OTHER}, {127, CLASS_CONTROL}, {128, CLASS_HIGH},   {255, CLASS_HIGH},
+      {0, screen::CLASS_CONTROL},  {31, screen::CLASS_CONTROL}, {32, screen::CLASS_BLANK},
+      {33, screen::CLASS_OTHER},   {'/', screen::CLASS_OTHER},  {'0', screen::CLASS_DIGIT},
+      {'9', screen::CLASS_DIGIT},  {':', screen::CLASS_OTHER},  {'@', screen::CLASS_OTHER},
+      {'A', screen::CLASS_LETTER}, {'Z', screen::CLASS_LETTER}, {'[', screen::CLASS_OTHER},
+      {'`', screen::CLASS_OTHER},  {'a', screen::CLASS_LETTER}, {'z', screen::CLASS_LETTER},
+      {'{', screen::CLASS_OTHER},  {126, screen::CLASS_OTHER},  {127, screen::CLASS_CONTROL},
+      {128, screen::CLASS_HIGH},   {255, screen::CLASS_HIGH},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CharClass(static_cast<std::uint8_t>(c.code)), c.char_class) << "code " << c.code;
+    EXPECT_EQ(screen::CharClass(static_cast<std::uint8_t>(c.code)), c.char_class)
+        << "code " << c.code;
   }
 }
 
@@ -31,17 +34,17 @@ TEST(CharClass, FindCharClassGivesThePositionOfTheFirstAllowedCharacter) {
   } cases[] = {
       {"", -1, 0},
       {"ab1", -1, 1},
-      {"ab1", CLASS_DIGIT, 3},
-      {"ab", CLASS_DIGIT, 0},
-      {"a b", CLASS_BLANK, 2},
-      {"x\x7f", CLASS_CONTROL, 2},
-      {"x\xe9", CLASS_HIGH | CLASS_DIGIT, 2},
-      {"ab1", 0x100 | CLASS_DIGIT, 3},  // only the low byte counts
+      {"ab1", screen::CLASS_DIGIT, 3},
+      {"ab", screen::CLASS_DIGIT, 0},
+      {"a b", screen::CLASS_BLANK, 2},
+      {"x\x7f", screen::CLASS_CONTROL, 2},
+      {"x\xe9", screen::CLASS_HIGH | screen::CLASS_DIGIT, 2},
+      {"ab1", 0x100 | screen::CLASS_DIGIT, 3},  // only the low byte counts
       {"ab1", 0x100, 0},
-      {"ab1", ~CLASS_LETTER, 3},
+      {"ab1", ~screen::CLASS_LETTER, 3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindCharClass(c.text, c.mask), c.position) << c.text << " mask " << c.mask;
+    EXPECT_EQ(screen::FindCharClass(c.text, c.mask), c.position) << c.text << " mask " << c.mask;
   }
 }
 

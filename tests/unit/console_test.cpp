@@ -4,13 +4,13 @@
 
 #include "fake_host.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 struct Screen {
-  VideoMemory video;
+  host::VideoMemory video;
   testing::FakeDisplay display;
-  Console console{video, display};
+  text::Console console{video, display};
 };
 
 TEST(Console, PrintsWithLineEndsWrapsAndScrolls) {
@@ -73,4 +73,4 @@ TEST(Console, APositionOffTheScreenGoesToTheNearestCell) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(Cp437, ShowsEachByteAsItsSymbol) {
@@ -26,7 +26,7 @@ TEST(Cp437, ShowsEachByteAsItsSymbol) {
       {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<std::uint32_t>(cp437::ToUnicode(c.byte)),
+    EXPECT_EQ(static_cast<std::uint32_t>(text::cp437::ToUnicode(c.byte)),
               static_cast<std::uint32_t>(c.shown))
         << "byte 0x" << std::hex << int{c.byte};
   }
@@ -48,20 +48,20 @@ TEST(Cp437, EncodesSymbolsAsUtf8) {
       {0xFF, "\xC2\xA0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cp437::ToUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
+    EXPECT_EQ(text::cp437::ToUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
   }
   std::string four;
-  cp437::AppendUtf8(four, U'\U0001F600');
+  text::cp437::AppendUtf8(four, U'\U0001F600');
   EXPECT_EQ(four, "\xF0\x9F\x98\x80");
 }
 
 TEST(Cp437, EverySymbolLeadsBackToItsByte) {
   std::set<char32_t> seen;
   for (int byte = 1; byte <= 0xFF; ++byte) {
-    const char32_t shown = cp437::ToUnicode(static_cast<std::uint8_t>(byte));
+    const char32_t shown = text::cp437::ToUnicode(static_cast<std::uint8_t>(byte));
     EXPECT_TRUE(seen.insert(shown).second)
         << "two bytes show U+" << std::hex << static_cast<std::uint32_t>(shown);
-    EXPECT_EQ(cp437::FromUnicode(shown), std::optional<std::uint8_t>(byte))
+    EXPECT_EQ(text::cp437::FromUnicode(shown), std::optional<std::uint8_t>(byte))
         << "byte 0x" << std::hex << byte;
   }
 }
@@ -78,7 +78,7 @@ TEST(Cp437, FindsTypedCodePointsAndNothingForTheRest) {
       {U'\u0080', {}},   {U'\uFFFD', {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cp437::FromUnicode(c.typed), c.byte)
+    EXPECT_EQ(text::cp437::FromUnicode(c.typed), c.byte)
         << "U+" << std::hex << static_cast<std::uint32_t>(c.typed);
   }
 }
@@ -95,13 +95,14 @@ TEST(Cp437Text, GoesToUtf8AndBack) {
       {"", ""},
   };
   for (const auto& [text, utf8] : cases) {
-    EXPECT_EQ(cp437::TextToUtf8(text), utf8);
-    EXPECT_EQ(cp437::TextFromUtf8(utf8), std::optional<std::string>(text));
-    EXPECT_EQ(cp437::TextFromUtf8(utf8, '#'), text);
+    EXPECT_EQ(text::cp437::TextToUtf8(text), utf8);
+    EXPECT_EQ(text::cp437::TextFromUtf8(utf8), std::optional<std::string>(text));
+    EXPECT_EQ(text::cp437::TextFromUtf8(utf8, '#'), text);
   }
   for (int byte = 0; byte <= 0xFF; ++byte) {
     const std::string text(1, static_cast<char>(byte));
-    EXPECT_EQ(cp437::TextFromUtf8(cp437::TextToUtf8(text)), std::optional<std::string>(text))
+    EXPECT_EQ(text::cp437::TextFromUtf8(text::cp437::TextToUtf8(text)),
+              std::optional<std::string>(text))
         << "byte 0x" << std::hex << byte;
   }
 }
@@ -133,10 +134,10 @@ TEST(Cp437Text, UnmappableCharactersAndBrokenUtf8HaveNoForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(cp437::TextFromUtf8(c.utf8), std::nullopt);
-    EXPECT_EQ(cp437::TextFromUtf8(c.utf8, '#'), c.substituted);
+    EXPECT_EQ(text::cp437::TextFromUtf8(c.utf8), std::nullopt);
+    EXPECT_EQ(text::cp437::TextFromUtf8(c.utf8, '#'), c.substituted);
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -11,7 +11,7 @@
 namespace orb {
 namespace {
 
-using platform::VideoMemory;
+using host::VideoMemory;
 using testing::VideoFixture;
 
 TEST(MakeAttr, ComposesForegroundBackgroundAndBlink) {
@@ -25,7 +25,7 @@ TEST(MakeAttr, ComposesForegroundBackgroundAndBlink) {
       {31, 7, 255}, {15, 0, 15},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MakeAttr(c.foreground, c.background), c.attribute)
+    EXPECT_EQ(screen::MakeAttr(c.foreground, c.background), c.attribute)
         << c.foreground << " on " << c.background;
   }
 }
@@ -33,7 +33,7 @@ TEST(MakeAttr, ComposesForegroundBackgroundAndBlink) {
 class VideoWriteTest : public ::testing::Test, protected VideoFixture {};
 
 TEST_F(VideoWriteTest, EmptyTextChangesNothing) {
-  VideoWrite(device, "", 3, 4, 0x1E, 0, false);
+  screen::VideoWrite(device, "", 3, 4, 0x1E, 0, false);
   EXPECT_EQ(video.bytes(), before);
   EXPECT_EQ(timer.slept_microseconds, 0);
 }
@@ -41,7 +41,7 @@ TEST_F(VideoWriteTest, EmptyTextChangesNothing) {
 TEST_F(VideoWriteTest, LongTextGoesOnInTheNextRow) {
   std::string text;
   for (int i = 0; i < 85; ++i) text.push_back(static_cast<char>('A' + i % 26));
-  VideoWrite(device, text, 1, 1, 0x1E, 0, true);
+  screen::VideoWrite(device, text, 1, 1, 0x1E, 0, true);
   for (int i = 0; i < 85; ++i) {
     const int row = 1 + i / 80, column = 1 + i % 80;
     EXPECT_EQ(video.Char(row, column), 'A' + i % 26) << i;
@@ -52,7 +52,7 @@ TEST_F(VideoWriteTest, LongTextGoesOnInTheNextRow) {
 }
 
 TEST_F(VideoWriteTest, WritesOnlyItsOwnCells) {
-  VideoWrite(device, "xyz", 10, 40, 0x4F, 0, true);
+  screen::VideoWrite(device, "xyz", 10, 40, 0x4F, 0, true);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       if (row == 10 && column >= 40 && column <= 42) {
@@ -73,14 +73,14 @@ TEST_F(VideoWriteTest, FindsThePageByAdapter) {
     std::size_t offset;  // byte of row 1, column 1
   };
   const Case cases[] = {
-      {VideoMemory::kColourPort, 0, 0},        {VideoMemory::kColourPort, 1, 4096},
-      {VideoMemory::kColourPort, 3, 3 * 4096}, {VideoMemory::kMonochromePort, 3, 0},
-      {VideoMemory::kMonochromePort, 1, 0},
+      {host::VideoMemory::kColourPort, 0, 0},        {host::VideoMemory::kColourPort, 1, 4096},
+      {host::VideoMemory::kColourPort, 3, 3 * 4096}, {host::VideoMemory::kMonochromePort, 3, 0},
+      {host::VideoMemory::kMonochromePort, 1, 0},
   };
   for (const Case& c : cases) {
     VideoFixture fixture;
     fixture.video.crtc_base_port = c.port;
-    VideoWrite(fixture.device, "Q", 1, 1, 0x71, c.page, true);
+    screen::VideoWrite(fixture.device, "Q", 1, 1, 0x71, c.page, true);
     std::vector<std::size_t> changed;
     for (std::size_t at = 0; at < fixture.before.size(); ++at) {
       if (fixture.video.bytes()[at] != fixture.before[at]) changed.push_back(at);
@@ -96,7 +96,7 @@ TEST_F(VideoWriteTest, CountsRowsAndPagesAsTheBiosSays) {
   // A 40-column mode: 80-byte rows and 2048-byte pages.
   video.columns = 40;
   video.page_size = 2048;
-  VideoWrite(device, "Z", 2, 3, 0x07, 1, true);
+  screen::VideoWrite(device, "Z", 2, 3, 0x07, 1, true);
   EXPECT_EQ(video.bytes()[2048 + 2 * (40 + 2)], 'Z');
 }
 
@@ -112,7 +112,7 @@ TEST_F(VideoFillAttrTest, SetsOnlyTheAttributesOfTheRectangle) {
   };
   for (const Case& c : cases) {
     VideoFixture fixture;
-    VideoFillAttr(fixture.device, c.top, c.left, c.bottom, c.right, c.attribute, 0, true);
+    screen::VideoFillAttr(fixture.device, c.top, c.left, c.bottom, c.right, c.attribute, 0, true);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         const bool inside =
@@ -124,7 +124,7 @@ TEST_F(VideoFillAttrTest, SetsOnlyTheAttributesOfTheRectangle) {
       }
     }
     // No other page either.
-    for (std::size_t at = VideoMemory::kPageSize; at < fixture.before.size(); ++at) {
+    for (std::size_t at = host::VideoMemory::kPageSize; at < fixture.before.size(); ++at) {
       ASSERT_EQ(fixture.video.bytes()[at], fixture.before[at]) << at;
     }
   }
@@ -137,14 +137,14 @@ TEST_F(VideoFillAttrTest, FindsThePageByAdapter) {
     std::size_t offset;  // attribute byte of row 1, column 1
   };
   const Case cases[] = {
-      {VideoMemory::kColourPort, 1, 4096 + 1},
-      {VideoMemory::kColourPort, 2, 2 * 4096 + 1},
-      {VideoMemory::kMonochromePort, 3, 1},
+      {host::VideoMemory::kColourPort, 1, 4096 + 1},
+      {host::VideoMemory::kColourPort, 2, 2 * 4096 + 1},
+      {host::VideoMemory::kMonochromePort, 3, 1},
   };
   for (const Case& c : cases) {
     VideoFixture fixture;
     fixture.video.crtc_base_port = c.port;
-    VideoFillAttr(fixture.device, 1, 1, 1, 1, 0x70, c.page, true);
+    screen::VideoFillAttr(fixture.device, 1, 1, 1, 1, 0x70, c.page, true);
     std::vector<std::size_t> changed;
     for (std::size_t at = 0; at < fixture.before.size(); ++at) {
       if (fixture.video.bytes()[at] != fixture.before[at]) changed.push_back(at);
@@ -157,7 +157,7 @@ TEST_F(VideoFillAttrTest, FindsThePageByAdapter) {
 TEST_F(VideoFillAttrTest, AlwaysCountsEightyColumnsAndFourKilobytePages) {
   video.columns = 40;
   video.page_size = 2048;
-  VideoFillAttr(device, 2, 1, 2, 1, 0x70, 1, true);
+  screen::VideoFillAttr(device, 2, 1, 2, 1, 0x70, 1, true);
   EXPECT_EQ(video.bytes()[4096 + 160 + 1], 0x70);
 }
 
@@ -171,22 +171,22 @@ TEST(VideoWaits, OneRetraceStartPerCellUnlessNoWait) {
     long retraces;
   };
   const Case cases[] = {
-      {kWrite, VideoMemory::kColourPort, false, 7},
-      {kWrite, VideoMemory::kColourPort, true, 0},
-      {kWrite, VideoMemory::kMonochromePort, false, 7},
-      {kFill, VideoMemory::kColourPort, false, 12},
-      {kFill, VideoMemory::kColourPort, true, 0},
-      {kFill, VideoMemory::kMonochromePort, false, 0},
+      {kWrite, host::VideoMemory::kColourPort, false, 7},
+      {kWrite, host::VideoMemory::kColourPort, true, 0},
+      {kWrite, host::VideoMemory::kMonochromePort, false, 7},
+      {kFill, host::VideoMemory::kColourPort, false, 12},
+      {kFill, host::VideoMemory::kColourPort, true, 0},
+      {kFill, host::VideoMemory::kMonochromePort, false, 0},
   };
   for (const Case& c : cases) {
     VideoFixture fixture;
     fixture.video.crtc_base_port = c.port;
     if (c.op == kWrite) {
-      VideoWrite(fixture.device, "7 cells", 5, 5, 0x1E, 0, c.no_wait);
+      screen::VideoWrite(fixture.device, "7 cells", 5, 5, 0x1E, 0, c.no_wait);
     } else {
-      VideoFillAttr(fixture.device, 2, 10, 4, 13, 0x08, 0, c.no_wait);  // 3 rows of 4
+      screen::VideoFillAttr(fixture.device, 2, 10, 4, 13, 0x08, 0, c.no_wait);  // 3 rows of 4
     }
-    EXPECT_EQ(fixture.timer.slept_microseconds, c.retraces * RETRACE_MICROSECONDS)
+    EXPECT_EQ(fixture.timer.slept_microseconds, c.retraces * screen::RETRACE_MICROSECONDS)
         << (c.op == kWrite ? "write" : "fill") << " port " << std::hex << c.port << " no-wait "
         << c.no_wait;
     EXPECT_EQ(fixture.Flushes(), 0);
@@ -215,7 +215,7 @@ TEST(CursorInfo, ReportsTheActivePagesCursorAndTheCellsBottomLine) {
     fixture.video.cursors[2].end_line = c.end_line;
     fixture.video.cursors[0].start_line = 0x20;  // another page's cursor does not count
     fixture.video.cursors[0].end_line = 31;
-    const CursorInfo info = GetCursorInfo(fixture.device);
+    const screen::CursorInfo info = screen::GetCursorInfo(fixture.device);
     SCOPED_TRACE(::testing::Message() << "height " << int{c.char_height} << " start byte "
                                       << int{c.start_byte} << " end " << int{c.end_line});
     EXPECT_EQ(info.visible, c.visible);
@@ -230,7 +230,7 @@ TEST(VideoMode, ReportsModeColumnsAndActivePage) {
   fixture.video.video_mode = 7;
   fixture.video.columns = 40;
   fixture.video.active_page = 3;
-  const VideoMode mode = GetVideoMode(fixture.device);
+  const screen::VideoMode mode = screen::GetVideoMode(fixture.device);
   EXPECT_EQ(mode.mode, 7);
   EXPECT_EQ(mode.columns, 40);
   EXPECT_EQ(mode.page, 3);
@@ -239,7 +239,7 @@ TEST(VideoMode, ReportsModeColumnsAndActivePage) {
 class DissolveClearTest : public ::testing::Test, protected VideoFixture {
  protected:
   static constexpr int kAttr = 10;  // light green on black, as the setup form clears
-  bool Cleared(const platform::VideoMemory& shown, int row, int column) const {
+  bool Cleared(const host::VideoMemory& shown, int row, int column) const {
     return shown.Char(row, column) == ' ' && shown.Attr(row, column) == kAttr;
   }
 };
@@ -248,7 +248,7 @@ TEST_F(DissolveClearTest, BlanksOnePositionOfEveryGroupOfEightPerPass) {
   const int order[] = {4, 3, 5, 2, 6, 1, 7, 0};
   std::vector<std::set<int>> cleared_per_frame;  // positions within a group found blank
   std::vector<std::string> mixed;                // a position only partly blank in a frame
-  display.on_flush = [&](const platform::VideoMemory& shown) {
+  display.on_flush = [&](const host::VideoMemory& shown) {
     std::set<int> positions;
     for (int position = 0; position < 8; ++position) {
       int blank = 0;
@@ -260,7 +260,7 @@ TEST_F(DissolveClearTest, BlanksOnePositionOfEveryGroupOfEightPerPass) {
     }
     cleared_per_frame.push_back(positions);
   };
-  DissolveClear(device, kAttr);
+  screen::DissolveClear(device, kAttr);
 
   ASSERT_EQ(cleared_per_frame.size(), 8u);
   std::set<int> expected;
@@ -274,8 +274,8 @@ TEST_F(DissolveClearTest, BlanksOnePositionOfEveryGroupOfEightPerPass) {
 }
 
 TEST_F(DissolveClearTest, LeavesAllOfPageZeroBlankAndOtherPagesAlone) {
-  video.crtc_base_port = VideoMemory::kColourPort;
-  DissolveClear(device, kAttr);
+  video.crtc_base_port = host::VideoMemory::kColourPort;
+  screen::DissolveClear(device, kAttr);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       EXPECT_TRUE(Cleared(video, row, column)) << row << "," << column;
@@ -295,10 +295,10 @@ TEST(RetraceDelay, WaitsCountPlusOneGroupsOfTwentyFiveAfterShowingTheScreen) {
   for (const Case& c : cases) {
     VideoFixture fixture;
     std::vector<long> slept_at_flush;
-    fixture.display.on_flush = [&](const platform::VideoMemory&) {
+    fixture.display.on_flush = [&](const host::VideoMemory&) {
       slept_at_flush.push_back(fixture.timer.slept_microseconds);
     };
-    RetraceDelay(fixture.device, c.count);
+    screen::RetraceDelay(fixture.device, c.count);
     EXPECT_EQ(fixture.Flushes(), c.flushes) << c.count;
     EXPECT_EQ(fixture.Retraces(), c.retraces) << c.count;
     // The screen is shown before the wait, so the wait is seen.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(Matches83, FollowsTheDosFieldRule) {
@@ -57,7 +57,7 @@ TEST(Matches83, FollowsTheDosFieldRule) {
       {"*", "", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Matches83(c.pattern, c.name), c.matches)
+    EXPECT_EQ(dos::Matches83(c.pattern, c.name), c.matches)
         << "pattern " << c.pattern << ", name \"" << c.name << "\"";
   }
 }
@@ -92,7 +92,7 @@ TEST(IsValid83Name, TakesBaseAndExtensionOfDosLength) {
       {"\x01", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsValid83Name(c.name), c.valid) << "\"" << c.name << "\"";
+    EXPECT_EQ(dos::IsValid83Name(c.name), c.valid) << "\"" << c.name << "\"";
   }
 }
 
@@ -123,7 +123,7 @@ TEST(ParseDosName, SplitsDriveRootAndComponents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DosResult<DosName> parsed = ParseDosName(c.name);
+    const host::DosResult<dos::DosName> parsed = dos::ParseDosName(c.name);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_EQ(parsed.value.drive, c.drive);
     EXPECT_EQ(parsed.value.rooted, c.rooted);
@@ -135,7 +135,7 @@ TEST(ParseDosName, SplitsDriveRootAndComponents) {
 TEST(ParseDosName, RefusesWhatDosRefuses) {
   struct Case {
     std::string name;
-    DosError error;
+    host::DosError error;
   };
   const Case cases[] = {
       {"", 64},
@@ -166,25 +166,25 @@ TEST(ParseDosName, RefusesWhatDosRefuses) {
       {"SUB\\/", 76},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseDosName(c.name).error, c.error) << "\"" << c.name << "\"";
+    EXPECT_EQ(dos::ParseDosName(c.name).error, c.error) << "\"" << c.name << "\"";
   }
 }
 
 TEST(HasWildcards, SeesStarAndQuestionMark) {
-  EXPECT_TRUE(HasWildcards("NODELIST.*"));
-  EXPECT_TRUE(HasWildcards("C:\\A?C"));
-  EXPECT_FALSE(HasWildcards("C:\\NODELIST\\NODELIST.123"));
+  EXPECT_TRUE(dos::HasWildcards("NODELIST.*"));
+  EXPECT_TRUE(dos::HasWildcards("C:\\A?C"));
+  EXPECT_FALSE(dos::HasWildcards("C:\\NODELIST\\NODELIST.123"));
 }
 
 TEST(CaseFolding, ChangesAsciiLettersOnly) {
-  EXPECT_EQ(UpperCase("nodelist.z09 {a-z}"), "NODELIST.Z09 {A-Z}");
-  EXPECT_EQ(UpperCase("\xe9\xe0`"), "\xe9\xe0`");  // Latin letters above 127 and "`" stay
-  EXPECT_TRUE(EqualsIgnoringCase("NodeList.Zip", "NODELIST.ZIP"));
-  EXPECT_FALSE(EqualsIgnoringCase("\xe9", "\xc9"));
-  EXPECT_FALSE(EqualsIgnoringCase("@", "`"));  // 40h and 60h differ by the case bit only
-  EXPECT_FALSE(EqualsIgnoringCase("ORB", "ORB.CFG"));
-  EXPECT_FALSE(EqualsIgnoringCase("ORC", "ORB"));
+  EXPECT_EQ(dos::UpperCase("nodelist.z09 {a-z}"), "NODELIST.Z09 {A-Z}");
+  EXPECT_EQ(dos::UpperCase("\xe9\xe0`"), "\xe9\xe0`");  // Latin letters above 127 and "`" stay
+  EXPECT_TRUE(dos::EqualsIgnoringCase("NodeList.Zip", "NODELIST.ZIP"));
+  EXPECT_FALSE(dos::EqualsIgnoringCase("\xe9", "\xc9"));
+  EXPECT_FALSE(dos::EqualsIgnoringCase("@", "`"));  // 40h and 60h differ by the case bit only
+  EXPECT_FALSE(dos::EqualsIgnoringCase("ORB", "ORB.CFG"));
+  EXPECT_FALSE(dos::EqualsIgnoringCase("ORC", "ORB"));
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 constexpr int kA = 0, kC = 2, kD = 3, kE = 4, kF = 5, kZ = 25;
 
 TEST(DriveTable, StartsWithCAsHostRoot) {
-  const DriveTable table;
+  const dos::DriveTable table;
   EXPECT_EQ(table.current_drive(), kC);
   EXPECT_EQ(table.HostDirectory(kC), std::optional<std::string>("/"));
   for (int drive : {kA, kD, kZ, -1, 26}) EXPECT_FALSE(table.HostDirectory(drive)) << drive;
@@ -25,8 +25,8 @@ TEST(DriveTable, FromEnvironmentMapsOrbDriveVariables) {
       {"ORB_DRIVE_f", "/f"},                               // the letter in the name is upper-case
       {"ORB_DRIVE_AA", "/aa"},
   };
-  const DriveTable table =
-      DriveTable::FromEnvironment([&](const std::string& name) -> std::optional<std::string> {
+  const dos::DriveTable table =
+      dos::DriveTable::FromEnvironment([&](const std::string& name) -> std::optional<std::string> {
         const auto found = environment.find(name);
         if (found == environment.end()) return std::nullopt;
         return found->second;
@@ -43,13 +43,14 @@ TEST(DriveTable, FromEnvironmentMapsOrbDriveVariables) {
 TEST(DriveTable, CKeepsTheRootWhenItsVariableIsEmptyOrMissing) {
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(""), std::optional<std::string>()}) {
-    const DriveTable table = DriveTable::FromEnvironment([&](const std::string&) { return value; });
+    const dos::DriveTable table =
+        dos::DriveTable::FromEnvironment([&](const std::string&) { return value; });
     EXPECT_EQ(table.HostDirectory(kC), std::optional<std::string>("/"));
   }
 }
 
 TEST(DriveTable, SelectTakesMappedDrivesOnly) {
-  DriveTable table;
+  dos::DriveTable table;
   table.Map('d', "/data");
   EXPECT_TRUE(table.Select(kD));
   EXPECT_EQ(table.current_drive(), kD);
@@ -62,4 +63,4 @@ TEST(DriveTable, SelectTakesMappedDrivesOnly) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

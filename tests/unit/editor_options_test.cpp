@@ -6,7 +6,7 @@ namespace orb {
 namespace {
 
 TEST(EditorOptions, StartsWithTheUnderscoreFillAndEverythingOff) {
-  const EditorOptions options;
+  const screen::EditorOptions options;
   EXPECT_EQ(options.fill, '_');
   EXPECT_FALSE(options.extended_keys_end);
   EXPECT_FALSE(options.beep_on_refusal);
@@ -27,10 +27,10 @@ TEST(EditorOptions, SetKeepsTheFirstFillCharacterAndTheFourValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fill_text);
-    EditorOptions store;
-    SetEditorOptions(store, c.fill_text, c.extended_keys_end, c.beep_on_refusal, c.beep_when_full,
-                     c.no_wait_video);
-    const EditorOptions& options = store;
+    screen::EditorOptions store;
+    screen::SetEditorOptions(store, c.fill_text, c.extended_keys_end, c.beep_on_refusal,
+                             c.beep_when_full, c.no_wait_video);
+    const screen::EditorOptions& options = store;
     EXPECT_EQ(options.fill, static_cast<std::uint8_t>(c.fill));
     EXPECT_EQ(options.extended_keys_end, c.extended_keys_end);
     EXPECT_EQ(options.beep_on_refusal, c.beep_on_refusal);

@@ -4,14 +4,14 @@
 
 #include <cerrno>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(DosErrorFromErrno, MapsEachHostFailureToItsDosNumber) {
   struct Case {
     int error_number;
     bool directory_missing;
-    DosError dos;
+    host::DosError dos;
   };
   const Case cases[] = {
       {ENOENT, false, 53},  {ENOENT, true, 76},  {ENOTDIR, false, 76}, {ELOOP, false, 76},
@@ -22,10 +22,10 @@ TEST(DosErrorFromErrno, MapsEachHostFailureToItsDosNumber) {
       {EXDEV, false, 57},   {EINVAL, true, 57},  {ENXIO, false, 75},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFromErrno(c.error_number, c.directory_missing), c.dos)
+    EXPECT_EQ(posix::DosErrorFromErrno(c.error_number, c.directory_missing), c.dos)
         << "errno " << c.error_number << (c.directory_missing ? " (directory missing)" : "");
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

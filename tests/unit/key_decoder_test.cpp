@@ -8,12 +8,12 @@
 
 #include "key_printing.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using testing::Char;
 using testing::Extended;
-using Ms = KeyDecoder::Time;
+using Ms = text::KeyDecoder::Time;
 
 struct Chunk {
   std::string bytes;
@@ -22,19 +22,19 @@ struct Chunk {
 
 struct Case {
   std::vector<Chunk> input;
-  std::vector<Key> keys;
+  std::vector<host::Key> keys;
 };
 
 // Every key the decoder gives by `now_ms`.
-std::vector<Key> Drain(KeyDecoder& decoder, int now_ms) {
-  std::vector<Key> keys;
+std::vector<host::Key> Drain(text::KeyDecoder& decoder, int now_ms) {
+  std::vector<host::Key> keys;
   while (const auto key = decoder.Next(Ms(now_ms))) keys.push_back(*key);
   return keys;
 }
 
 // Feeds the chunks and takes the keys well after the last one arrived.
-std::vector<Key> Decode(const std::vector<Chunk>& input) {
-  KeyDecoder decoder;
+std::vector<host::Key> Decode(const std::vector<Chunk>& input) {
+  text::KeyDecoder decoder;
   for (const Chunk& chunk : input) decoder.Feed(chunk.bytes, Ms(chunk.at_ms));
   return Drain(decoder, input.empty() ? 0 : input.back().at_ms + 1000);
 }
@@ -196,7 +196,7 @@ TEST(KeyDecoder, AltKeysGiveTheirScanCodes) {
       {"/", 53},  {"?", 53},  {"\x7f", 14}, {"\r", 28}, {"\t", 165},
   };
   for (const AltCase& c : cases) {
-    EXPECT_EQ(Decode({{"\x1b" + c.typed}}), std::vector<Key>{Extended(c.scan)})
+    EXPECT_EQ(Decode({{"\x1b" + c.typed}}), std::vector<host::Key>{Extended(c.scan)})
         << "Alt " << Name({{c.typed}});
   }
   // Keys that have no Alt scan code stay Esc and the key; Alt-[ and Alt-O begin sequences.
@@ -212,33 +212,33 @@ TEST(KeyDecoder, AltKeysGiveTheirScanCodes) {
 TEST(KeyDecoder, EscWaitsForItsTimeout) {
   struct Wait {
     int now_ms;
-    std::vector<Key> keys;
+    std::vector<host::Key> keys;
   };
   const Wait waits[] = {{0, {}}, {49, {}}, {50, {Char(27)}}, {500, {Char(27)}}};
   for (const Wait& wait : waits) {
-    KeyDecoder decoder;
+    text::KeyDecoder decoder;
     decoder.Feed("ab\x1b", Ms(0));
-    std::vector<Key> keys = Drain(decoder, 0);
-    ASSERT_EQ(keys, (std::vector<Key>{Char('a'), Char('b')}));
+    std::vector<host::Key> keys = Drain(decoder, 0);
+    ASSERT_EQ(keys, (std::vector<host::Key>{Char('a'), Char('b')}));
     EXPECT_EQ(decoder.Deadline(), Ms(50));
     EXPECT_EQ(Drain(decoder, wait.now_ms), wait.keys) << "at " << wait.now_ms << " ms";
   }
 }
 
 TEST(KeyDecoder, TheEscTimeoutIsASetting) {
-  KeyDecoder decoder(Ms(200));
+  text::KeyDecoder decoder(Ms(200));
   decoder.Feed("\x1b", Ms(0));
   decoder.Feed("[A", Ms(150));
-  EXPECT_EQ(Drain(decoder, 150), std::vector<Key>{Extended(72)});
+  EXPECT_EQ(Drain(decoder, 150), std::vector<host::Key>{Extended(72)});
   decoder.Feed("\x1b", Ms(1000));
-  EXPECT_EQ(Drain(decoder, 1199), std::vector<Key>{});
-  EXPECT_EQ(Drain(decoder, 1200), std::vector<Key>{Char(27)});
+  EXPECT_EQ(Drain(decoder, 1199), std::vector<host::Key>{});
+  EXPECT_EQ(Drain(decoder, 1200), std::vector<host::Key>{Char(27)});
 }
 
 TEST(KeyDecoder, EndOfInputDecidesWhatIsHeld) {
   struct EndCase {
     std::string bytes;
-    std::vector<Key> keys;
+    std::vector<host::Key> keys;
   };
   const EndCase cases[] = {
       {"a\x1b", {Char('a'), Char(27)}},
@@ -246,7 +246,7 @@ TEST(KeyDecoder, EndOfInputDecidesWhatIsHeld) {
       {"a\xC3", {Char('a')}},
   };
   for (const EndCase& c : cases) {
-    KeyDecoder decoder;
+    text::KeyDecoder decoder;
     decoder.Feed(c.bytes, Ms(0));
     decoder.EndOfInput();
     EXPECT_EQ(Drain(decoder, 0), c.keys) << Name({{c.bytes}});
@@ -255,12 +255,12 @@ TEST(KeyDecoder, EndOfInputDecidesWhatIsHeld) {
 }
 
 TEST(KeyDecoder, ClearDropsWhatIsHeld) {
-  KeyDecoder decoder;
+  text::KeyDecoder decoder;
   decoder.Feed("xy\x1b[1;", Ms(0));
   decoder.Clear();
   EXPECT_FALSE(decoder.Deadline().has_value());
   decoder.Feed("5Da", Ms(1));
-  EXPECT_EQ(Drain(decoder, 1), (std::vector<Key>{Char('5'), Char('D'), Char('a')}));
+  EXPECT_EQ(Drain(decoder, 1), (std::vector<host::Key>{Char('5'), Char('D'), Char('a')}));
 }
 
 // Whether keys are taken after every chunk, at any moment in between, or all at the end, the
@@ -278,22 +278,22 @@ TEST(KeyDecoder, KeysDoNotDependOnWhenTheyAreTaken) {
       at += static_cast<int>(random() % 90);
       input.push_back({pieces[random() % std::size(pieces)], at});
     }
-    const std::vector<Key> at_the_end = Decode(input);
+    const std::vector<host::Key> at_the_end = Decode(input);
 
-    KeyDecoder decoder;
-    std::vector<Key> on_the_way;
+    text::KeyDecoder decoder;
+    std::vector<host::Key> on_the_way;
     for (std::size_t i = 0; i < input.size(); ++i) {
       decoder.Feed(input[i].bytes, Ms(input[i].at_ms));
       const int next = i + 1 < input.size() ? input[i + 1].at_ms : input[i].at_ms + 1000;
       const int moment = std::uniform_int_distribution<int>(input[i].at_ms, next)(random);
       for (const int now : {input[i].at_ms, moment}) {
-        for (const Key& key : Drain(decoder, now)) on_the_way.push_back(key);
+        for (const host::Key& key : Drain(decoder, now)) on_the_way.push_back(key);
       }
     }
-    for (const Key& key : Drain(decoder, at + 1000)) on_the_way.push_back(key);
+    for (const host::Key& key : Drain(decoder, at + 1000)) on_the_way.push_back(key);
     EXPECT_EQ(on_the_way, at_the_end) << Name(input);
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -22,18 +22,18 @@ TEST(FindOption, IsAPlainSubstringSearchInAnyCase) {
       {"-SETUP", "-SET UP", false}, {"-ZAPOLD", "-ZAPNL", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindOption(c.word, c.text), c.found) << c.word << " in '" << c.text << "'";
+    EXPECT_EQ(dos::FindOption(c.word, c.text), c.found) << c.word << " in '" << c.text << "'";
   }
 }
 
 struct ValueCase {
   const char* tail;
-  OptionValueResult result;
+  dos::OptionValueResult result;
   const char* value;
 };
 
 TEST(ParseOptionValue, TakesTheWordAfterTheFirstOccurrence) {
-  using R = OptionValueResult;
+  using R = dos::OptionValueResult;
   const ValueCase cases[] = {
       {"", R::Missing, ""},
       {"-LOG", R::Missing, ""},
@@ -51,22 +51,22 @@ TEST(ParseOptionValue, TakesTheWordAfterTheFirstOccurrence) {
       {"-CONFIG:@", R::Taken, "@"},
   };
   for (const auto& c : cases) {
-    const OptionValue parsed = ParseOptionValue("-Config:", c.tail);
+    const dos::OptionValue parsed = dos::ParseOptionValue("-Config:", c.tail);
     EXPECT_EQ(parsed.result, c.result) << c.tail;
     if (c.result == R::Taken) {
       EXPECT_EQ(parsed.value, c.value) << c.tail;
     }
   }
-  EXPECT_EQ(ParseOptionValue("-NodeList:", "-LOG -NODELIST:NODEDIFF").value, "NODEDIFF");
+  EXPECT_EQ(dos::ParseOptionValue("-NodeList:", "-LOG -NODELIST:NODEDIFF").value, "NODEDIFF");
 }
 
 TEST(CommandTail, DropsLeadingBlanksUpperCasesAndEndsAtCrOrNul) {
-  EXPECT_EQ(NormalizeCommandTail("   -log -ZapNl  "), "-LOG -ZAPNL  ");
-  EXPECT_EQ(NormalizeCommandTail("-log\r-setup"), "-LOG");
-  EXPECT_EQ(NormalizeCommandTail(std::string("-log\0-setup", 11)), "-LOG");
-  EXPECT_EQ(NormalizeCommandTail("\xe4-config:\xfex"), "\xe4-CONFIG:\xfeX");
-  EXPECT_EQ(NormalizeCommandTail(""), "");
-  EXPECT_EQ(NormalizeCommandTail("    "), "");
+  EXPECT_EQ(dos::NormalizeCommandTail("   -log -ZapNl  "), "-LOG -ZAPNL  ");
+  EXPECT_EQ(dos::NormalizeCommandTail("-log\r-setup"), "-LOG");
+  EXPECT_EQ(dos::NormalizeCommandTail(std::string("-log\0-setup", 11)), "-LOG");
+  EXPECT_EQ(dos::NormalizeCommandTail("\xe4-config:\xfex"), "\xe4-CONFIG:\xfeX");
+  EXPECT_EQ(dos::NormalizeCommandTail(""), "");
+  EXPECT_EQ(dos::NormalizeCommandTail("    "), "");
 }
 
 }  // namespace

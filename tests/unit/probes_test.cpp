@@ -16,8 +16,8 @@ class Probes : public ::testing::Test {
     fake.folder.MakeReadOnly("NODELIST/LOCKED.TXT");
     fake.folder.PutDirectory(long_dir + "/SUB");
   }
-  bool File(std::string_view name) { return FileExists(fake.files, name); }
-  bool Dir(std::string_view name) { return DirExists(fake.files, name); }
+  bool File(std::string_view name) { return dos::FileExists(fake.files, name); }
+  bool Dir(std::string_view name) { return dos::DirExists(fake.files, name); }
 
   testing::FakeHost fake;
   // "D:\" and this name make exactly 79 characters.
@@ -60,7 +60,7 @@ TEST_F(Probes, DirExistsKnowsRootsDrivesAndDirectories) {
 
 TEST_F(Probes, OnlyTheFirst79CharactersAreProbed) {
   const std::string dir = "D:\\" + long_dir;
-  ASSERT_EQ(dir.size(), PROBE_NAME_MAX);
+  ASSERT_EQ(dir.size(), dos::PROBE_NAME_MAX);
   EXPECT_TRUE(Dir(dir + "\\SUB\\X"));  // 85 characters
   EXPECT_TRUE(Dir(dir + "\\"));        // the trailing "\" is cut off too
   EXPECT_FALSE(Dir(dir.substr(0, 78) + "X"));
@@ -69,13 +69,13 @@ TEST_F(Probes, OnlyTheFirst79CharactersAreProbed) {
 TEST(ProgramPath, IsUpperCasedOrEmpty) {
   testing::FakeProcess process;
   process.program_path = "d:\\tools\\packer.exe";
-  EXPECT_EQ(ProgramPath(process), "D:\\TOOLS\\PACKER.EXE");
+  EXPECT_EQ(dos::ProgramPath(process), "D:\\TOOLS\\PACKER.EXE");
   process.program_path = "\\opt\\orb\\orb-\xe4";
-  EXPECT_EQ(ProgramPath(process), "\\OPT\\ORB\\ORB-\xe4");
+  EXPECT_EQ(dos::ProgramPath(process), "\\OPT\\ORB\\ORB-\xe4");
   process.program_path = "\\" + std::string(120, 'p');
-  EXPECT_EQ(ProgramPath(process).size(), 121u);  // a long path is kept whole
+  EXPECT_EQ(dos::ProgramPath(process).size(), 121u);  // a long path is kept whole
   process.program_path.reset();
-  EXPECT_EQ(ProgramPath(process), "");
+  EXPECT_EQ(dos::ProgramPath(process), "");
 }
 
 }  // namespace

@@ -21,20 +21,20 @@ class Start : public ::testing::Test {
   void WriteConfigFile(const std::string& where) {
     fake.folder.Put(where, "A\\\r\nB\\\r\nN\r\nZIP\r\n\r\n");
   }
-  StartChoice Choose(const std::string& command_line) {
+  start::StartChoice Choose(const std::string& command_line) {
     fake.process.command_line = command_line;
-    start = ReadStartValues(fake.process);
-    platform::Console console(fake.video, fake.display);
-    return ProgramStart(console, fake.files, start);
+    start = start::ReadStartValues(fake.process);
+    text::Console console(fake.video, fake.display);
+    return start::ProgramStart(console, fake.files, start);
   }
 
   testing::FakeHost fake;
-  StartValues start;
+  program::StartValues start;
 };
 
 TEST_F(Start, TheConfigurationLivesInTheProgramDirectory) {
   WriteConfigFile("tools/ORB.CFG");
-  EXPECT_EQ(Choose("-log"), StartChoice::NodelistRun);
+  EXPECT_EQ(Choose("-log"), start::StartChoice::NodelistRun);
   EXPECT_EQ(start.program_directory, "D:\\TOOLS\\");
   EXPECT_EQ(start.config_path, "D:\\TOOLS\\ORB.CFG");
   EXPECT_EQ(start.command_tail, "-LOG");
@@ -44,12 +44,12 @@ TEST_F(Start, WithoutTheDefaultFileOrWithSetupTheFormIsChosen) {
   WriteConfigFile("tools/OTHER.CFG");
   WriteConfigFile("ORB.CFG");  // beside, not in the program directory
   for (const char* line : {"", "-Config:OTHER", "?", "-Help"}) {
-    EXPECT_EQ(Choose(line), StartChoice::SetupForm) << line;
+    EXPECT_EQ(Choose(line), start::StartChoice::SetupForm) << line;
   }
   WriteConfigFile("tools/ORB.CFG");
-  EXPECT_EQ(Choose("-log -setup"), StartChoice::SetupForm);
-  EXPECT_EQ(Choose("x-SETUPx"), StartChoice::SetupForm);
-  EXPECT_EQ(Choose("-ZapNL"), StartChoice::NodelistRun);
+  EXPECT_EQ(Choose("-log -setup"), start::StartChoice::SetupForm);
+  EXPECT_EQ(Choose("x-SETUPx"), start::StartChoice::SetupForm);
+  EXPECT_EQ(Choose("-ZapNL"), start::StartChoice::NodelistRun);
 }
 
 TEST_F(Start, APathWithoutBackslashGivesAnEmptyProgramDirectory) {
@@ -80,7 +80,7 @@ TEST_F(Start, WithoutATerminalTheFormIsNotDrawn) {
     host.streams.input_redirected = c.input_redirected;
     host.streams.output_redirected = c.output_redirected;
     host.streams.terminal_size = std::pair{80, 25};
-    EXPECT_EQ(RunProgram(host.host), StatusCode(ExitStatus::Configuration));
+    EXPECT_EQ(start::RunProgram(host.host), dos::StatusCode(dos::ExitStatus::Configuration));
     EXPECT_EQ(host.streams.diagnostics.empty(), c.drawn);
     if (!c.drawn) {
       ASSERT_EQ(host.streams.diagnostics.size(), 1u);

@@ -10,7 +10,7 @@ namespace {
 TEST(ShiftFlags, ReadsTheFourToggles) {
   const struct {
     std::uint8_t flags;
-    ShiftToggles toggles;
+    screen::ShiftToggles toggles;
   } cases[] = {
       {0x00, {false, false, false, false}}, {0x80, {true, false, false, false}},
       {0x40, {false, true, false, false}},  {0x20, {false, false, true, false}},
@@ -20,7 +20,7 @@ TEST(ShiftFlags, ReadsTheFourToggles) {
   for (const auto& c : cases) {
     testing::FakeKeyboard keyboard;
     keyboard.shift_flags = c.flags;
-    EXPECT_EQ(ReadShiftFlags(keyboard), c.toggles) << "flags " << int{c.flags};
+    EXPECT_EQ(screen::ReadShiftFlags(keyboard), c.toggles) << "flags " << int{c.flags};
   }
 }
 
@@ -37,9 +37,10 @@ TEST(ShiftFlags, WritesTheTogglesAndKeepsTheKeysHeld) {
   for (const auto& c : cases) {
     testing::FakeKeyboard keyboard;
     keyboard.shift_flags = c.old_flags;
-    WriteShiftFlags(keyboard, c.insert, c.caps, c.num, c.scroll);
+    screen::WriteShiftFlags(keyboard, c.insert, c.caps, c.num, c.scroll);
     EXPECT_EQ(int{keyboard.shift_flags}, int{c.new_flags}) << "old " << int{c.old_flags};
-    EXPECT_EQ(ReadShiftFlags(keyboard), (ShiftToggles{c.insert, c.caps, c.num, c.scroll}));
+    EXPECT_EQ(screen::ReadShiftFlags(keyboard),
+              (screen::ShiftToggles{c.insert, c.caps, c.num, c.scroll}));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 bool Blocked(int signal_number) {
@@ -22,24 +22,24 @@ class SignalGuardTest : public ::testing::Test {
 };
 
 TEST_F(SignalGuardTest, HoldsTheEndingSignalsUntilRelease) {
-  for (const int signal_number : kEndingSignals) ASSERT_FALSE(Blocked(signal_number));
-  EndingSignalGuard guard;
+  for (const int signal_number : posix::kEndingSignals) ASSERT_FALSE(Blocked(signal_number));
+  posix::EndingSignalGuard guard;
   guard.Hold();
   EXPECT_TRUE(guard.held());
-  for (const int signal_number : kEndingSignals) EXPECT_TRUE(Blocked(signal_number));
+  for (const int signal_number : posix::kEndingSignals) EXPECT_TRUE(Blocked(signal_number));
   EXPECT_FALSE(Blocked(SIGUSR1));
   guard.Hold();  // a second hold changes nothing
   guard.Release();
   EXPECT_FALSE(guard.held());
-  for (const int signal_number : kEndingSignals) EXPECT_FALSE(Blocked(signal_number));
+  for (const int signal_number : posix::kEndingSignals) EXPECT_FALSE(Blocked(signal_number));
   guard.Release();  // nor does a second release
-  for (const int signal_number : kEndingSignals) EXPECT_FALSE(Blocked(signal_number));
+  for (const int signal_number : posix::kEndingSignals) EXPECT_FALSE(Blocked(signal_number));
 }
 
 TEST_F(SignalGuardTest, ReleaseBringsBackTheMaskFoundAndTheEndReleases) {
-  const SignalBlock before({SIGUSR1, SIGTERM});
+  const posix::SignalBlock before({SIGUSR1, SIGTERM});
   {
-    EndingSignalGuard guard;
+    posix::EndingSignalGuard guard;
     guard.Hold();
     EXPECT_TRUE(Blocked(SIGHUP));
   }
@@ -50,7 +50,7 @@ TEST_F(SignalGuardTest, ReleaseBringsBackTheMaskFoundAndTheEndReleases) {
 
 TEST_F(SignalGuardTest, ABlockLastsAsLongAsItsScope) {
   {
-    const SignalBlock block({SIGWINCH, SIGCONT});
+    const posix::SignalBlock block({SIGWINCH, SIGCONT});
     EXPECT_TRUE(Blocked(SIGWINCH));
     EXPECT_TRUE(Blocked(SIGCONT));
     EXPECT_EQ(sigismember(&block.previous(), SIGWINCH), 0);
@@ -67,7 +67,7 @@ TEST_F(SignalGuardTest, AHeldSignalActsAtRelease) {
   struct sigaction previous {};
   ASSERT_EQ(sigaction(SIGHUP, &action, &previous), 0);
   received = 0;
-  EndingSignalGuard guard;
+  posix::EndingSignalGuard guard;
   guard.Hold();
   raise(SIGHUP);
   EXPECT_EQ(received, 0);
@@ -77,4 +77,4 @@ TEST_F(SignalGuardTest, AHeldSignalActsAtRelease) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -16,40 +16,40 @@
 namespace orb {
 namespace {
 
-using platform::Key;
-using platform::VideoMemory;
+using host::Key;
+using host::VideoMemory;
 
 // Where the tests place the field: row 5, column 11.
 constexpr int kRow = 5;
 constexpr int kColumn = 11;
 constexpr std::uint8_t kHidden = 0x20;
 
-Key Ctrl(char letter) {
+host::Key Ctrl(char letter) {
   return {static_cast<std::uint8_t>(letter & 0x1F), 0};
 }
-Key Ext(int scan) {
+host::Key Ext(int scan) {
   return {0, static_cast<std::uint8_t>(scan)};
 }
-const Key kEnter{13, 0};
-const Key kEsc{27, 0};
-const Key kBackspace{8, 0};
-const Key kHome = Ext(71), kLeft = Ext(75), kRight = Ext(77), kEnd = Ext(79), kIns = Ext(82),
-          kDel = Ext(83), kCtrlLeft = Ext(115), kCtrlRight = Ext(116), kCtrlEnd = Ext(117);
-const Key kUp = Ext(72), kDown = Ext(80), kPgUp = Ext(73), kPgDn = Ext(81), kCtrlPgUp = Ext(132),
-          kCtrlPgDn = Ext(118), kF1 = Ext(59), kF10 = Ext(68), kCtrlHome = Ext(119),
-          kShiftTab = Ext(15);
+const host::Key kEnter{13, 0};
+const host::Key kEsc{27, 0};
+const host::Key kBackspace{8, 0};
+const host::Key kHome = Ext(71), kLeft = Ext(75), kRight = Ext(77), kEnd = Ext(79), kIns = Ext(82),
+                kDel = Ext(83), kCtrlLeft = Ext(115), kCtrlRight = Ext(116), kCtrlEnd = Ext(117);
+const host::Key kUp = Ext(72), kDown = Ext(80), kPgUp = Ext(73), kPgDn = Ext(81),
+                kCtrlPgUp = Ext(132), kCtrlPgDn = Ext(118), kF1 = Ext(59), kF10 = Ext(68),
+                kCtrlHome = Ext(119), kShiftTab = Ext(15);
 
 // A run of typed characters or one key.
 struct Keys {
   Keys(const char* typed) {
     for (const char* c = typed; *c != 0; ++c) keys.push_back({static_cast<std::uint8_t>(*c), 0});
   }
-  Keys(Key key) : keys{key} {}
-  std::vector<Key> keys;
+  Keys(host::Key key) : keys{key} {}
+  std::vector<host::Key> keys;
 };
 
-std::vector<Key> Script(std::initializer_list<Keys> parts) {
-  std::vector<Key> script;
+std::vector<host::Key> Script(std::initializer_list<Keys> parts) {
+  std::vector<host::Key> script;
   for (const Keys& part : parts) script.insert(script.end(), part.keys.begin(), part.keys.end());
   return script;
 }
@@ -61,29 +61,29 @@ std::string Pad(std::string text, int width, char with = ' ') {
 
 // Hands out scripted keys as the host keyboard does (Ins flips the Insert toggle) and keeps
 // what the screen showed at each wait.
-class RecordingKeyboard final : public platform::Keyboard {
+class RecordingKeyboard final : public host::Keyboard {
  public:
   struct Wait {
-    VideoMemory screen;
+    host::VideoMemory screen;
     bool flushed = false;  // the display was brought up to date just before
   };
 
-  RecordingKeyboard(VideoMemory& video, testing::FakeDisplay& display)
+  RecordingKeyboard(host::VideoMemory& video, testing::FakeDisplay& display)
       : video_(video), display_(display) {}
 
-  std::deque<Key> keys;
+  std::deque<host::Key> keys;
   std::uint8_t shift_flags = 0;
   std::vector<Wait> waits;
 
-  std::optional<Key> WaitKey() override {
+  std::optional<host::Key> WaitKey() override {
     waits.push_back({video_, !display_.events.empty() && display_.events.back() == "flush"});
     if (keys.empty()) return std::nullopt;
-    const Key key = keys.front();
+    const host::Key key = keys.front();
     keys.pop_front();
     if (key.extended() && key.scan == kIns.scan) shift_flags ^= 0x80;
     return key;
   }
-  std::optional<Key> PollKey() override {
+  std::optional<host::Key> PollKey() override {
     ADD_FAILURE() << "the editor waits for its keys";
     return std::nullopt;
   }
@@ -93,50 +93,50 @@ class RecordingKeyboard final : public platform::Keyboard {
   std::uint8_t& ShiftFlags() override { return shift_flags; }
 
  private:
-  VideoMemory& video_;
+  host::VideoMemory& video_;
   testing::FakeDisplay& display_;
 };
 
-EditorOptions SetupOptions() {
-  EditorOptions options;
-  SetEditorOptions(options, "", true, false, true, true);
+screen::EditorOptions SetupOptions() {
+  screen::EditorOptions options;
+  screen::SetEditorOptions(options, "", true, false, true, true);
   return options;
 }
 
 struct Editor {
-  VideoMemory video;
+  host::VideoMemory video;
   testing::FakeDisplay display;
   testing::FakeTimer timer;
   RecordingKeyboard keyboard{video, display};
-  VideoDevice device{video, display, timer};
-  EditorOptions options = SetupOptions();
+  screen::VideoDevice device{video, display, timer};
+  screen::EditorOptions options = SetupOptions();
 
   Editor() {
     video.cursors[0].row = kRow - 1;
     video.cursors[0].column = kColumn - 1;
   }
 
-  SInputResult Run(const std::string& field, int length, const std::vector<Key>& keys,
-                   int mask = -1) {
+  screen::SInputResult Run(const std::string& field, int length, const std::vector<host::Key>& keys,
+                           int mask = -1) {
     keyboard.keys.assign(keys.begin(), keys.end());
     keyboard.waits.clear();
-    return SInput(device, keyboard, options, field, length, mask, 0, EDIT_ATTR);
+    return screen::SInput(device, keyboard, options, field, length, mask, 0, screen::EDIT_ATTR);
   }
 
-  const VideoMemory::Cursor& LastCursor(std::size_t page = 0) const {
+  const host::VideoMemory::Cursor& LastCursor(std::size_t page = 0) const {
     return keyboard.waits.back().screen.cursors[page];
   }
   // The cursor's position in the field at the last wait.
   int LastX() const { return LastCursor().column + 2 - kColumn; }
 
-  static std::string Cells(const VideoMemory& screen, int width, int page = 0) {
+  static std::string Cells(const host::VideoMemory& screen, int width, int page = 0) {
     std::string text;
     for (int i = 0; i < width; ++i) {
       text.push_back(static_cast<char>(screen.Char(kRow, kColumn + i, page)));
     }
     return text;
   }
-  static bool AllInAttr(const VideoMemory& screen, int width, int attribute, int page = 0) {
+  static bool AllInAttr(const host::VideoMemory& screen, int width, int attribute, int page = 0) {
     for (int i = 0; i < width; ++i) {
       if (screen.Attr(kRow, kColumn + i, page) != attribute) return false;
     }
@@ -150,18 +150,18 @@ struct EditCase {
   int width;
   int length;
   bool insert;
-  std::vector<Key> keys;
+  std::vector<host::Key> keys;
   std::string text;  // the working text at the end, trailing typed blanks included
   int x;             // the cursor in the field when the last key was awaited
   int exit_code = 13;
   int beeps = 0;
   int mask = -1;
-  EditorOptions options = SetupOptions();
+  screen::EditorOptions options = SetupOptions();
 };
 
 // The setup form's settings with other beeps.
-EditorOptions Beeping(bool on_refusal, bool when_full) {
-  EditorOptions options = SetupOptions();
+screen::EditorOptions Beeping(bool on_refusal, bool when_full) {
+  screen::EditorOptions options = SetupOptions();
   options.beep_on_refusal = on_refusal;
   options.beep_when_full = when_full;
   return options;
@@ -172,7 +172,7 @@ void CheckCase(const EditCase& c) {
   Editor e;
   e.options = c.options;
   e.keyboard.shift_flags = c.insert ? 0x80 : 0x00;
-  const SInputResult result = e.Run(Pad(c.field, c.width), c.length, c.keys, c.mask);
+  const screen::SInputResult result = e.Run(Pad(c.field, c.width), c.length, c.keys, c.mask);
   EXPECT_EQ(result.exit_code, c.exit_code);
   EXPECT_EQ(result.text, Pad(c.text, c.width));
   EXPECT_EQ(result.length, static_cast<int>(c.text.size()));
@@ -255,14 +255,16 @@ TEST(SInputEditing, EntryMovesAndDeletes) {
       {"CtrlQUsesUpCtrlQ", "AB", 5, 2, false, Script({Ctrl('Q'), Ctrl('Q'), "S", kEnter}), "ABS",
        4},
       {"OtherControlKeysAreIgnored", "AB", 5, 2, false,
-       Script({Ctrl('B'), Ctrl('E'), Ctrl('Z'), Key{9, 0}, Key{31, 0}, kEnter}), "AB", 3},
+       Script({Ctrl('B'), Ctrl('E'), Ctrl('Z'), host::Key{9, 0}, host::Key{31, 0}, kEnter}), "AB",
+       3},
       {"EscKeepsTheEdit", "AB", 5, 2, false, Script({"C", kEsc}), "ABC", 4, 27},
   };
   for (const EditCase& c : cases) CheckCase(c);
 }
 
 TEST(SInputTyping, InsertOverwriteAndRefusals) {
-  const int no_control = CLASS_LETTER | CLASS_DIGIT | CLASS_OTHER | CLASS_HIGH | CLASS_BLANK;
+  const int no_control = screen::CLASS_LETTER | screen::CLASS_DIGIT | screen::CLASS_OTHER |
+                         screen::CLASS_HIGH | screen::CLASS_BLANK;
   const EditCase cases[] = {
       {"OverwriteReplaces", "ABC", 10, 3, false, Script({kHome, "X", kEnter}), "XBC", 2},
       {"InsertInserts", "ABC", 10, 3, true, Script({kHome, "X", kEnter}), "XABC", 2},
@@ -283,25 +285,27 @@ TEST(SInputTyping, InsertOverwriteAndRefusals) {
       {"PastTheFieldNotFullIsARefusal", "AB", 3, 2, false, Script({kRight, "X", kEnter}), "AB", 4},
       {"PastTheFieldBeepsOnRefusal", "AB", 3, 2, false, Script({kRight, "X", kEnter}), "AB", 4, 13,
        1, -1, Beeping(true, true)},
-      {"ClassNotAllowed", "", 5, 0, false, Script({"1A2", kEnter}), "12", 3, 13, 0, CLASS_DIGIT},
+      {"ClassNotAllowed", "", 5, 0, false, Script({"1A2", kEnter}), "12", 3, 13, 0,
+       screen::CLASS_DIGIT},
       {"ClassNotAllowedBeeps", "", 5, 0, false, Script({"1A2", kEnter}), "12", 3, 13, 1,
-       CLASS_DIGIT, Beeping(true, true)},
-      {"BlankNotAllowed", "", 5, 0, false, Script({"A B", kEnter}), "AB", 3, 13, 0, CLASS_LETTER},
+       screen::CLASS_DIGIT, Beeping(true, true)},
+      {"BlankNotAllowed", "", 5, 0, false, Script({"A B", kEnter}), "AB", 3, 13, 0,
+       screen::CLASS_LETTER},
       {"OnlyTheLowByteOfTheMask", "", 5, 0, false, Script({"A1", kEnter}), "1", 2, 13, 0,
-       0x100 | CLASS_DIGIT},
+       0x100 | screen::CLASS_DIGIT},
       {"HighCharacters", "", 5, 0, false,
        Script({"\x82\xe9"
                "a",
                kEnter}),
-       "\x82\xe9", 3, 13, 0, CLASS_HIGH},
+       "\x82\xe9", 3, 13, 0, screen::CLASS_HIGH},
       {"CodeDelTypedWithTheControlClass", "", 5, 0, false, Script({"\x7f", kEnter}), "\x7f", 2, 13,
-       0, CLASS_CONTROL | CLASS_LETTER},
+       0, screen::CLASS_CONTROL | screen::CLASS_LETTER},
       {"CodeDelTypedWithAllClasses", "A", 5, 1, false, Script({"\x7f", kEnter}), "A\x7f", 3},
       {"CodeDelRefusedWithoutTheControlClass", "", 5, 0, false, Script({"\x7f", kEnter}), "", 1, 13,
        1, no_control, Beeping(true, true)},
       // A full field is refused as full before its class is looked at.
-      {"FullBeforeTheClass", "AB", 2, 2, true, Script({"1", kEnter}), "AB", 3, 13, 0, CLASS_LETTER,
-       Beeping(true, false)},
+      {"FullBeforeTheClass", "AB", 2, 2, true, Script({"1", kEnter}), "AB", 3, 13, 0,
+       screen::CLASS_LETTER, Beeping(true, false)},
       {"InsAfterEntryInserts", "ABC", 10, 3, false, Script({kHome, kIns, "X", kEnter}), "XABC", 2},
       {"InsTwiceOverwrites", "ABC", 10, 3, false, Script({kHome, kIns, kIns, "X", kEnter}), "XBC",
        2},
@@ -316,7 +320,7 @@ TEST(SInputTyping, InsertOverwriteAndRefusals) {
 
 const struct EndingKey {
   const char* name;
-  std::vector<Key> keys;
+  std::vector<host::Key> keys;
   int exit_code;
 } kEndingKeys[] = {
     {"Up", {kUp}, -72},
@@ -342,7 +346,7 @@ TEST(SInputExitCodes, PageAndExtendedKeysEndWhenSet) {
   for (const EndingKey& c : kEndingKeys) {
     SCOPED_TRACE(c.name);
     Editor e;
-    const SInputResult result = e.Run("AB   ", 2, c.keys);
+    const screen::SInputResult result = e.Run("AB   ", 2, c.keys);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.text, "AB   ");
     EXPECT_EQ(result.length, 2);
@@ -354,9 +358,9 @@ TEST(SInputExitCodes, PageAndExtendedKeysAreIgnoredWhenNotSet) {
     SCOPED_TRACE(c.name);
     Editor e;
     e.options.extended_keys_end = false;
-    std::vector<Key> keys = c.keys;
+    std::vector<host::Key> keys = c.keys;
     keys.insert(keys.end(), {kLeft, kEnter});  // editing goes on
-    const SInputResult result = e.Run("AB   ", 2, keys);
+    const screen::SInputResult result = e.Run("AB   ", 2, keys);
     EXPECT_EQ(result.exit_code, 13);
     EXPECT_EQ(result.text, "AB   ");
     EXPECT_EQ(e.LastX(), 2);
@@ -365,7 +369,7 @@ TEST(SInputExitCodes, PageAndExtendedKeysAreIgnoredWhenNotSet) {
 
 TEST(SInputScreen, ABlankFieldShowsTheFillInItsAttribute) {
   Editor e;
-  const SInputResult result = e.Run(std::string(40, ' '), 0, {kEnter});
+  const screen::SInputResult result = e.Run(std::string(40, ' '), 0, {kEnter});
   ASSERT_EQ(e.keyboard.waits.size(), 1u);
   const RecordingKeyboard::Wait& wait = e.keyboard.waits[0];
   EXPECT_TRUE(wait.flushed);
@@ -384,7 +388,7 @@ TEST(SInputScreen, ABlankFieldShowsTheFillInItsAttribute) {
 
 TEST(SInputScreen, TheFieldIsRedrawnAfterEveryKeyWithTheFillSet) {
   Editor e;
-  SetEditorOptions(e.options, "*", true, false, true, true);
+  screen::SetEditorOptions(e.options, "*", true, false, true, true);
   e.Run("C:\\FIDO\\  ", 8, Script({kBackspace, "X", kHome, kEnter}));
   const std::vector<std::string> shown = {"C:\\FIDO\\**", "C:\\FIDO***", "C:\\FIDOX**",
                                           "C:\\FIDOX**"};
@@ -403,7 +407,7 @@ TEST(SInputScreen, TheCursorIsHiddenPastTheFieldOnTheCellAfterIt) {
   const int hidden_at[] = {true, false, true};
   const int column_at[] = {kColumn + 3, kColumn + 2, kColumn + 3};
   for (std::size_t i = 0; i < 3; ++i) {
-    const VideoMemory::Cursor& cursor = e.keyboard.waits[i].screen.cursors[0];
+    const host::VideoMemory::Cursor& cursor = e.keyboard.waits[i].screen.cursors[0];
     EXPECT_EQ((cursor.start_line & kHidden) != 0, hidden_at[i]) << "wait " << i;
     EXPECT_EQ(cursor.column + 1, column_at[i]) << "wait " << i;
   }
@@ -447,26 +451,26 @@ TEST(SInputScreen, TheShapeFollowsInsAndCtrlV) {
 TEST(SInputScreen, TheNextEditStartsInTheModeLeftBehind) {
   Editor e;
   e.Run("ABC ", 3, Script({kIns, kEnter}));
-  const SInputResult result = e.Run("ABC ", 3, Script({kHome, "X", kEnter}));
+  const screen::SInputResult result = e.Run("ABC ", 3, Script({kHome, "X", kEnter}));
   EXPECT_EQ(result.text, "XABC");
   EXPECT_EQ(e.keyboard.waits.front().screen.cursors[0].start_line, 4);
   EXPECT_EQ(int{e.keyboard.shift_flags}, 0x80);
 }
 
 TEST(SInputScreen, TheExitRestoresTheCursor) {
-  const VideoMemory::Cursor entries[] = {
+  const host::VideoMemory::Cursor entries[] = {
       {kRow - 1, kColumn - 1, 6, 7},
       {kRow - 1, kColumn - 1, kHidden | 6, 7},
       {kRow - 1, kColumn - 1, 0, 7},
       {kRow - 1, kColumn - 1, kHidden | 2, 5},
   };
-  for (const VideoMemory::Cursor& entry : entries) {
+  for (const host::VideoMemory::Cursor& entry : entries) {
     SCOPED_TRACE(::testing::Message() << int{entry.start_line} << "-" << int{entry.end_line});
     Editor e;
     e.video.cursors[0] = entry;
     e.keyboard.shift_flags = 0x80;
     e.Run("AB    ", 2, Script({"CD", kRight, kEnter}));
-    const VideoMemory::Cursor& cursor = e.video.cursors[0];
+    const host::VideoMemory::Cursor& cursor = e.video.cursors[0];
     EXPECT_EQ(cursor.row, entry.row);
     EXPECT_EQ(cursor.column, entry.column);
     EXPECT_EQ(cursor.start_line, entry.start_line);
@@ -483,17 +487,17 @@ TEST(SInputScreen, NothingIsDrawnOutsideTheField) {
   }
   // Every other page's cursor on a place of its own.
   int place = 0;
-  for (VideoMemory::Cursor& cursor : std::span(e.video.cursors).subspan(1)) {
+  for (host::VideoMemory::Cursor& cursor : std::span(e.video.cursors).subspan(1)) {
     ++place;
     cursor = {place, place, 1, 2};
   }
-  const VideoMemory before = e.video;
+  const host::VideoMemory before = e.video;
   constexpr int kWidth = 6;
   const auto field_cell = [](std::size_t offset) {
     const std::size_t start = 2 * static_cast<std::size_t>((kRow - 1) * 80 + kColumn - 1);
     return offset >= start && offset < start + 2 * kWidth;
   };
-  const auto check = [&](const VideoMemory& screen, const char* when) {
+  const auto check = [&](const host::VideoMemory& screen, const char* when) {
     for (std::size_t i = 0; i < screen.bytes().size(); ++i) {
       if (!field_cell(i)) {
         ASSERT_EQ(screen.bytes()[i], before.bytes()[i]) << when << " at " << i;
@@ -516,9 +520,9 @@ TEST(SInputScreen, DrawsOnTheActivePageAtItsCursor) {
   e.video.active_page = 1;
   e.video.cursors[0] = {0, 0, 6, 7};
   e.video.cursors[1] = {9, 4, 6, 7};
-  const VideoMemory before = e.video;
+  const host::VideoMemory before = e.video;
   e.Run("AB   ", 2, Script({"C", kEnter}));
-  const VideoMemory::Cursor& editing = e.LastCursor(1);
+  const host::VideoMemory::Cursor& editing = e.LastCursor(1);
   EXPECT_EQ(editing.row, 9);
   EXPECT_EQ(editing.column, 4 + 3);
   std::string page1;
@@ -542,13 +546,13 @@ TEST(SInputScreen, RetraceWaitsFollowTheNoWaitSetting) {
     e.options.no_wait_video = no_wait;
     e.Run("AB   ", 2, {kEnter});
     // Waiting: a retrace per cell, the five cells drawn once and the three fill cells blanked.
-    EXPECT_EQ(e.timer.slept_microseconds, no_wait ? 0 : (5 + 3) * RETRACE_MICROSECONDS);
+    EXPECT_EQ(e.timer.slept_microseconds, no_wait ? 0 : (5 + 3) * screen::RETRACE_MICROSECONDS);
   }
 }
 
 TEST(SInputKeys, TheEndOfInputEndsTheProgram) {
   Editor e;
-  EXPECT_THROW(e.Run("AB   ", 2, Script({"C"})), ProgramEnd);
+  EXPECT_THROW(e.Run("AB   ", 2, Script({"C"})), dos::ProgramEnd);
   EXPECT_EQ(e.keyboard.waits.size(), 2u);
 }
 

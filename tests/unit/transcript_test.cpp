@@ -8,7 +8,7 @@
 
 #include "text/console.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 std::string Lines(int from, int to) {
@@ -18,34 +18,34 @@ std::string Lines(int from, int to) {
 }
 
 struct ConsoleOnTranscript {
-  VideoMemory video;
+  host::VideoMemory video;
   std::string out;
-  Transcript transcript{[this](std::string_view text) { out += text; }};
-  Console console{video, transcript};
+  text::Transcript transcript{[this](std::string_view text) { out += text; }};
+  text::Console console{video, transcript};
 };
 
 TEST(Transcript, WritesEachRowInItsFinalForm) {
   struct Case {
     std::string name;
-    std::function<void(Console&)> script;
+    std::function<void(text::Console&)> script;
     std::string before_finish;
     std::string after_finish;
   };
   const std::vector<Case> cases = {
-      {"nothing printed", [](Console&) {}, "", ""},
-      {"one line", [](Console& c) { c.Print("Hello"); }, "", "Hello\n"},
-      {"a line without its end", [](Console& c) { c.PrintText("Hello"); }, "", "Hello\n"},
+      {"nothing printed", [](text::Console&) {}, "", ""},
+      {"one line", [](text::Console& c) { c.Print("Hello"); }, "", "Hello\n"},
+      {"a line without its end", [](text::Console& c) { c.PrintText("Hello"); }, "", "Hello\n"},
       {"empty lines count",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("A");
          c.Print("");
          c.Print("B");
          c.Print("");
        },
        "", "A\n\nB\n\n"},
-      {"trailing blanks go", [](Console& c) { c.Print("Hi   "); }, "", "Hi\n"},
+      {"trailing blanks go", [](text::Console& c) { c.Print("Hi   "); }, "", "Hi\n"},
       {"a line rewritten in place appears once",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("Looking For: NODELIST.123");
          c.Locate(1, 1);
          c.Print("Looking For: NODELIST.122");
@@ -53,38 +53,40 @@ TEST(Transcript, WritesEachRowInItsFinalForm) {
        },
        "", "Looking For: NODELIST.122\nFound\n"},
       {"a shorter rewrite keeps the old tail, as the screen does",
-       [](Console& c) {
+       [](text::Console& c) {
          c.PrintText("ABCDEF");
          c.Locate(1, 1);
          c.PrintText("XY");
        },
        "", "XYCDEF\n"},
-      {"code page 437 becomes UTF-8", [](Console& c) { c.Print("\xC9\xCD\xBB \xFE \x10 \x84"); },
-       "", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\xA0 \xE2\x96\xBA \xC3\xA4\n"},
-      {"the cursor standing in a row makes it count", [](Console& c) { c.Locate(3, 5); }, "",
+      {"code page 437 becomes UTF-8",
+       [](text::Console& c) { c.Print("\xC9\xCD\xBB \xFE \x10 \x84"); }, "",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\xA0 \xE2\x96\xBA \xC3\xA4\n"},
+      {"the cursor standing in a row makes it count", [](text::Console& c) { c.Locate(3, 5); }, "",
        "\n\n\n"},
       {"a full row wraps into the next",
-       [](Console& c) {
+       [](text::Console& c) {
          c.PrintText(std::string(80, 'x'));
          c.Print("y");
        },
        "", std::string(80, 'x') + "\ny\n"},
-      {"a program's own output", [](Console& c) { c.WriteTty("adding: NODELIST.123\r\n\tdone\n"); },
-       "", "adding: NODELIST.123\n        done\n"},
+      {"a program's own output",
+       [](text::Console& c) { c.WriteTty("adding: NODELIST.123\r\n\tdone\n"); }, "",
+       "adding: NODELIST.123\n        done\n"},
       {"rows that scroll away are written at once",
-       [](Console& c) {
+       [](text::Console& c) {
          for (int i = 1; i <= 30; ++i) c.Print("Line " + std::to_string(i));
        },
        Lines(1, 6), Lines(1, 30)},
       {"a row rewritten after a scroll",
-       [](Console& c) {
+       [](text::Console& c) {
          for (int i = 1; i <= 26; ++i) c.Print("Line " + std::to_string(i));
          c.Locate(24, 1);
          c.Print("Line 26 again");
        },
        Lines(1, 2), Lines(1, 25) + "Line 26 again\n"},
       {"a clear writes what was shown",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("One");
          c.Print("Two");
          c.Clear();
@@ -92,14 +94,14 @@ TEST(Transcript, WritesEachRowInItsFinalForm) {
        },
        "One\nTwo\n", "One\nTwo\nThree\n"},
       {"a clear keeps empty lines above the cursor",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("One");
          c.Print("");
          c.Clear();
        },
        "One\n\n", "One\n\n"},
       {"a clear of an empty screen writes nothing",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Clear();
          c.Clear();
        },
@@ -128,34 +130,34 @@ TEST(Transcript, DirectVideoWritesCountAsText) {
 TEST(Transcript, RowsDoneAreWrittenAtOnceAndOnlyOnce) {
   struct Case {
     std::string name;
-    std::function<void(Console&)> script;
+    std::function<void(text::Console&)> script;
     std::string after_done;
     std::string after_finish;
   };
   const std::vector<Case> cases = {
       {"the lines above the cursor",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("One");
          c.Print("");
          c.PrintText("Three");
        },
        "One\n\n", "One\n\nThree\n"},
       {"rows done twice are written once",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("One");
          c.RowsAboveDone();
          c.Print("Two");
        },
        "One\nTwo\n", "One\nTwo\n"},
       {"rows below the cursor wait for the end",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Locate(10, 1);
          c.PrintText("Frame");
          c.Locate(3, 1);
        },
        "\n\n", "\n\n\n\n\n\n\n\n\nFrame\n"},
       {"rows written, then scrolled away, are not written twice",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("Line 1");
          c.Print("Line 2");
          c.RowsAboveDone();
@@ -163,7 +165,7 @@ TEST(Transcript, RowsDoneAreWrittenAtOnceAndOnlyOnce) {
        },
        Lines(1, 30), Lines(1, 30)},
       {"rows written, then cleared, are not written twice",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("One");
          c.RowsAboveDone();
          c.Print("Two");
@@ -172,7 +174,7 @@ TEST(Transcript, RowsDoneAreWrittenAtOnceAndOnlyOnce) {
        },
        "One\nTwo\nThree\n", "One\nTwo\nThree\n"},
       {"an archiver's output line by line",
-       [](Console& c) {
+       [](text::Console& c) {
          c.Print("Running: PKZIP");
          c.RowsAboveDone();
          c.WriteTty("  adding: NODELIST.123\r\n");
@@ -204,4 +206,4 @@ TEST(Transcript, HasNoEscapeCodesBellsOrFlushOutput) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

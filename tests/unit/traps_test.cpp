@@ -17,35 +17,35 @@ namespace {
 
 struct Recorder {
   std::vector<std::pair<char, int>> seen;
-  TrapDispatcher traps{[this](const Failure& f) { seen.push_back({'F', f.number}); }};
+  dos::TrapDispatcher traps{[this](const dos::Failure& f) { seen.push_back({'F', f.number}); }};
 };
 
 TEST(TrapDispatcher, NoTrapArmedGoesToTheFatalStop) {
   Recorder r;
-  EXPECT_THROW(r.traps.Raise(FILE_NOT_FOUND), ProgramEnd);
+  EXPECT_THROW(r.traps.Raise(dos::FILE_NOT_FOUND), dos::ProgramEnd);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'F', 53}}));
 }
 
 TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
   struct Transfer {};
   Recorder r;
-  r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
+  r.traps.SetHandler(dos::Trap::UnrecoverableError, [&](const dos::Failure& f) {
     r.seen.push_back({'U', f.number});
     EXPECT_TRUE(r.traps.handler_in_progress());
-    if (f.number != FILE_NOT_FOUND) throw ProgramEnd{Outcome::Failure};
+    if (f.number != dos::FILE_NOT_FOUND) throw dos::ProgramEnd{dos::Outcome::Failure};
   });
-  r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
+  r.traps.SetHandler(dos::Trap::Configuration, [&](const dos::Failure& f) {
     r.seen.push_back({'C', f.number});
     throw Transfer{};
   });
-  r.traps.Arm(Trap::UnrecoverableError);
-  r.traps.Raise(FILE_NOT_FOUND);  // resumes: the caller goes on
+  r.traps.Arm(dos::Trap::UnrecoverableError);
+  r.traps.Raise(dos::FILE_NOT_FOUND);  // resumes: the caller goes on
   EXPECT_FALSE(r.traps.handler_in_progress());
-  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  EXPECT_THROW(r.traps.Raise(dos::PATH_FILE_ACCESS_ERROR), dos::ProgramEnd);
   EXPECT_FALSE(r.traps.handler_in_progress());
 
-  r.traps.Arm(Trap::Configuration);  // arming replaces the trap armed before
-  EXPECT_THROW(r.traps.Raise(INPUT_PAST_END), Transfer);
+  r.traps.Arm(dos::Trap::Configuration);  // arming replaces the trap armed before
+  EXPECT_THROW(r.traps.Raise(dos::INPUT_PAST_END), Transfer);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'U', 53}, {'U', 75}, {'C', 62}}));
 }
 
@@ -53,52 +53,52 @@ TEST(TrapDispatcher, TheArmedTrapsHandlerResumesOrTransfers) {
 // out are passed over, neither trapped again nor a fatal stop, until the outcome is taken.
 TEST(TrapDispatcher, AnEndRecordedByAHandlerPassesOverTheFailuresUntilTaken) {
   Recorder r;
-  r.traps.SetHandler(Trap::Configuration, [&](const Failure& f) {
+  r.traps.SetHandler(dos::Trap::Configuration, [&](const dos::Failure& f) {
     r.seen.push_back({'C', f.number});
-    r.traps.EndWith(Outcome::SetupWanted);
+    r.traps.EndWith(dos::Outcome::SetupWanted);
   });
-  r.traps.Arm(Trap::Configuration);
-  r.traps.Raise(INPUT_PAST_END);
+  r.traps.Arm(dos::Trap::Configuration);
+  r.traps.Raise(dos::INPUT_PAST_END);
   EXPECT_TRUE(r.traps.ending());
-  r.traps.Raise(FILE_NOT_FOUND);
-  r.traps.Arm(Trap::None);
-  r.traps.Raise(PATH_FILE_ACCESS_ERROR);
+  r.traps.Raise(dos::FILE_NOT_FOUND);
+  r.traps.Arm(dos::Trap::None);
+  r.traps.Raise(dos::PATH_FILE_ACCESS_ERROR);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'C', 62}}));
 
-  EXPECT_EQ(r.traps.TakeEnd(), Outcome::SetupWanted);
+  EXPECT_EQ(r.traps.TakeEnd(), dos::Outcome::SetupWanted);
   EXPECT_FALSE(r.traps.ending());
-  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  EXPECT_THROW(r.traps.Raise(dos::PATH_FILE_ACCESS_ERROR), dos::ProgramEnd);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'C', 62}, {'F', 75}}));
 }
 
 TEST(TrapDispatcher, AFailureInsideAHandlerIsNotTrapped) {
   Recorder r;
-  r.traps.SetHandler(Trap::UnrecoverableError, [&](const Failure& f) {
+  r.traps.SetHandler(dos::Trap::UnrecoverableError, [&](const dos::Failure& f) {
     r.seen.push_back({'U', f.number});
-    r.traps.Raise(DISK_FULL);  // the handler's own write fails
+    r.traps.Raise(dos::DISK_FULL);  // the handler's own write fails
   });
-  r.traps.Arm(Trap::UnrecoverableError);
-  EXPECT_THROW(r.traps.Raise(PATH_FILE_ACCESS_ERROR), ProgramEnd);
+  r.traps.Arm(dos::Trap::UnrecoverableError);
+  EXPECT_THROW(r.traps.Raise(dos::PATH_FILE_ACCESS_ERROR), dos::ProgramEnd);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'U', 75}, {'F', 61}}));
 }
 
 TEST(TrapDispatcher, AnArmedTrapWithoutAHandlerIsAFatalStop) {
   Recorder r;
-  r.traps.Arm(Trap::DirectoryCreation);
-  EXPECT_THROW(r.traps.Raise(PATH_NOT_FOUND), ProgramEnd);
+  r.traps.Arm(dos::Trap::DirectoryCreation);
+  EXPECT_THROW(r.traps.Raise(dos::PATH_NOT_FOUND), dos::ProgramEnd);
   EXPECT_EQ(r.seen, (std::vector<std::pair<char, int>>{{'F', 76}}));
 }
 
 // The address comes from the place that raises: the same step always reports the same one.
 TEST(CodeLocation, IsThePlaceOfTheRaisingCall) {
-  std::vector<Failure> raised;
-  TrapDispatcher traps{[&](const Failure& f) { raised.push_back(f); }};
+  std::vector<dos::Failure> raised;
+  dos::TrapDispatcher traps{[&](const dos::Failure& f) { raised.push_back(f); }};
   const int step_line = __LINE__ + 1;
-  const auto raise_here = [&] { EXPECT_THROW(traps.Raise(FILE_NOT_FOUND), ProgramEnd); };
+  const auto raise_here = [&] { EXPECT_THROW(traps.Raise(dos::FILE_NOT_FOUND), dos::ProgramEnd); };
   raise_here();
   raise_here();
   const int line = __LINE__ + 1;
-  EXPECT_THROW(traps.Raise(FILE_NOT_FOUND), ProgramEnd);
+  EXPECT_THROW(traps.Raise(dos::FILE_NOT_FOUND), dos::ProgramEnd);
   ASSERT_EQ(raised.size(), 3u);
   EXPECT_EQ(raised[0].location.segment, raised[1].location.segment);
   EXPECT_EQ(raised[0].location.offset, raised[1].location.offset);
@@ -106,7 +106,7 @@ TEST(CodeLocation, IsThePlaceOfTheRaisingCall) {
   EXPECT_EQ(raised[2].location.offset, line);
   EXPECT_EQ(raised[2].location.segment, raised[0].location.segment);
   EXPECT_EQ(raised[0].location.offset, step_line);
-  EXPECT_EQ(CodeLocation::Here(Module::FieldEditor).module, Module::FieldEditor);
+  EXPECT_EQ(dos::CodeLocation::Here(dos::Module::FieldEditor).module, dos::Module::FieldEditor);
 }
 
 // Every checkout and build folder gives the same address: only the name within the sources
@@ -120,30 +120,30 @@ TEST(CodeLocation, TheSegmentComesFromTheNameWithinTheSources) {
       "C:\\ORB\\src\\log\\traps.cpp",
   };
   for (const char* name : names) {
-    const CodeLocation at = CodeLocation::Here(Module::Orb, name, 0x1E);
-    EXPECT_EQ(FatalStopReport({PATH_FILE_ACCESS_ERROR, at, {}}),
+    const dos::CodeLocation at = dos::CodeLocation::Here(dos::Module::Orb, name, 0x1E);
+    EXPECT_EQ(dos::FatalStopReport({dos::PATH_FILE_ACCESS_ERROR, at, {}}),
               "\r\nPath/File access error in line 0 of module ORB5E    at address 30A5:001E\r\n")
         << name;
   }
   // Names outside the sources are kept whole; a folder merely ending in "src" is not the top.
-  EXPECT_NE(CodeLocation::Here(Module::Orb, "/a/traps.cpp", 1).segment,
-            CodeLocation::Here(Module::Orb, "/b/traps.cpp", 1).segment);
-  EXPECT_NE(CodeLocation::Here(Module::Orb, "/x/mysrc/log/traps.cpp", 1).segment,
-            CodeLocation::Here(Module::Orb, "src/log/traps.cpp", 1).segment);
+  EXPECT_NE(dos::CodeLocation::Here(dos::Module::Orb, "/a/traps.cpp", 1).segment,
+            dos::CodeLocation::Here(dos::Module::Orb, "/b/traps.cpp", 1).segment);
+  EXPECT_NE(dos::CodeLocation::Here(dos::Module::Orb, "/x/mysrc/log/traps.cpp", 1).segment,
+            dos::CodeLocation::Here(dos::Module::Orb, "src/log/traps.cpp", 1).segment);
 }
 
 TEST(CodeLocation, ARaiseInTheSystemsSourcesIsNamedWithinTheSources) {
   testing::FakeHost fake;
-  std::vector<Failure> raised;
-  TrapDispatcher traps{[&](const Failure& f) { raised.push_back(f); }};
-  DosFiles files{fake.files, traps};
-  platform::FileHandle open_file = platform::kNoHandle;
-  EXPECT_THROW(ReadConfig(files, "D:\\NONE.CFG", open_file), ProgramEnd);
+  std::vector<dos::Failure> raised;
+  dos::TrapDispatcher traps{[&](const dos::Failure& f) { raised.push_back(f); }};
+  dos::DosFiles files{fake.files, traps};
+  host::FileHandle open_file = host::kNoHandle;
+  EXPECT_THROW(config::ReadConfig(files, "D:\\NONE.CFG", open_file), dos::ProgramEnd);
   ASSERT_EQ(raised.size(), 1u);
-  EXPECT_EQ(raised[0].number, FILE_NOT_FOUND);
+  EXPECT_EQ(raised[0].number, dos::FILE_NOT_FOUND);
   EXPECT_EQ(raised[0].location.segment, 0x0A4C);  // "src/config/config_file.cpp"
   EXPECT_EQ(raised[0].location.segment,
-            CodeLocation::Here(Module::Orb, "src/config/config_file.cpp", 1).segment);
+            dos::CodeLocation::Here(dos::Module::Orb, "src/config/config_file.cpp", 1).segment);
 }
 
 // The keys typed before the report are thrown away after the pause, so that only a key pressed
@@ -167,8 +167,9 @@ TEST(FatalStop, DiscardsTheKeysTypedAheadBeforeItWaits) {
     fake.keyboard.on_wait = [&] {
       seen.emplace_back(fake.keyboard.pauses, fake.keyboard.flushes, fake.keyboard.waits);
     };
-    platform::Console console{fake.video, fake.display};
-    FatalStop(console, fake.keyboard, fake.streams, {DISK_FULL, {Module::Orb, 1, 2}, {}});
+    text::Console console{fake.video, fake.display};
+    dos::FatalStop(console, fake.keyboard, fake.streams,
+                   {dos::DISK_FULL, {dos::Module::Orb, 1, 2}, {}});
     EXPECT_EQ(seen, c.seen) << c.input_redirected << c.output_redirected;
     EXPECT_EQ(fake.keyboard.flushes, c.flushes);
     // The line of our own goes to the host, which keeps it off the screen's terminal itself.
@@ -177,14 +178,14 @@ TEST(FatalStop, DiscardsTheKeysTypedAheadBeforeItWaits) {
 }
 
 TEST(Failures, NumbersHaveTheirStandardTexts) {
-  EXPECT_EQ(FailureText(5), "Illegal function call");
-  EXPECT_EQ(FailureText(53), "File not found");
-  EXPECT_EQ(FailureText(62), "Input past end of file");
-  EXPECT_EQ(FailureText(64), "Bad file name");
-  EXPECT_EQ(FailureText(75), "Path/File access error");
-  EXPECT_EQ(FailureText(76), "Path not found");
-  EXPECT_EQ(FailureText(61), "Disk full");
-  EXPECT_EQ(FailureText(99), "Unprintable error");
+  EXPECT_EQ(dos::FailureText(5), "Illegal function call");
+  EXPECT_EQ(dos::FailureText(53), "File not found");
+  EXPECT_EQ(dos::FailureText(62), "Input past end of file");
+  EXPECT_EQ(dos::FailureText(64), "Bad file name");
+  EXPECT_EQ(dos::FailureText(75), "Path/File access error");
+  EXPECT_EQ(dos::FailureText(76), "Path not found");
+  EXPECT_EQ(dos::FailureText(61), "Disk full");
+  EXPECT_EQ(dos::FailureText(99), "Unprintable error");
 }
 
 TEST(ReportNumber, PutsABlankOrTheSignInFrontAndABlankBehind) {
@@ -197,27 +198,29 @@ TEST(ReportNumber, PutsABlankOrTheSignInFrontAndABlankBehind) {
       {kMost, " " + std::to_string(kMost) + " "},
       {kLeast, std::to_string(kLeast) + " "},  // the one number whose negation does not fit
   };
-  for (const auto& [number, text] : cases) EXPECT_EQ(ReportNumber(number), text) << number;
+  for (const auto& [number, text] : cases) EXPECT_EQ(dos::ReportNumber(number), text) << number;
 }
 
 TEST(FatalStopReport, NamesTheFailureAndItsPlace) {
-  Failure in_orb{PATH_FILE_ACCESS_ERROR, {Module::Orb, 0x1A2B, 0x00C4}, {}};
-  EXPECT_EQ(FatalStopReport(in_orb),
+  dos::Failure in_orb{dos::PATH_FILE_ACCESS_ERROR, {dos::Module::Orb, 0x1A2B, 0x00C4}, {}};
+  EXPECT_EQ(dos::FatalStopReport(in_orb),
             "\r\nPath/File access error in line 0 of module ORB5E    at address 1A2B:00C4\r\n");
-  Failure in_editor{ILLEGAL_FUNCTION_CALL, {Module::FieldEditor, 0x0001, 0xFFFF}, {}};
-  EXPECT_EQ(FatalStopReport(in_editor),
+  dos::Failure in_editor{
+      dos::ILLEGAL_FUNCTION_CALL, {dos::Module::FieldEditor, 0x0001, 0xFFFF}, {}};
+  EXPECT_EQ(dos::FatalStopReport(in_editor),
             "\r\nIllegal function call in module SINPUT   at address 0001:FFFF\r\n");
-  EXPECT_EQ(FatalStopReport({42, {Module::FramedWindow, 0, 0}, {}}),
+  EXPECT_EQ(dos::FatalStopReport({42, {dos::Module::FramedWindow, 0, 0}, {}}),
             "\r\nUnprintable error in module WINDMAN  at address 0000:0000\r\n");
 }
 
 // The line beside the screen names the host file and the system's answer when the failure was a
 // file's, and the failure's own text when not.
 TEST(FatalStop, DiagnosticLineNamesTheCauseAndTheFailure) {
-  const CodeLocation at{Module::Orb, 0, 0};
-  EXPECT_EQ(DiagnosticLine({PATH_FILE_ACCESS_ERROR, at, "/srv/fido/ORB.LOG: Permission denied"}),
+  const dos::CodeLocation at{dos::Module::Orb, 0, 0};
+  EXPECT_EQ(dos::DiagnosticLine(
+                {dos::PATH_FILE_ACCESS_ERROR, at, "/srv/fido/ORB.LOG: Permission denied"}),
             "orb: /srv/fido/ORB.LOG: Permission denied (failure 75)");
-  EXPECT_EQ(DiagnosticLine({ILLEGAL_FUNCTION_CALL, at, {}}),
+  EXPECT_EQ(dos::DiagnosticLine({dos::ILLEGAL_FUNCTION_CALL, at, {}}),
             "orb: Illegal function call (failure 5)");
 }
 

@@ -14,7 +14,8 @@ namespace {
 using testing::VideoFixture;
 
 // The setup form's window.
-constexpr Window kSetupForm{5, 5, 21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup", 0, false};
+constexpr screen::Window kSetupForm{5, 5,    21, 75, 1, 0, 1, 11, -3, 14, "ORB Config Setup",
+                                    0, false};
 
 struct Rect {
   int top, left, bottom, right;
@@ -62,7 +63,7 @@ class WindManTest : public ::testing::Test, protected VideoFixture {
   // The box of each frame shown, found by its one top-left and one bottom-right corner.
   std::vector<std::optional<Rect>> frames;
   void RecordFrames(char top_left, char bottom_right) {
-    display.on_flush = [this, top_left, bottom_right](const platform::VideoMemory& shown) {
+    display.on_flush = [this, top_left, bottom_right](const host::VideoMemory& shown) {
       std::vector<std::pair<int, int>> tl, br;
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -81,7 +82,7 @@ class WindManTest : public ::testing::Test, protected VideoFixture {
 };
 
 TEST_F(WindManTest, DrawsTheSetupFormsWindow) {
-  WindMan(device, kSetupForm);
+  screen::WindMan(device, kSetupForm);
 
   const std::string top = "\xDA[ORB Config Setup]" + std::string(53, '\xC4') + "\xBF";
   const std::string middle = "\xB3" + std::string(71, ' ') + "\xB3";
@@ -98,7 +99,7 @@ TEST_F(WindManTest, DrawsTheSetupFormsWindow) {
     }
   }
   ExpectOutside({4, 4, 22, 76}, {{5, 77, 22, 78}, {23, 6, 23, 78}}, 8);
-  for (std::size_t at = platform::VideoMemory::kPageSize; at < before.size(); ++at) {
+  for (std::size_t at = host::VideoMemory::kPageSize; at < before.size(); ++at) {
     ASSERT_EQ(video.bytes()[at], before[at]) << at;
   }
 }
@@ -109,12 +110,12 @@ TEST_F(WindManTest, SetupFormsWindowGrowsInNineDelayedSteps) {
     SCOPED_TRACE(no_wait ? "no-wait" : "waiting");
     VideoFixture fixture;
     std::vector<long> at_flush;
-    fixture.display.on_flush = [&](const platform::VideoMemory&) {
+    fixture.display.on_flush = [&](const host::VideoMemory&) {
       at_flush.push_back(fixture.Retraces());
     };
-    Window window = kSetupForm;
+    screen::Window window = kSetupForm;
     window.no_wait = no_wait;
-    WindMan(fixture.device, window);
+    screen::WindMan(fixture.device, window);
 
     ASSERT_EQ(at_flush.size(), 9u);
     EXPECT_EQ(fixture.Retraces() - at_flush.back(), 300);
@@ -159,7 +160,7 @@ TEST_F(WindManTest, GrowsFromTheCentreInSteps) {
     SCOPED_TRACE(c.name);
     frames.clear();
     RecordFrames('\xDA', '\xD9');
-    Window window = kSetupForm;
+    screen::Window window = kSetupForm;
     window.top = c.interior.top;
     window.left = c.interior.left;
     window.bottom = c.interior.bottom;
@@ -167,7 +168,7 @@ TEST_F(WindManTest, GrowsFromTheCentreInSteps) {
     window.explode = 1;
     window.shadow = 0;
     window.no_wait = true;
-    WindMan(device, window);
+    screen::WindMan(device, window);
     std::vector<std::optional<Rect>> expected(c.steps.begin(), c.steps.end());
     EXPECT_EQ(frames, expected);
     video.bytes() = before;
@@ -185,7 +186,7 @@ TEST_F(WindManTest, ExplodeValueChoosesStepsAndDelay) {
   std::optional<VideoFixture::Bytes> full;
   for (const Case& c : cases) {
     VideoFixture fixture;
-    WindMan(fixture.device, {10, 30, 14, 34, 2, 7, 4, c.explode, 0, 15, "", 0, false});
+    screen::WindMan(fixture.device, {10, 30, 14, 34, 2, 7, 4, c.explode, 0, 15, "", 0, false});
     EXPECT_EQ(fixture.Flushes(), c.flushes) << c.explode;
     EXPECT_EQ(fixture.Retraces(), c.retraces) << c.explode;
     if (!full) full = fixture.video.bytes();
@@ -214,7 +215,7 @@ TEST_F(WindManTest, AnInteriorOfNoCellsIsItsBorderAlone) {
   for (const Case& c : cases) {
     for (const int explode : {0, -1, 3}) {
       SCOPED_TRACE(::testing::Message() << c.name << ", explode " << explode);
-      Window window = kSetupForm;
+      screen::Window window = kSetupForm;
       window.top = c.interior.top;
       window.left = c.interior.left;
       window.bottom = c.interior.bottom;
@@ -223,7 +224,7 @@ TEST_F(WindManTest, AnInteriorOfNoCellsIsItsBorderAlone) {
       window.explode = explode;
       window.shadow = 0;
       window.no_wait = true;
-      WindMan(device, window);
+      screen::WindMan(device, window);
       for (std::size_t at = 0; at < c.lines.size(); ++at) {
         const int row = c.box.top + static_cast<int>(at);
         EXPECT_EQ(Cells(row, c.box.left, c.box.right), c.lines[at]) << row;
@@ -256,7 +257,8 @@ TEST_F(WindManTest, SetsTheTitleIntoTheTopBorder) {
     SCOPED_TRACE(::testing::Message()
                  << "style " << c.style << " right " << c.right << " title " << c.title);
     VideoFixture fixture;
-    WindMan(fixture.device, {10, 5, 11, c.right, c.style, 7, 4, 0, 0, 15, c.title, 0, true});
+    screen::WindMan(fixture.device,
+                    {10, 5, 11, c.right, c.style, 7, 4, 0, 0, 15, c.title, 0, true});
     std::string top;
     for (int column = 4; column <= c.right + 1; ++column) {
       top.push_back(static_cast<char>(fixture.video.Char(9, column)));
@@ -292,7 +294,7 @@ TEST_F(WindManTest, DrawsEachBorderStyle) {
     SCOPED_TRACE(::testing::Message() << "style " << c.style);
     VideoFixture fixture;
     // Interior rows 10-12, columns 30-33.
-    WindMan(fixture.device, {10, 30, 12, 33, c.style, 14, 1, 0, 0, 15, "", 0, true});
+    screen::WindMan(fixture.device, {10, 30, 12, 33, c.style, 14, 1, 0, 0, 15, "", 0, true});
     const auto at = [&](int row, int column) {
       return static_cast<char>(fixture.video.Char(row, column));
     };
@@ -339,7 +341,7 @@ TEST_F(WindManTest, DrawsEachKindOfShadow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "shadow " << c.shadow);
-    WindMan(device, {10, 20, 14, 40, 1, 7, 0, 0, c.shadow, 15, "", 0, true});
+    screen::WindMan(device, {10, 20, 14, 40, 1, 7, 0, 0, c.shadow, 15, "", 0, true});
     EXPECT_EQ(video.Char(9, 19), 0xDA);
     EXPECT_EQ(video.Char(15, 41), 0xD9);
     ExpectOutside({9, 19, 15, 41}, c.rects, c.attribute, c.shade);
@@ -361,17 +363,17 @@ TEST_F(WindManTest, WritesOnThePageGivenAndWaitsAsTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "page " << c.page << " no-wait " << c.no_wait);
     VideoFixture fixture;
-    Window window = kSetupForm;
+    screen::Window window = kSetupForm;
     window.explode = 0;
     window.page = c.page;
     window.no_wait = c.no_wait;
-    WindMan(fixture.device, window);
+    screen::WindMan(fixture.device, window);
     EXPECT_EQ(fixture.Retraces(), c.retraces);
     EXPECT_EQ(fixture.video.Char(4, 4, c.page), 0xDA);
     EXPECT_EQ(fixture.video.Char(4, 6, c.page), 'O');
     EXPECT_EQ(fixture.video.Attr(4, 6, c.page), 30);
     EXPECT_EQ(fixture.video.Attr(23, 78, c.page), 8);
-    for (int page = 0; page < platform::VideoMemory::kPages; ++page) {
+    for (int page = 0; page < host::VideoMemory::kPages; ++page) {
       if (page == c.page) continue;
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {

@@ -13,7 +13,7 @@
 #include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 // The events end the program with the statuses of orb(1), as a POSIX shell shows SIGINT and
@@ -23,7 +23,7 @@ namespace {
 TEST(Win32EndingEvents, EndTheProgramWithTheirStatus) {
   constexpr const char* kEventVariable = "ORB_TEST_ENDING_EVENT";
   if (const char* event = std::getenv(kEventVariable)) {
-    ConsoleModes::OnControlEvent(static_cast<DWORD>(std::atoi(event)));
+    win32::ConsoleModes::OnControlEvent(static_cast<DWORD>(std::atoi(event)));
     FAIL() << "the handler returned";
   }
   struct Case {
@@ -59,23 +59,23 @@ TEST(Win32EndingEvents, EndTheProgramWithTheirStatus) {
 }
 
 TEST(Win32EndingEvents, WaitWhileAnyGuardHoldsThem) {
-  EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(0));
-  EndingEventGuard first;
+  EXPECT_TRUE(win32::EndingEventGuard::WaitUntilReleased(0));
+  win32::EndingEventGuard first;
   first.Hold();
   first.Hold();  // a second hold is the same hold
-  EXPECT_FALSE(EndingEventGuard::WaitUntilReleased(0));
+  EXPECT_FALSE(win32::EndingEventGuard::WaitUntilReleased(0));
   {
-    EndingEventGuard second;
+    win32::EndingEventGuard second;
     second.Hold();
     first.Release();
-    EXPECT_FALSE(EndingEventGuard::WaitUntilReleased(0));
+    EXPECT_FALSE(win32::EndingEventGuard::WaitUntilReleased(0));
   }  // a guard that ends lets go
-  EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(0));
+  EXPECT_TRUE(win32::EndingEventGuard::WaitUntilReleased(0));
   first.Release();  // not held: nothing changes
-  EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(0));
+  EXPECT_TRUE(win32::EndingEventGuard::WaitUntilReleased(0));
 
   // The console's handler runs on a thread of its own, and waits there until the save is over.
-  EndingEventGuard save;
+  win32::EndingEventGuard save;
   save.Hold();
   std::atomic<bool> released{false};
   std::atomic<bool> waiting{false};
@@ -85,7 +85,7 @@ TEST(Win32EndingEvents, WaitWhileAnyGuardHoldsThem) {
     save.Release();
   });
   waiting = true;
-  EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(60000));
+  EXPECT_TRUE(win32::EndingEventGuard::WaitUntilReleased(60000));
   EXPECT_TRUE(released.load());
   saver.join();
 }
@@ -95,23 +95,24 @@ TEST(Win32EndingEvents, ASaveHoldsThemUntilItsFileIsRenamedOrRemoved) {
     SCOPED_TRACE(rename ? "renamed" : "removed");
     const testing::Win32Folder folder;
     folder.Put("ORB.CFG", "old");
-    Win32Files files;
+    win32::Win32Files files;
     std::string temporary;
-    const DosResult<FileHandle> made = files.CreateTemporary(folder.Dos() + "ORB.CFG", temporary);
+    const host::DosResult<host::FileHandle> made =
+        files.CreateTemporary(folder.Dos() + "ORB.CFG", temporary);
     ASSERT_TRUE(made.ok()) << made.error;
-    EXPECT_FALSE(EndingEventGuard::WaitUntilReleased(0));
-    EXPECT_EQ(files.Write(made.value, "new"), kOk);
-    EXPECT_EQ(files.Close(made.value), kOk);
-    EXPECT_FALSE(EndingEventGuard::WaitUntilReleased(0)) << "closed is not yet saved";
+    EXPECT_FALSE(win32::EndingEventGuard::WaitUntilReleased(0));
+    EXPECT_EQ(files.Write(made.value, "new"), host::kOk);
+    EXPECT_EQ(files.Close(made.value), host::kOk);
+    EXPECT_FALSE(win32::EndingEventGuard::WaitUntilReleased(0)) << "closed is not yet saved";
     if (rename) {
-      EXPECT_EQ(files.Rename(temporary, folder.Dos() + "ORB.CFG"), kOk);
+      EXPECT_EQ(files.Rename(temporary, folder.Dos() + "ORB.CFG"), host::kOk);
     } else {
-      EXPECT_EQ(files.RemoveTemporary(temporary), kOk);
+      EXPECT_EQ(files.RemoveTemporary(temporary), host::kOk);
     }
-    EXPECT_TRUE(EndingEventGuard::WaitUntilReleased(0));
+    EXPECT_TRUE(win32::EndingEventGuard::WaitUntilReleased(0));
     EXPECT_EQ(folder.Read("ORB.CFG"), rename ? "new" : "old");
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

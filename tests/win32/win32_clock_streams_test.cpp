@@ -12,7 +12,7 @@
 #include "hosts/win32/win32_timer.h"
 #include "win32_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 int FromBcd(std::uint8_t bcd) {
@@ -22,12 +22,12 @@ int FromBcd(std::uint8_t bcd) {
 // The battery clock answers in BCD what the local time says; read again when a second went by
 // between the readings.
 TEST(Win32Clock, TheBatteryClockIsTheLocalTimeInBcd) {
-  Win32Clock clock;
+  win32::Win32Clock clock;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const DateTime before = clock.Now().value();
-    const RtcDate date = clock.ReadRtcDate().value();
-    const RtcTime time = clock.ReadRtcTime().value();
-    const DateTime after = clock.Now().value();
+    const host::DateTime before = clock.Now().value();
+    const host::RtcDate date = clock.ReadRtcDate().value();
+    const host::RtcTime time = clock.ReadRtcTime().value();
+    const host::DateTime after = clock.Now().value();
     if (before.second != after.second || before.minute != after.minute) continue;
     SYSTEMTIME local{};
     GetLocalTime(&local);
@@ -73,7 +73,7 @@ TEST(Win32Streams, FilesPipesAndNulAreRedirections) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ASSERT_NE(nul, INVALID_HANDLE_VALUE);
   ASSERT_NE(CreatePipe(&pipe_read, &pipe_write, nullptr, 0), 0);
-  Win32Streams streams;
+  win32::Win32Streams streams;
   for (const auto& [what, input, output] :
        {std::tuple{"file", file, file}, std::tuple{"NUL", nul, nul},
         std::tuple{"pipe", pipe_read, pipe_write}}) {
@@ -89,7 +89,7 @@ TEST(Win32Streams, FilesPipesAndNulAreRedirections) {
 
 // Windows sleeps in whole milliseconds: a wait is never shorter than asked.
 TEST(Win32Timer, SleepsAtLeastTheTimeAsked) {
-  Win32Timer timer;
+  win32::Win32Timer timer;
   for (const long microseconds : {1L, 1500L, 20000L}) {
     const auto start = std::chrono::steady_clock::now();
     timer.SleepMicroseconds(microseconds);
@@ -99,4 +99,4 @@ TEST(Win32Timer, SleepsAtLeastTheTimeAsked) {
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

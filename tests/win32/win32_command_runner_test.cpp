@@ -14,16 +14,16 @@
 #include "hosts/win32/win32_text.h"
 #include "win32_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 struct Site {
   testing::Win32Folder folder;
-  Win32Files files;
+  win32::Win32Files files;
 
   // A runner whose PATH is the folders given, below the site, as is its program folder.
-  Win32CommandRunner Runner(std::initializer_list<const char*> path,
-                            const char* program_folder = nullptr) {
+  win32::Win32CommandRunner Runner(std::initializer_list<const char*> path,
+                                   const char* program_folder = nullptr) {
     std::wstring search;
     for (const char* directory : path) {
       if (!search.empty()) search += L';';
@@ -31,20 +31,22 @@ struct Site {
     }
     const std::wstring program =
         program_folder == nullptr ? std::wstring() : (folder.path() / program_folder).wstring();
-    return Win32CommandRunner(files, program, search);
+    return win32::Win32CommandRunner(files, program, search);
   }
 
   // The path below the site, in capitals: how Windows spells what it found may differ in case.
   std::string Leaf(const std::wstring& path) const {
-    std::string leaf = DosFromWide(path.substr(folder.path().wstring().size() + 1), '?');
+    std::string leaf = win32::DosFromWide(path.substr(folder.path().wstring().size() + 1), '?');
     for (char& c : leaf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return leaf;
   }
 };
 
-std::string Output(Win32CommandRunner& runner, std::string_view line, DosError* error = nullptr) {
+std::string Output(win32::Win32CommandRunner& runner, std::string_view line,
+                   host::DosError* error = nullptr) {
   std::string output;
-  const DosError result = runner.Run(line, [&output](std::string_view part) { output += part; });
+  const host::DosError result =
+      runner.Run(line, [&output](std::string_view part) { output += part; });
   if (error != nullptr) *error = result;
   return output;
 }
@@ -58,7 +60,7 @@ TEST(Win32CommandRunner, FindsTheProgramWordAsTheCommandInterpreterDid) {
     site.folder.Put(file);
   }
   site.folder.PutDirectory("ONE\\FOLDER.BAT");
-  Win32CommandRunner runner = site.Runner({"ONE", "TWO"});
+  win32::Win32CommandRunner runner = site.Runner({"ONE", "TWO"});
   const struct {
     const char* word;
     const char* found;  // below the site; "" for none
@@ -77,7 +79,7 @@ TEST(Win32CommandRunner, FindsTheProgramWordAsTheCommandInterpreterDid) {
     SCOPED_TRACE(c.word);
     const std::optional<std::wstring> found = runner.FindProgram(c.word);
     if (std::string_view(c.found).empty()) {
-      EXPECT_FALSE(found.has_value()) << DosFromWide(found.value_or(L""), '?');
+      EXPECT_FALSE(found.has_value()) << win32::DosFromWide(found.value_or(L""), '?');
     } else {
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(site.Leaf(*found), c.found);
@@ -115,7 +117,7 @@ TEST(Win32CommandRunner, TheProgramsOwnFolderComesAfterTheCurrentOneAndBeforePat
                            "BIN\\HERE.EXE", "BIN\\ONLY.BAT", "PROG\\PKPAK.BAT"}) {
     site.folder.Put(file);
   }
-  Win32CommandRunner runner = site.Runner({"BIN"}, "PROG");
+  win32::Win32CommandRunner runner = site.Runner({"BIN"}, "PROG");
   const InDirectory task((site.folder.path() / "TASK").wstring());
   const struct {
     const char* word;
@@ -133,7 +135,7 @@ TEST(Win32CommandRunner, TheProgramsOwnFolderComesAfterTheCurrentOneAndBeforePat
     EXPECT_EQ(site.Leaf(*found), c.found);
   }
   // Without a program folder the same word goes to PATH, as before.
-  Win32CommandRunner bare = site.Runner({"BIN"});
+  win32::Win32CommandRunner bare = site.Runner({"BIN"});
   const std::optional<std::wstring> from_path = bare.FindProgram("PKZIP");
   ASSERT_TRUE(from_path.has_value());
   EXPECT_EQ(site.Leaf(*from_path), "BIN\\PKZIP.EXE");
@@ -142,10 +144,10 @@ TEST(Win32CommandRunner, TheProgramsOwnFolderComesAfterTheCurrentOneAndBeforePat
 TEST(Win32CommandRunner, RunsABatchFileWithItsTailAndPassesItsOutput) {
   Site site;
   site.folder.Put("BIN\\SHOW.BAT", "@echo off\r\necho first %1 %2\r\necho second>&2\r\n");
-  Win32CommandRunner runner = site.Runner({"BIN"});
-  DosError error = -1;
+  win32::Win32CommandRunner runner = site.Runner({"BIN"});
+  host::DosError error = -1;
   const std::string output = Output(runner, "SHOW  one two", &error);
-  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(error, host::kOk);
   EXPECT_EQ(output, "first one two\r\nsecond\r\n");
 }
 
@@ -153,26 +155,26 @@ TEST(Win32CommandRunner, RunsABatchFileWithItsTailAndPassesItsOutput) {
 TEST(Win32CommandRunner, TheChildsInputIsEmpty) {
   Site site;
   site.folder.Put("ASK.BAT", "@echo off\r\nset /p ANSWER=\r\necho [%ANSWER%]\r\n");
-  Win32CommandRunner runner = site.Runner({});
+  win32::Win32CommandRunner runner = site.Runner({});
   EXPECT_EQ(Output(runner, site.folder.Dos() + "ASK.BAT"), "[]\r\n");
 }
 
 TEST(Win32CommandRunner, AMissingProgramIsReportedAndALongLineRefused) {
   Site site;
   site.folder.Put("BIN\\SHOW.BAT", "@echo ran\r\n");
-  Win32CommandRunner runner = site.Runner({"BIN"});
-  DosError error = -1;
+  win32::Win32CommandRunner runner = site.Runner({"BIN"});
+  host::DosError error = -1;
   EXPECT_EQ(Output(runner, "NOSUCH ARGUMENT", &error), "Bad command or file name\r\n");
-  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(error, host::kOk);
   EXPECT_EQ(Output(runner, "   ", &error), "");
-  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(error, host::kOk);
   // 124 characters are the most a command line holds.
   const std::string longest = "SHOW " + std::string(119, 'x');
   EXPECT_EQ(Output(runner, longest, &error), "ran\r\n");
-  EXPECT_EQ(error, kOk);
+  EXPECT_EQ(error, host::kOk);
   EXPECT_EQ(Output(runner, longest + "x", &error), "");
   EXPECT_EQ(error, 5);
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

@@ -6,7 +6,7 @@
 #include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 TEST(SharedFileFailures, WindowsGivesTheNumberOfEachSituation) {
@@ -15,10 +15,10 @@ TEST(SharedFileFailures, WindowsGivesTheNumberOfEachSituation) {
     testing::PutFailureCaseEntries(folder.path(), c, [](const std::filesystem::path& file) {
       ASSERT_NE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY), 0);
     });
-    Win32Files files;
+    win32::Win32Files files;
     EXPECT_EQ(testing::RunFailureCase(files, folder.Dos(), c), c.expected) << c.situation;
   }
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

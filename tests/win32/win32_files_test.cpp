@@ -13,14 +13,14 @@
 #include "hosts/win32/win32_files.h"
 #include "win32_folder.h"
 
-namespace orb::platform {
+namespace orb {
 namespace {
 
 using Snapshot = std::map<std::string, std::string>;
 
 struct Disk {
   testing::Win32Folder folder;
-  Win32Files files;
+  win32::Win32Files files;
   std::string Name(const std::string& below) const { return folder.Dos() + below; }
 };
 
@@ -28,33 +28,33 @@ TEST(Win32FilesData, ReadsBackEveryByteWrittenAndAppendsAfterTheLast) {
   Disk disk;
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-  const DosResult<FileHandle> made = disk.files.Create(disk.Name("DATA.BIN"));
+  const host::DosResult<host::FileHandle> made = disk.files.Create(disk.Name("DATA.BIN"));
   ASSERT_TRUE(made.ok()) << made.error;
-  EXPECT_EQ(disk.files.Write(made.value, bytes), kOk);
-  EXPECT_EQ(disk.files.Commit(made.value), kOk);
-  EXPECT_EQ(disk.files.Close(made.value), kOk);
+  EXPECT_EQ(disk.files.Write(made.value, bytes), host::kOk);
+  EXPECT_EQ(disk.files.Commit(made.value), host::kOk);
+  EXPECT_EQ(disk.files.Close(made.value), host::kOk);
 
-  const DosResult<FileHandle> log = disk.files.OpenAppend(disk.Name("data.bin"));
+  const host::DosResult<host::FileHandle> log = disk.files.OpenAppend(disk.Name("data.bin"));
   ASSERT_TRUE(log.ok()) << log.error;
   // Another writer between two of ours: appending stays after the last byte.
   disk.folder.Put("DATA.BIN", bytes + "other");
-  EXPECT_EQ(disk.files.Write(log.value, "\r\n"), kOk);
-  EXPECT_EQ(disk.files.Close(log.value), kOk);
+  EXPECT_EQ(disk.files.Write(log.value, "\r\n"), host::kOk);
+  EXPECT_EQ(disk.files.Close(log.value), host::kOk);
   EXPECT_EQ(disk.folder.Read("DATA.BIN"), bytes + "other\r\n");
 
-  const DosResult<FileHandle> read = disk.files.OpenRead(disk.Name("Data.Bin"));
+  const host::DosResult<host::FileHandle> read = disk.files.OpenRead(disk.Name("Data.Bin"));
   ASSERT_TRUE(read.ok()) << read.error;
   std::array<char, 1000> buffer{};
-  const DosResult<std::size_t> got = disk.files.Read(read.value, buffer);
+  const host::DosResult<std::size_t> got = disk.files.Read(read.value, buffer);
   ASSERT_TRUE(got.ok()) << got.error;
   EXPECT_EQ(std::string(buffer.data(), got.value), bytes + "other\r\n");
   EXPECT_EQ(disk.files.Read(read.value, buffer).value, 0U);
-  EXPECT_EQ(disk.files.Close(read.value), kOk);
+  EXPECT_EQ(disk.files.Close(read.value), host::kOk);
 
   // Create truncates, and keeps the name's case as the directory has it.
-  const DosResult<FileHandle> again = disk.files.Create(disk.Name("DATA.BIN"));
+  const host::DosResult<host::FileHandle> again = disk.files.Create(disk.Name("DATA.BIN"));
   ASSERT_TRUE(again.ok()) << again.error;
-  EXPECT_EQ(disk.files.Close(again.value), kOk);
+  EXPECT_EQ(disk.files.Close(again.value), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"DATA.BIN", ""}}));
 }
 
@@ -64,36 +64,36 @@ TEST(Win32FilesData, MakesAFileAnotherProgramWroteDurable) {
   Disk disk;
   disk.folder.Put("NODELIST.Z01", "an archive");
   disk.folder.PutDirectory("SUB");
-  const DosResult<FileHandle> held = disk.files.OpenRead(disk.Name("NODELIST.Z01"));
+  const host::DosResult<host::FileHandle> held = disk.files.OpenRead(disk.Name("NODELIST.Z01"));
   ASSERT_TRUE(held.ok()) << held.error;
-  const std::pair<std::string, DosError> cases[] = {
-      {"NODELIST.Z01", kOk}, {"nodelist.z01", kOk}, {"NODELIST.Z02", 53}, {"SUB", 75}};
+  const std::pair<std::string, host::DosError> cases[] = {
+      {"NODELIST.Z01", host::kOk}, {"nodelist.z01", host::kOk}, {"NODELIST.Z02", 53}, {"SUB", 75}};
   for (const auto& [name, error] : cases) {
     EXPECT_EQ(disk.files.MakeDurable(disk.Name(name)), error) << name;
   }
-  EXPECT_EQ(disk.files.Close(held.value), kOk);
+  EXPECT_EQ(disk.files.Close(held.value), host::kOk);
   EXPECT_EQ(disk.folder.Read("NODELIST.Z01"), "an archive");
 }
 
 TEST(Win32FilesHandles, OnlyOpenHandlesWork) {
   Disk disk;
   disk.folder.Put("a.txt", "a");
-  const DosResult<FileHandle> a = disk.files.OpenRead(disk.Name("A.TXT"));
-  const DosResult<FileHandle> b = disk.files.Create(disk.Name("B.TXT"));
+  const host::DosResult<host::FileHandle> a = disk.files.OpenRead(disk.Name("A.TXT"));
+  const host::DosResult<host::FileHandle> b = disk.files.Create(disk.Name("B.TXT"));
   ASSERT_TRUE(a.ok() && b.ok()) << a.error << " " << b.error;
   EXPECT_NE(a.value, b.value);
   EXPECT_GE(a.value, 5);  // DOS's own devices have 0-4
-  EXPECT_EQ(disk.files.Close(a.value), kOk);
+  EXPECT_EQ(disk.files.Close(a.value), host::kOk);
   std::array<char, 4> buffer{};
-  for (FileHandle handle : {a.value, kNoHandle, 0, 1, 2, b.value + 1}) {
+  for (host::FileHandle handle : {a.value, host::kNoHandle, 0, 1, 2, b.value + 1}) {
     SCOPED_TRACE(handle);
     EXPECT_EQ(disk.files.Read(handle, buffer).error, 52);
     EXPECT_EQ(disk.files.Write(handle, "x"), 52);
     EXPECT_EQ(disk.files.Commit(handle), 52);
     EXPECT_EQ(disk.files.Close(handle), 52);
   }
-  EXPECT_EQ(disk.files.Write(b.value, "b"), kOk);
-  EXPECT_EQ(disk.files.Close(b.value), kOk);
+  EXPECT_EQ(disk.files.Write(b.value, "b"), host::kOk);
+  EXPECT_EQ(disk.files.Close(b.value), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"B.TXT", "b"}, {"a.txt", "a"}}));
 }
 
@@ -106,7 +106,7 @@ TEST(Win32FilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
   }
   SetFileAttributesW((disk.folder.path() / "HID.Z01").c_str(), FILE_ATTRIBUTE_HIDDEN);
   disk.folder.PutDirectory("NODELIST.ZZZ");
-  EXPECT_EQ(disk.files.Delete(disk.Name("NODELIST.Z*")), kOk);
+  EXPECT_EQ(disk.files.Delete(disk.Name("NODELIST.Z*")), host::kOk);
   const Snapshot left = {{"NODELIST.A23", "NODELIST.A23"},
                          {"NODELIST", "NODELIST"},
                          {"NODELIST.ZIPX", "NODELIST.ZIPX"},
@@ -119,7 +119,7 @@ TEST(Win32FilesDelete, WildcardsTakeOrdinaryVisible83FilesOnly) {
   EXPECT_EQ(disk.files.Delete(disk.Name("NODELIST.Z*")), 53);
   EXPECT_EQ(disk.files.Delete(disk.Name("*.Z??")), 53);  // the hidden one stays
   EXPECT_EQ(disk.folder.Snapshot(), left);
-  EXPECT_EQ(disk.files.Delete(disk.Name("SUB\\*.*")), kOk);
+  EXPECT_EQ(disk.files.Delete(disk.Name("SUB\\*.*")), host::kOk);
   EXPECT_FALSE(disk.folder.Snapshot().contains("sub/NODELIST.Z01"));
 }
 
@@ -141,7 +141,7 @@ BOOL WINAPI RemoveEvenReadOnly(LPCWSTR path) {
 TEST(Win32FilesDelete, AReadOnlyFileStopsTheDeletionInByteOrder) {
   Removed().clear();
   testing::Win32Folder folder;
-  Win32Files files(RemoveEvenReadOnly);
+  win32::Win32Files files(RemoveEvenReadOnly);
   for (const char* file : {"a2.txt", "C.TXT", "B.TXT", "A.TXT"}) folder.Put(file, file);
   folder.MakeReadOnly("B.TXT");
   EXPECT_EQ(files.Delete(folder.Dos() + "B.TXT"), 75);
@@ -159,38 +159,40 @@ TEST(Win32FilesFindFiles, OrdinaryFilesInByteOrderWithTheirAttributeByte) {
   disk.folder.PutDirectory("D.TXT");
   disk.folder.MakeReadOnly("C.TXT");
   SetFileAttributesW((disk.folder.path() / "HID.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  const DosResult<std::vector<FoundFile>> found = disk.files.FindFiles(disk.Name("*.TXT"));
+  const host::DosResult<std::vector<host::FoundFile>> found =
+      disk.files.FindFiles(disk.Name("*.TXT"));
   ASSERT_TRUE(found.ok()) << found.error;
   std::vector<std::pair<std::string, bool>> names;
-  for (const FoundFile& file : found.value) {
-    names.emplace_back(file.name, (file.attributes & attr::kReadOnly) != 0);
+  for (const host::FoundFile& file : found.value) {
+    names.emplace_back(file.name, (file.attributes & host::attr::kReadOnly) != 0);
   }
   EXPECT_EQ(names, (std::vector<std::pair<std::string, bool>>{
                        {"A.TXT", false}, {"C.TXT", true}, {"b.txt", false}}));
-  EXPECT_EQ(disk.files.FindFiles(disk.Name("NOSUCH\\*.*")).error, kOk);
+  EXPECT_EQ(disk.files.FindFiles(disk.Name("NOSUCH\\*.*")).error, host::kOk);
   EXPECT_TRUE(disk.files.FindFiles(disk.Name("NOSUCH\\*.*")).value.empty());
 
-  using namespace attr;
+  using namespace host::attr;
   struct Case {
     const char* pattern;
     std::uint8_t attributes;
-    DosError error;
+    host::DosError error;
     std::uint8_t found;
   };
   const Case cases[] = {
-      {"D.TXT", kDirectory, kOk, kDirectory},
+      {"D.TXT", kDirectory, host::kOk, kDirectory},
       {"D.TXT", 0, 53, 0},
-      {"C.TXT", 0, kOk, kArchive | kReadOnly},
+      {"C.TXT", 0, host::kOk, kArchive | kReadOnly},
       {"HID.TXT", 0, 53, 0},
-      {"HID.TXT", kHidden, kOk, kArchive | kHidden},
-      {"?.TXT", 0, kOk, kArchive},
+      {"HID.TXT", kHidden, host::kOk, kArchive | kHidden},
+      {"?.TXT", 0, host::kOk, kArchive},
       {"D*.*", 0, 53, 0},
-      {"D*.*", kDirectory, kOk, kDirectory},
+      {"D*.*", kDirectory, host::kOk, kDirectory},
       {"NODIR\\*.*", kDirectory, 76, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    const DosResult<std::uint8_t> first = disk.files.FindFirst(disk.Name(c.pattern), c.attributes);
+    const host::DosResult<std::uint8_t> first =
+        disk.files.FindFirst(disk.Name(c.pattern), c.attributes);
     EXPECT_EQ(first.error, c.error);
     if (first.ok()) {
       EXPECT_EQ(first.value & ~kArchive, c.found & ~kArchive);
@@ -202,8 +204,9 @@ TEST(Win32FilesTemporary, ASaveGoesThroughAHiddenFileRenamedIntoPlace) {
   Disk disk;
   disk.folder.Put("ORB.CFG", "old");
   std::string first_name, second_name;
-  const DosResult<FileHandle> first = disk.files.CreateTemporary(disk.Name("ORB.CFG"), first_name);
-  const DosResult<FileHandle> second =
+  const host::DosResult<host::FileHandle> first =
+      disk.files.CreateTemporary(disk.Name("ORB.CFG"), first_name);
+  const host::DosResult<host::FileHandle> second =
       disk.files.CreateTemporary(disk.Name("ORB.CFG"), second_name);
   ASSERT_TRUE(first.ok() && second.ok()) << first.error << " " << second.error;
   EXPECT_NE(first_name, second_name);
@@ -216,12 +219,12 @@ TEST(Win32FilesTemporary, ASaveGoesThroughAHiddenFileRenamedIntoPlace) {
     // Hidden, so no search for ordinary files sees it.
     EXPECT_EQ(disk.files.FindFiles(disk.Name("*.*")).value.size(), 1U);
   }
-  EXPECT_EQ(disk.files.Write(first.value, "saved"), kOk);
-  EXPECT_EQ(disk.files.Commit(first.value), kOk);
-  EXPECT_EQ(disk.files.Close(first.value), kOk);
-  EXPECT_EQ(disk.files.Close(second.value), kOk);
-  EXPECT_EQ(disk.files.Rename(first_name, disk.Name("ORB.CFG")), kOk);
-  EXPECT_EQ(disk.files.RemoveTemporary(second_name), kOk);
+  EXPECT_EQ(disk.files.Write(first.value, "saved"), host::kOk);
+  EXPECT_EQ(disk.files.Commit(first.value), host::kOk);
+  EXPECT_EQ(disk.files.Close(first.value), host::kOk);
+  EXPECT_EQ(disk.files.Close(second.value), host::kOk);
+  EXPECT_EQ(disk.files.Rename(first_name, disk.Name("ORB.CFG")), host::kOk);
+  EXPECT_EQ(disk.files.RemoveTemporary(second_name), host::kOk);
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "saved"}}));
   const DWORD attributes = GetFileAttributesW((disk.folder.path() / "ORB.CFG").c_str());
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0U) << "the saved file is an ordinary one";
@@ -231,14 +234,14 @@ TEST(Win32FilesRename, ReplacesAnOrdinaryTargetOnly) {
   struct Case {
     const char* from;
     const char* to;
-    DosError error;
+    host::DosError error;
     Snapshot after;  // empty: nothing changed
   };
   const Case cases[] = {
-      {"A.TXT", "B.TXT", kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
+      {"A.TXT", "B.TXT", host::kOk, {{"B.TXT", "new"}, {"ro.txt", "ro"}, {"sub", "<dir>"}}},
       {"a.txt",
        "SUB\\Moved.Txt",
-       kOk,
+       host::kOk,
        {{"B.TXT", "old"}, {"ro.txt", "ro"}, {"sub", "<dir>"}, {"sub/Moved.Txt", "new"}}},
       {"A.TXT", "RO.TXT", 75, {}},
       {"A.TXT", "SUB", 75, {}},
@@ -262,7 +265,7 @@ TEST(Win32FilesRename, ReplacesAnOrdinaryTargetOnly) {
 }
 
 TEST(Win32FilesDrives, DrivesAreWindowsDrives) {
-  Win32Files files;
+  win32::Win32Files files;
   const int current = files.CurrentDrive();
   ASSERT_GE(current, 0);
   ASSERT_LT(current, 26);
@@ -293,17 +296,17 @@ TEST(Win32FilesDiagnostics, AFailedCallIsDescribedByItsPathAndTheSystemsWords) {
                                     GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(disk.files.OpenRead(disk.Name("LOCKED.TXT")).ok());
-  const FailedFile failed = disk.files.DescribeFailure(disk.Name("LOCKED.TXT"));
+  const host::FailedFile failed = disk.files.DescribeFailure(disk.Name("LOCKED.TXT"));
   CloseHandle(holder);
   EXPECT_EQ(failed.host_path, (disk.folder.path() / "LOCKED.TXT").string());
   EXPECT_FALSE(failed.answer.empty());
   EXPECT_NE(failed.answer.back(), '\n');
 
-  const DosResult<FileHandle> opened = disk.files.OpenRead(disk.Name("LOCKED.TXT"));
+  const host::DosResult<host::FileHandle> opened = disk.files.OpenRead(disk.Name("LOCKED.TXT"));
   ASSERT_TRUE(opened.ok());
-  EXPECT_EQ(disk.files.Close(opened.value), kOk);
+  EXPECT_EQ(disk.files.Close(opened.value), host::kOk);
   EXPECT_EQ(disk.files.DescribeFailure(disk.Name("LOCKED.TXT")).answer, "");
 }
 
 }  // namespace
-}  // namespace orb::platform
+}  // namespace orb

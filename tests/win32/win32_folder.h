@@ -43,7 +43,7 @@ class Win32Folder {
 
   // The DOS name of the folder with a separator after it ("C:\USERS\...\orb-test-1-2-0\"), to
   // put names below.
-  std::string Dos() const { return platform::DosFromWide(path_.wstring(), '?') + "\\"; }
+  std::string Dos() const { return win32::DosFromWide(path_.wstring(), '?') + "\\"; }
 
   // Writes a file (parent folders included) at a path relative to the folder.
   void Put(const std::string& relative, std::string_view bytes = "x") const {

@@ -12,39 +12,37 @@
 namespace orb {
 namespace {
 
-class NoDisplay final : public platform::Display {
+class NoDisplay final : public host::Display {
  public:
-  void Flush(const platform::VideoMemory&) override {}
-  void RowsLeaving(const platform::VideoMemory&, int) override {}
+  void Flush(const host::VideoMemory&) override {}
+  void RowsLeaving(const host::VideoMemory&, int) override {}
   void Bell() override {}
-  void Finish(const platform::VideoMemory&) override {}
+  void Finish(const host::VideoMemory&) override {}
 };
 
 // 3 May 1995, day 123.
-class MayClock final : public platform::Clock {
+class MayClock final : public host::Clock {
  public:
-  std::optional<platform::RtcDate> ReadRtcDate() override {
-    return platform::RtcDate{0x19, 0x95, 0x05, 0x03, false};
+  std::optional<host::RtcDate> ReadRtcDate() override {
+    return host::RtcDate{0x19, 0x95, 0x05, 0x03, false};
   }
-  std::optional<platform::RtcTime> ReadRtcTime() override {
-    return platform::RtcTime{0x06, 0x30, 0x00, false};
+  std::optional<host::RtcTime> ReadRtcTime() override {
+    return host::RtcTime{0x06, 0x30, 0x00, false};
   }
-  std::optional<platform::DateTime> Now() override {
-    return platform::DateTime{1995, 5, 3, 6, 30, 0, 0};
-  }
+  std::optional<host::DateTime> Now() override { return host::DateTime{1995, 5, 3, 6, 30, 0, 0}; }
 };
 
 TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
   testing::Win32Folder folder;
   folder.Put("NODELIST.123", "nodes being written");
   folder.Put("NODELIST.116", "last week's nodes");
-  platform::Win32Files files;
-  platform::VideoMemory video;
+  win32::Win32Files files;
+  host::VideoMemory video;
   NoDisplay display;
-  platform::Console console(video, display);
+  text::Console console(video, display);
   MayClock clock;
-  TrapDispatcher traps{[](const Failure&) {}};
-  const Config config{folder.Dos(), folder.Dos(), "NODELIST", "ZIP", ""};
+  dos::TrapDispatcher traps{[](const dos::Failure&) {}};
+  const config::Config config{folder.Dos(), folder.Dos(), "NODELIST", "ZIP", ""};
 
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "held without read sharing" : "free");
@@ -54,8 +52,8 @@ TEST(Win32LockedList, IsReportedAndNoOlderListIsTaken) {
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
     }
-    RunState run;
-    const bool found = LocateNodelist(console, clock, traps, files, config, run);
+    run::RunState run;
+    const bool found = run::LocateNodelist(console, clock, traps, files, config, run);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     EXPECT_EQ(found, !held);
     EXPECT_EQ(run.nodelist_unreadable, held);

@@ -84,16 +84,16 @@ bool RemoveFile(const std::string& path, std::string& error) {
 }
 
 std::vector<std::string> MatchingFiles(const std::string& name) {
-  const std::string_view folder = platform::DirectoryPart(name);
+  const std::string_view folder = dos::DirectoryPart(name);
   const std::string_view pattern = std::string_view(name).substr(folder.size());
-  if (!platform::HasWildcards(pattern)) return {name};
+  if (!dos::HasWildcards(pattern)) return {name};
   std::vector<std::string> matches;
   std::error_code error;
   const fs::path listed = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
   for (const fs::directory_entry& entry : fs::directory_iterator(listed, error)) {
     const std::string entry_name = entry.path().filename().string();
     std::error_code ignored;
-    if (entry.is_regular_file(ignored) && platform::Matches83(pattern, entry_name)) {
+    if (entry.is_regular_file(ignored) && dos::Matches83(pattern, entry_name)) {
       matches.push_back(std::string(folder) + entry_name);
     }
   }

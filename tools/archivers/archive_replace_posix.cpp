@@ -29,20 +29,20 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void RemoveStaleTemporaries(const std::string& path) {
-  platform::TemporaryFiles::RemoveStale(FolderOf(path), nullptr);
+  posix::TemporaryFiles::RemoveStale(FolderOf(path), nullptr);
 }
 
 bool ReplaceWholeFile(const std::string& path,
                       const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
-  platform::TemporaryFiles temporaries;
-  platform::FilePlace place{FolderOf(path), nullptr, {}};
+  posix::TemporaryFiles temporaries;
+  posix::FilePlace place{FolderOf(path), nullptr, {}};
   const int fd = temporaries.Make(place);
   const std::string temporary = place.Path();
   if (fd < 0) {
     error = std::string("cannot be written: ") + std::strerror(errno);
     return false;
   }
-  platform::TemporaryFiles::TakeOverModeAndOwner(fd, {AT_FDCWD, path});
+  posix::TemporaryFiles::TakeOverModeAndOwner(fd, {AT_FDCWD, path});
   int failure = 0;
   const bool produced = produce([&](std::string_view bytes) {
     if (WriteAll(fd, bytes)) return true;

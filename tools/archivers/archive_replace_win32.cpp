@@ -23,12 +23,12 @@ std::string Reason(DWORD code) {
 }  // namespace
 
 void RemoveStaleTemporaries(const std::string& path) {
-  platform::Win32TemporaryFiles::RemoveStale(WindowsFolderOf(path));
+  win32::Win32TemporaryFiles::RemoveStale(WindowsFolderOf(path));
 }
 
 bool ReplaceWholeFile(const std::string& path,
                       const std::function<bool(const ByteWriter&)>& produce, std::string& error) {
-  platform::Win32TemporaryFiles temporaries;
+  win32::Win32TemporaryFiles temporaries;
   std::wstring temporary;
   std::string leaf;
   HANDLE file = temporaries.Make(WindowsFolderOf(path), temporary, leaf);

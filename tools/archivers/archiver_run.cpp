@@ -18,7 +18,7 @@ bool IsOption(const std::string& word, const std::function<bool(const std::strin
 
 // The name an entry is stored under: the file's name without its folders or drive.
 std::string NameWithoutFolders(std::string_view path) {
-  return std::string(path.substr(platform::DirectoryPart(path).size()));
+  return std::string(path.substr(dos::DirectoryPart(path).size()));
 }
 
 // One file named on the command line, as it is about to be stored.
@@ -73,7 +73,7 @@ ArchiverWords SplitArchiverWords(const std::vector<std::string>& words,
 }
 
 std::string OptionLetters(std::string_view option) {
-  return platform::UpperCase(option.substr(option.empty() ? 0 : 1));
+  return dos::UpperCase(option.substr(option.empty() ? 0 : 1));
 }
 
 std::string WithDefaultExtension(std::string archive, std::string_view extension) {

@@ -34,9 +34,9 @@ class EntryBook : public ArchiveBook {
     }
     auto position = entries_.end();
     if (in_order) {
-      const std::string upper = platform::UpperCase(made.name);
+      const std::string upper = dos::UpperCase(made.name);
       position = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
-        return platform::UpperCase(other.name) > upper;
+        return dos::UpperCase(other.name) > upper;
       });
     }
     entries_.insert(position, std::move(made));
@@ -47,7 +47,7 @@ class EntryBook : public ArchiveBook {
  private:
   typename std::vector<Entry>::const_iterator Find(std::string_view name) const {
     return std::find_if(entries_.begin(), entries_.end(), [name](const Entry& entry) {
-      return platform::EqualsIgnoringCase(entry.name, name);
+      return dos::EqualsIgnoringCase(entry.name, name);
     });
   }
 };

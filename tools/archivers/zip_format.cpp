@@ -42,7 +42,7 @@ std::uint16_t DeflateFlags(DeflateLevel level) {
 bool IsUtf8BeyondAscii(std::string_view name) {
   bool beyond = false;
   for (std::size_t at = 0; at < name.size();) {
-    const platform::cp437::Utf8Decoded decoded = platform::cp437::DecodeUtf8(name, at);
+    const text::cp437::Utf8Decoded decoded = text::cp437::DecodeUtf8(name, at);
     if (!decoded.code_point) return false;
     beyond = beyond || *decoded.code_point >= 0x80;
     at += decoded.length;

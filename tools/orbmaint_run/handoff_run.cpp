@@ -19,7 +19,7 @@ namespace orb::handoff {
 
 namespace {
 
-using orb::platform::EqualsIgnoringCase;
+using orb::dos::EqualsIgnoringCase;
 
 // The exit statuses, as the manual page lists them.
 enum Status {
@@ -80,7 +80,7 @@ int Refuse(Status status, std::string_view text) {
 
 // Host text of a DOS name, for messages.
 std::string Shown(std::string_view dos_text) {
-  return orb::platform::cp437::TextToUtf8(dos_text);
+  return orb::text::cp437::TextToUtf8(dos_text);
 }
 
 std::optional<Options> ParseArguments(int argc, char** argv, std::string& error) {
@@ -143,8 +143,8 @@ std::optional<Handoff> ParseBatch(std::string_view bytes, std::string& why) {
     why = "it holds " + std::to_string(lines.size()) + " lines, not 3";
     return std::nullopt;
   }
-  if (!EqualsIgnoringCase(lines[0], "@Echo Off") || lines[1].size() < 5 ||
-      !EqualsIgnoringCase(lines[1].substr(0, 5), "Echo ")) {
+  if (!dos::EqualsIgnoringCase(lines[0], "@Echo Off") || lines[1].size() < 5 ||
+      !dos::EqualsIgnoringCase(lines[1].substr(0, 5), "Echo ")) {
     why = "it does not begin with \"@Echo Off\" and an Echo line";
     return std::nullopt;
   }
@@ -156,12 +156,12 @@ std::optional<Handoff> ParseBatch(std::string_view bytes, std::string& why) {
     words.emplace_back(lines[2].substr(start, end - start));
     at = end;
   }
-  if (words.size() != 3 || !EqualsIgnoringCase(words[0], kMaintNames[0])) {
+  if (words.size() != 3 || !dos::EqualsIgnoringCase(words[0], kMaintNames[0])) {
     why = "its third line is not \"ORBMaint.BAT\" with two names";
     return std::nullopt;
   }
   for (const std::string& name : {words[1], words[2]}) {
-    if (!orb::platform::IsValid83Name(name)) {
+    if (!orb::dos::IsValid83Name(name)) {
       why = "\"" + Shown(name) + "\" is not a file name without a folder";
       return std::nullopt;
     }
@@ -170,16 +170,16 @@ std::optional<Handoff> ParseBatch(std::string_view bytes, std::string& why) {
 }
 
 // The settings file's five items, read as orb reads them; a failure's text in `why`.
-std::optional<orb::Config> ReadSettings(orb::platform::FileServices& files,
-                                        const std::string& dos_name, std::string& why) {
-  orb::TrapDispatcher traps(
-      [](const orb::Failure& failure) { throw SettingsFailure{failure.number}; });
-  orb::DosFiles dos_files(files, traps);
-  orb::platform::FileHandle open_file = orb::platform::kNoHandle;
+std::optional<orb::config::Config> ReadSettings(orb::host::FileServices& files,
+                                                const std::string& dos_name, std::string& why) {
+  orb::dos::TrapDispatcher traps(
+      [](const orb::dos::Failure& failure) { throw SettingsFailure{failure.number}; });
+  orb::dos::DosFiles dos_files(files, traps);
+  orb::host::FileHandle open_file = orb::host::kNoHandle;
   try {
-    return orb::ReadConfig(dos_files, dos_name, open_file);
+    return orb::config::ReadConfig(dos_files, dos_name, open_file);
   } catch (const SettingsFailure& failure) {
-    why = std::string(orb::FailureText(failure.number));
+    why = std::string(orb::dos::FailureText(failure.number));
     return std::nullopt;
   }
 }
@@ -197,15 +197,15 @@ int Run(int argc, char** argv, RunnerHost& host) {
     std::fprintf(stderr, "%s: %s\n%s", kMe.data(), error.c_str(), kUsageText.data());
     return kUsage;
   }
-  platform::FileServices& files = host.Files();
+  host::FileServices& files = host.Files();
 
   // The batch: the name given, or ZUZIROD.UDO in the current directory, ignoring case.
   std::string batch_path;
   if (options->batch) {
     batch_path = *options->batch;
   } else {
-    const auto found = files.HostPath(orb::HANDOFF_BATCH_NAME);
-    batch_path = found.ok() ? found.value : std::string(orb::HANDOFF_BATCH_NAME);
+    const auto found = files.HostPath(orb::run::HANDOFF_BATCH_NAME);
+    batch_path = found.ok() ? found.value : std::string(orb::run::HANDOFF_BATCH_NAME);
   }
   if (host.Missing(batch_path)) {
     Say("no hand-off batch " + batch_path + ": nothing to do");
@@ -222,7 +222,7 @@ int Run(int argc, char** argv, RunnerHost& host) {
   const std::string config_path = host.AbsolutePath(
       options->config ? *options->config
                       : (std::filesystem::path(options->site.value_or(".")) / "ORB.CFG").string());
-  const std::optional<orb::Config> config =
+  const std::optional<orb::config::Config> config =
       ReadSettings(files, host.SettingsName(config_path), error);
   if (!config) {
     return Refuse(kBadSettings, "cannot read the settings file " + config_path + ": " + error);
@@ -244,7 +244,7 @@ int Run(int argc, char** argv, RunnerHost& host) {
     if (!time) {
       return Refuse(kFilesNotReady,
                     batch_path + " names " + Shown(file.dos) + ", which is not there (" +
-                        (path.ok() ? path.value : std::string(orb::FailureText(path.error))) +
+                        (path.ok() ? path.value : std::string(orb::dos::FailureText(path.error))) +
                         "); batch kept");
     }
     file.host = path.value;

@@ -34,7 +34,7 @@ class RunnerHost {
  public:
   virtual ~RunnerHost() = default;
   // The file services of the site, through which ORB.CFG and the named files are found.
-  virtual platform::FileServices& Files() = 0;
+  virtual host::FileServices& Files() = 0;
   // Pins the folder of the settings file (a host path from the root) as the program folder and
   // gives the DOS name of the settings file in it.
   virtual std::string SettingsName(const std::string& host_path) = 0;

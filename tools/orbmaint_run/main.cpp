@@ -31,7 +31,7 @@ using orb::handoff::WriteTime;
 
 class PosixRunnerHost final : public orb::handoff::RunnerHost {
  public:
-  orb::platform::FileServices& Files() override { return files_; }
+  orb::host::FileServices& Files() override { return files_; }
 
   std::string AbsolutePath(const std::string& host_path) override {
     return fs::absolute(host_path).lexically_normal().string();
@@ -39,7 +39,7 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
 
   std::string SettingsName(const std::string& host_path) override {
     files_.PinProgramFolder(fs::path(host_path).parent_path().string());
-    return orb::platform::HostPathToDos(host_path);
+    return orb::posix::HostPathToDos(host_path);
   }
 
   bool Missing(const std::string& host_path) override {
@@ -91,22 +91,22 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
   std::optional<std::string> FindProgram(const std::optional<std::string>& wanted,
                                          std::span<const std::string_view> names) override {
     if (wanted && wanted->find('/') != std::string::npos) {
-      if (orb::platform::IsExecutableFile(*wanted)) return *wanted;
+      if (orb::posix::IsExecutableFile(*wanted)) return *wanted;
       return std::nullopt;
     }
     std::vector<std::string> directories{"."};
     if (const char* path = std::getenv("PATH")) {
-      for (std::string& directory : orb::platform::SearchDirectories(path)) {
+      for (std::string& directory : orb::posix::SearchDirectories(path)) {
         directories.push_back(std::move(directory));
       }
     }
     for (const std::string& directory : directories) {
       if (wanted) {
-        if (auto found = orb::platform::FindInDirectory(directory, *wanted)) return found;
+        if (auto found = orb::posix::FindInDirectory(directory, *wanted)) return found;
         continue;
       }
       for (const std::string_view name : names) {
-        if (auto found = orb::platform::FindInDirectory(directory, name)) return found;
+        if (auto found = orb::posix::FindInDirectory(directory, name)) return found;
       }
     }
     return std::nullopt;
@@ -114,10 +114,10 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
 
   MaintEnd RunProgram(const std::string& program, const std::string& first,
                       const std::string& second) override {
-    const orb::platform::StartedProgram started =
-        orb::platform::StartProgram(program, {program, first, second});
+    const orb::posix::StartedProgram started =
+        orb::posix::StartProgram(program, {program, first, second});
     if (started.pid < 0) return {false, false, std::strerror(started.error)};
-    const int status = orb::platform::WaitForProgram(started.pid);
+    const int status = orb::posix::WaitForProgram(started.pid);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, true, ""};
     return {true, false,
             WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
@@ -132,11 +132,10 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
   std::string_view SearchedPlaces() override { return "the current directory or on PATH"; }
 
  private:
-  orb::platform::PosixFiles files_{
-      orb::platform::DriveTable::FromEnvironment([](const std::string& name) {
-        const char* value = std::getenv(name.c_str());
-        return value ? std::optional<std::string>(value) : std::nullopt;
-      })};
+  orb::posix::PosixFiles files_{orb::dos::DriveTable::FromEnvironment([](const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  })};
 };
 
 }  // namespace

@@ -17,43 +17,44 @@ namespace {
 
 using orb::handoff::MaintEnd;
 using orb::handoff::WriteTime;
-using orb::platform::Utf8FromWide;
-using orb::platform::WideFromUtf8;
+using orb::win32::Utf8FromWide;
+using orb::win32::WideFromUtf8;
 
 std::string SystemWords(DWORD error) {
-  return std::string(orb::FailureText(orb::platform::DosErrorFromWin32(error)));
+  return std::string(orb::dos::FailureText(orb::win32::DosErrorFromWin32(error)));
 }
 
 // An argument as cmd.exe gives it to a batch file: quoted when a blank or a separator would cut
 // it.
 std::wstring Argument(const std::string& path) {
-  std::wstring wide = WideFromUtf8(path);
+  std::wstring wide = orb::win32::WideFromUtf8(path);
   if (wide.find_first_of(L" \t;,=") == std::wstring::npos) return wide;
   return L"\"" + wide + L"\"";
 }
 
 class Win32RunnerHost final : public orb::handoff::RunnerHost {
  public:
-  orb::platform::FileServices& Files() override { return files_; }
+  orb::host::FileServices& Files() override { return files_; }
 
   std::string AbsolutePath(const std::string& host_path) override {
-    const std::wstring wide = WideFromUtf8(host_path);
+    const std::wstring wide = orb::win32::WideFromUtf8(host_path);
     const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (length == 0) return host_path;
     std::wstring full(length, L'\0');
     const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
     full.resize(written < length ? written : 0);
-    return full.empty() ? host_path : Utf8FromWide(full);
+    return full.empty() ? host_path : orb::win32::Utf8FromWide(full);
   }
 
   std::string SettingsName(const std::string& host_path) override {
-    const std::wstring wide = WideFromUtf8(host_path);
+    const std::wstring wide = orb::win32::WideFromUtf8(host_path);
     files_.PinProgramFolder(wide.substr(0, wide.find_last_of(L"\\/") + 1));
-    return orb::platform::DosFromWide(WideFromUtf8(host_path), orb::platform::kNoDosSymbol);
+    return orb::win32::DosFromWide(orb::win32::WideFromUtf8(host_path), orb::win32::kNoDosSymbol);
   }
 
   bool Missing(const std::string& host_path) override {
-    if (GetFileAttributesW(WideFromUtf8(host_path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(orb::win32::WideFromUtf8(host_path).c_str()) !=
+        INVALID_FILE_ATTRIBUTES) {
       return false;
     }
     const DWORD error = GetLastError();
@@ -62,7 +63,7 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
 
   std::optional<std::string> ReadSmallFile(const std::string& host_path, std::size_t largest,
                                            std::string& why) override {
-    const std::wstring wide = WideFromUtf8(host_path);
+    const std::wstring wide = orb::win32::WideFromUtf8(host_path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       why = "not a regular file";
@@ -95,7 +96,8 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
 
   std::optional<WriteTime> RegularFileTime(const std::string& host_path) override {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(WideFromUtf8(host_path).c_str(), GetFileExInfoStandard, &data) == 0 ||
+    if (GetFileAttributesExW(orb::win32::WideFromUtf8(host_path).c_str(), GetFileExInfoStandard,
+                             &data) == 0 ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
       return std::nullopt;
     }
@@ -107,11 +109,11 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
                                          std::span<const std::string_view> names) override {
     if (wanted) {
       const std::optional<std::wstring> found = runner_.FindProgram(*wanted);
-      return found ? std::optional<std::string>(Utf8FromWide(*found)) : std::nullopt;
+      return found ? std::optional<std::string>(orb::win32::Utf8FromWide(*found)) : std::nullopt;
     }
     for (const std::string_view name : names) {
       if (const std::optional<std::wstring> found = runner_.FindProgram(name)) {
-        return Utf8FromWide(*found);
+        return orb::win32::Utf8FromWide(*found);
       }
     }
     return std::nullopt;
@@ -120,9 +122,9 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   MaintEnd RunProgram(const std::string& program, const std::string& first,
                       const std::string& second) override {
     DWORD error = 0;
-    HANDLE process = orb::platform::StartProgram(WideFromUtf8(program),
-                                                 L" " + Argument(first) + L" " + Argument(second),
-                                                 nullptr, nullptr, error);
+    HANDLE process = orb::win32::StartProgram(orb::win32::WideFromUtf8(program),
+                                              L" " + Argument(first) + L" " + Argument(second),
+                                              nullptr, nullptr, error);
     if (process == nullptr) return {false, false, SystemWords(error)};
     WaitForSingleObject(process, INFINITE);
     DWORD status = 1;
@@ -133,7 +135,7 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   }
 
   std::string Rename(const std::string& from, const std::string& to) override {
-    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+    if (MoveFileExW(orb::win32::WideFromUtf8(from).c_str(), orb::win32::WideFromUtf8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING) != 0) {
       return "";
     }
@@ -145,10 +147,10 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   }
 
  private:
-  orb::platform::Win32Files files_;
-  orb::platform::Win32Process process_;
-  orb::platform::Win32CommandRunner runner_{files_, process_.WindowsProgramFolder(),
-                                            orb::platform::EnvironmentVariable(L"PATH")};
+  orb::win32::Win32Files files_;
+  orb::win32::Win32Process process_;
+  orb::win32::Win32CommandRunner runner_{files_, process_.WindowsProgramFolder(),
+                                         orb::win32::EnvironmentVariable(L"PATH")};
 };
 
 }  // namespace

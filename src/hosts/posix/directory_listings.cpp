@@ -12,7 +12,7 @@
 #include "dos/dos_names.h"
 #include "hosts/posix/host_folders.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -207,7 +207,7 @@ std::vector<std::string_view> Listing::FindAll(std::string_view name) const {
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] == kRemoved) continue;
     const std::string_view candidate = NameAt(slots_[slot]);
-    if (EqualsIgnoringCase(candidate, name)) found.push_back(candidate);
+    if (dos::EqualsIgnoringCase(candidate, name)) found.push_back(candidate);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -220,7 +220,7 @@ std::optional<std::string_view> Listing::Find(std::string_view name) const {
   for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if (slots_[slot] == kRemoved) continue;
     const std::string_view candidate = NameAt(slots_[slot]);
-    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (!dos::EqualsIgnoringCase(candidate, name)) continue;
     if (candidate == name) return candidate;
     if (!first || candidate < *first) first = candidate;
   }
@@ -244,7 +244,7 @@ std::optional<std::string> FindCaseVariant(const std::string& path_prefix, std::
   const std::size_t start = path.size() - name.size();
   std::vector<std::size_t> letters;
   for (std::size_t i = start; i < path.size(); ++i) {
-    if (IsAsciiLetter(path[i])) letters.push_back(i);
+    if (dos::IsAsciiLetter(path[i])) letters.push_back(i);
   }
   for (unsigned long bits = 0; bits < (1ul << letters.size()); ++bits) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -276,14 +276,14 @@ bool Exists(const std::string& directory, int directory_fd, std::string_view nam
 // read through the folder that keeps nothing else.
 std::optional<std::string> ScanFor(const std::string& directory, std::string_view name) {
   std::optional<std::string> first;
-  const DosError error = ForEachEntry(directory, [&](std::string_view candidate) {
-    if (EqualsIgnoringCase(candidate, name) && (!first || candidate < *first)) {
+  const host::DosError error = ForEachEntry(directory, [&](std::string_view candidate) {
+    if (dos::EqualsIgnoringCase(candidate, name) && (!first || candidate < *first)) {
       first = std::string(candidate);
     }
     return true;
   });
   // A folder that fails to be read to its end answers nothing, as no listing of it does.
-  if (error != kOk) return std::nullopt;
+  if (error != host::kOk) return std::nullopt;
   return first;
 }
 
@@ -292,7 +292,7 @@ std::optional<std::string> ScanFor(const std::string& directory, std::string_vie
 std::optional<std::string> DirectoryListings::CaseVariant(const std::string& directory,
                                                           std::string_view name) {
   const auto letters =
-      static_cast<std::size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
+      static_cast<std::size_t>(std::count_if(name.begin(), name.end(), dos::IsAsciiLetter));
   if (letters <= kMostLettersTried) {
     std::string prefix = directory;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
@@ -395,4 +395,4 @@ void DirectoryListings::Changed(const DirectoryStamp& before, const DirectorySta
   });
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orb::platform {
+namespace orb::posix {
 
 // What tells one state of a folder from another: any entry made, removed or renamed in it
 // changes its modification time; inode and device tell a folder put in its place.
@@ -124,4 +124,4 @@ class DirectoryListings {
   std::size_t reads_ = 0;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

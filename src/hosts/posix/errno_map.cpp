@@ -4,7 +4,7 @@
 
 #include "dos/failures.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 int g_last_system_error = 0;
@@ -18,43 +18,43 @@ void ForgetSystemError() {
   g_last_system_error = 0;
 }
 
-DosError DosErrorFromErrno(int error_number, bool directory_missing) {
+host::DosError DosErrorFromErrno(int error_number, bool directory_missing) {
   if (error_number != 0) g_last_system_error = error_number;
   switch (error_number) {
     case 0:
-      return kOk;
+      return host::kOk;
     case ENOENT:
-      return directory_missing ? PATH_NOT_FOUND : FILE_NOT_FOUND;
+      return directory_missing ? dos::PATH_NOT_FOUND : dos::FILE_NOT_FOUND;
     case ENOTDIR:
     case ELOOP:
-      return PATH_NOT_FOUND;
+      return dos::PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case EEXIST:
     case ENXIO:  // a FIFO without a reader, a socket: no file to open
-      return PATH_FILE_ACCESS_ERROR;
+      return dos::PATH_FILE_ACCESS_ERROR;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return DISK_FULL;
+      return dos::DISK_FULL;
     case EMFILE:
     case ENFILE:
-      return TOO_MANY_FILES;
+      return dos::TOO_MANY_FILES;
     case EBADF:
-      return BAD_FILE_NUMBER;
+      return dos::BAD_FILE_NUMBER;
     case ETXTBSY:
     case EBUSY:
-      return PERMISSION_DENIED;
+      return dos::PERMISSION_DENIED;
     case ENOMEM:
-      return OUT_OF_MEMORY;
+      return dos::OUT_OF_MEMORY;
     case ENAMETOOLONG:
-      return BAD_FILE_NAME;
+      return dos::BAD_FILE_NAME;
     case EIO:
     default:
-      return DEVICE_IO_ERROR;
+      return dos::DEVICE_IO_ERROR;
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace orb::platform {
+namespace orb::posix {
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -55,4 +55,4 @@ int OpenFolder(const std::string& directory, const FolderDescriptor* held) {
   return OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

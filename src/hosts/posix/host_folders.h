@@ -15,7 +15,7 @@
 #include "host/host.h"
 #include "hosts/posix/errno_map.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 // Which file a descriptor or a directory entry is: device and inode.
 struct FileId {
@@ -80,8 +80,8 @@ int OpenFolder(const std::string& directory, const FolderDescriptor* held);
 // A folder that fails to be read to its end is a failure: never taken for a shorter folder.
 // The folder is read through `held` when it is there.
 template <class Visit>
-DosError ForEachEntry(const std::string& directory, Visit visit,
-                      const FolderDescriptor* held = nullptr) {
+host::DosError ForEachEntry(const std::string& directory, Visit visit,
+                            const FolderDescriptor* held = nullptr) {
   const int fd = OpenFolder(directory, held);
   DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
@@ -89,7 +89,7 @@ DosError ForEachEntry(const std::string& directory, Visit visit,
     if (fd >= 0) close(fd);
     return DosErrorFromErrno(error_number, true);
   }
-  DosError error = kOk;
+  host::DosError error = host::kOk;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(stream);
@@ -104,4 +104,4 @@ DosError ForEachEntry(const std::string& directory, Visit visit,
   return error;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

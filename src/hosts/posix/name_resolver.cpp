@@ -14,7 +14,7 @@
 #include "hosts/shared/name_rules.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 bool IsHiddenHostName(std::string_view name) {
   return !name.empty() && name.front() == '.' && name != "." && name != "..";
@@ -48,26 +48,26 @@ HostEntry HostEntry::From(const struct stat& status) {
 }
 
 std::uint8_t HostEntry::Attributes(std::string_view name) const {
-  std::uint8_t attributes = directory ? attr::kDirectory : attr::kArchive;
-  if (read_only) attributes |= attr::kReadOnly;
-  if (IsHiddenHostName(name)) attributes |= attr::kHidden;
+  std::uint8_t attributes = directory ? host::attr::kDirectory : host::attr::kArchive;
+  if (read_only) attributes |= host::attr::kReadOnly;
+  if (IsHiddenHostName(name)) attributes |= host::attr::kHidden;
   return attributes;
 }
 
-NameResolver::NameResolver(DriveTable drives) : drives_(std::move(drives)) {}
+NameResolver::NameResolver(dos::DriveTable drives) : drives_(std::move(drives)) {}
 
 NameResolver::~NameResolver() {
   ReleaseHeld();
 }
 
-DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
-  DosResult<ResolvedName> result;
+host::DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
+  host::DosResult<ResolvedName> result;
   // Every call on a name starts here: an answer the system gave to an earlier call is not its.
   ForgetSystemError();
   // A name in the program folder is read after the folder's own DOS form, which may hold what no
   // DOS name may (a character DOS refuses, any length): only the rest is a DOS name.
   const std::optional<std::string_view> in_program_folder = ProgramFolderRest(dos_name);
-  DosResult<DosName> parsed = ParseDosName(in_program_folder.value_or(dos_name));
+  host::DosResult<dos::DosName> parsed = dos::ParseDosName(in_program_folder.value_or(dos_name));
   if (!parsed.ok()) {
     result.error = parsed.error;
     return result;
@@ -79,7 +79,7 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   } else if (resolved.name.drive) {
     const std::optional<std::string>& directory = drives_.HostDirectory(*resolved.name.drive - 'A');
     if (!directory) {
-      result.error = PATH_NOT_FOUND;
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = *directory;
@@ -92,7 +92,7 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
       std::equal(pinned_components_.begin(), pinned_components_.end(),
                  resolved.name.components.begin(),
                  [](const std::string& pinned, const std::string& component) {
-                   return EqualsIgnoringCase(pinned, component);
+                   return dos::EqualsIgnoringCase(pinned, component);
                  })) {
     resolved.directory = pinned_directory_;
     first = pinned_components_.size();
@@ -108,7 +108,7 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   const std::vector<std::string>& components = resolved.name.components;
   if (components.empty()) {
     if (!directory_exists()) {
-      result.error = PATH_NOT_FOUND;
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
     resolved.entry = HostEntry::Of(HostDirectoryName(resolved.directory));
@@ -135,11 +135,11 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   // without a code page 437 form is never found.
   for (std::size_t i = first; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names, even where a host folder is spelt that way.
-    if (HasWildcards(components[i])) {
-      result.error = PATH_NOT_FOUND;
+    if (dos::HasWildcards(components[i])) {
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
-    const std::string host_name = cp437::TextToUtf8(components[i]);
+    const std::string host_name = text::cp437::TextToUtf8(components[i]);
     std::string path = Join(resolved.directory, host_name);
     struct stat found_status {};
     bool found = stat(path.c_str(), &found_status) == 0;
@@ -157,7 +157,7 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
       }
     }
     if (!found || !S_ISDIR(found_status.st_mode)) {
-      result.error = PATH_NOT_FOUND;
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = std::move(path);
@@ -169,10 +169,10 @@ DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
     have_status = true;
   }
   if (!directory_exists()) {
-    result.error = PATH_NOT_FOUND;
+    result.error = dos::PATH_NOT_FOUND;
     return result;
   }
-  const std::string last = cp437::TextToUtf8(components.back());
+  const std::string last = text::cp437::TextToUtf8(components.back());
   resolved.stamp = DirectoryStamp::Of(status);
   std::optional<struct stat> exact_status;
   const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last,
@@ -254,11 +254,11 @@ void NameResolver::ReleaseHeld() const {
   held_.clear();
 }
 
-DosResult<ResolvedName> NameResolver::ResolveFile(std::string_view dos_name,
-                                                  DosError wildcard_error) const {
-  DosResult<ResolvedName> result = Resolve(dos_name);
+host::DosResult<ResolvedName> NameResolver::ResolveFile(std::string_view dos_name,
+                                                        host::DosError wildcard_error) const {
+  host::DosResult<ResolvedName> result = Resolve(dos_name);
   if (!result.ok()) return result;
-  result.error = OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
+  result.error = hosts::OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
   return result;
 }
 
@@ -288,7 +288,7 @@ DirectoryStamp NameResolver::Follow(const std::string& directory, const Director
 
 std::optional<std::string_view> NameResolver::ProgramFolderRest(std::string_view dos_name) const {
   if (pinned_directory_.empty()) return std::nullopt;
-  return NameInFolder(dos_name, pinned_dos_);
+  return dos::NameInFolder(dos_name, pinned_dos_);
 }
 
 void NameResolver::PinProgramFolder(const std::string& host_directory) {
@@ -310,4 +310,4 @@ void NameResolver::PinProgramFolder(const std::string& host_directory) {
   pinned_dos_ = dos_directory + '\\';
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

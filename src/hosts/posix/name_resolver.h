@@ -19,7 +19,7 @@
 #include "hosts/posix/directory_listings.h"
 #include "hosts/posix/host_folders.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 // A dot file is what a POSIX host hides; "." and ".." are the directory's own links.
 bool IsHiddenHostName(std::string_view name);
@@ -46,7 +46,7 @@ struct HostEntry {
 
 // A DOS name turned into a host path.
 struct ResolvedName {
-  DosName name;
+  dos::DosName name;
   std::string directory;  // host directory that holds the last component; "" is current
   std::string leaf;       // host name of the last component, found or as given; "" for none
   std::optional<HostEntry> entry;  // the last component's entry, when it exists
@@ -67,15 +67,16 @@ struct ResolvedName {
 
 class NameResolver {
  public:
-  explicit NameResolver(DriveTable drives);
+  explicit NameResolver(dos::DriveTable drives);
   ~NameResolver();
   NameResolver(const NameResolver&) = delete;
   NameResolver& operator=(const NameResolver&) = delete;
 
-  DosResult<ResolvedName> Resolve(std::string_view dos_name) const;
+  host::DosResult<ResolvedName> Resolve(std::string_view dos_name) const;
   // Resolves a name that must stand for a file: no trailing separator, not a root, and no
   // wildcards (those fail with `wildcard_error`).
-  DosResult<ResolvedName> ResolveFile(std::string_view dos_name, DosError wildcard_error) const;
+  host::DosResult<ResolvedName> ResolveFile(std::string_view dos_name,
+                                            host::DosError wildcard_error) const;
 
   // After a change of our own in `directory`, which stood at `before`: the listings and the held
   // folder follow it. The folder's stamp after the change.
@@ -86,7 +87,7 @@ class NameResolver {
   // Lets every held folder go: after our own change that may move a folder.
   void ReleaseHeld() const;
 
-  DriveTable& drives() { return drives_; }
+  dos::DriveTable& drives() { return drives_; }
 
   // See PosixFiles::PinProgramFolder.
   void PinProgramFolder(const std::string& host_directory);
@@ -121,7 +122,7 @@ class NameResolver {
   // does not lie in the folder.
   std::optional<std::string_view> ProgramFolderRest(std::string_view dos_name) const;
 
-  DriveTable drives_;
+  dos::DriveTable drives_;
   std::string pinned_directory_;                // the program folder's host path
   std::string pinned_dos_;                      // its DOS form, with a "\" after it
   std::vector<std::string> pinned_components_;  // its parts, from the host root
@@ -131,4 +132,4 @@ class NameResolver {
   mutable std::vector<HeldFolder> held_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

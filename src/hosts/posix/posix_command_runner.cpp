@@ -24,7 +24,7 @@
 #include "hosts/posix/program_start.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -36,7 +36,7 @@ bool IsBlank(char c) {
 }
 
 bool HasDrivePrefix(std::string_view word) {
-  return !DrivePrefix(word).empty();
+  return !dos::DrivePrefix(word).empty();
 }
 
 class Descriptor {
@@ -65,21 +65,21 @@ class Descriptor {
 // The child's 0, 1 and 2 are made with dup2, which keeps the close-on-exec flag of a descriptor
 // duplicated onto itself; so none of ours may be one of them when our own standard files are
 // closed.
-DosError AboveStandardFiles(Descriptor& descriptor) {
-  if (descriptor.get() > 2) return kOk;
+host::DosError AboveStandardFiles(Descriptor& descriptor) {
+  if (descriptor.get() > 2) return host::kOk;
   const int moved = fcntl(descriptor.get(), F_DUPFD_CLOEXEC, 3);
   if (moved < 0) return DosErrorFromErrno(errno);
   descriptor = Descriptor(moved);
-  return kOk;
+  return host::kOk;
 }
 
-DosError MakePipe(Descriptor& read_end, Descriptor& write_end) {
+host::DosError MakePipe(Descriptor& read_end, Descriptor& write_end) {
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC) != 0) return DosErrorFromErrno(errno);
   read_end = Descriptor(ends[0]);
   write_end = Descriptor(ends[1]);
-  const DosError moved = AboveStandardFiles(read_end);
-  return moved != kOk ? moved : AboveStandardFiles(write_end);
+  const host::DosError moved = AboveStandardFiles(read_end);
+  return moved != host::kOk ? moved : AboveStandardFiles(write_end);
 }
 
 // The program's output goes to a file in memory that the run reads as it grows, where the host
@@ -90,7 +90,7 @@ DosError MakePipe(Descriptor& read_end, Descriptor& write_end) {
 Descriptor MakeOutputFile() {
 #if defined(__linux__)
   Descriptor file(memfd_create("orb-output", MFD_CLOEXEC));
-  if (file.get() >= 0 && AboveStandardFiles(file) == kOk) return file;
+  if (file.get() >= 0 && AboveStandardFiles(file) == host::kOk) return file;
 #endif
   return {};
 }
@@ -166,16 +166,16 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
 
 }  // namespace
 
-PosixCommandRunner::PosixCommandRunner(FileServices& files, const std::string& search_path)
+PosixCommandRunner::PosixCommandRunner(host::FileServices& files, const std::string& search_path)
     : files_(files), search_directories_(SearchDirectories(search_path)) {}
 
 std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
   if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {
-    const DosResult<std::string> path = files_.HostPath(word);
+    const host::DosResult<std::string> path = files_.HostPath(word);
     if (path.ok() && IsExecutableFile(path.value)) return path.value;
     return std::nullopt;
   }
-  const std::string host_name = cp437::TextToUtf8(word);
+  const std::string host_name = text::cp437::TextToUtf8(word);
   for (const std::string& directory : search_directories_) {
     if (std::optional<std::string> found = FindInDirectory(directory, host_name)) return found;
   }
@@ -185,39 +185,40 @@ std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& wo
 // A word that names no DOS file still reaches the program as host text, in UTF-8.
 std::string PosixCommandRunner::HostArgument(const std::string& word) {
   if (word.find('\\') == std::string::npos && !HasDrivePrefix(word)) {
-    return cp437::TextToUtf8(word);
+    return text::cp437::TextToUtf8(word);
   }
-  const DosResult<std::string> path = files_.HostPath(word);
-  return path.ok() ? path.value : cp437::TextToUtf8(word);
+  const host::DosResult<std::string> path = files_.HostPath(word);
+  return path.ok() ? path.value : text::cp437::TextToUtf8(word);
 }
 
-DosError PosixCommandRunner::Run(std::string_view command_line,
-                                 const std::function<void(std::string_view)>& output) {
-  if (command_line.size() > kLongestCommandLine) return ILLEGAL_FUNCTION_CALL;
+host::DosError PosixCommandRunner::Run(std::string_view command_line,
+                                       const std::function<void(std::string_view)>& output) {
+  if (command_line.size() > kLongestCommandLine) return dos::ILLEGAL_FUNCTION_CALL;
   std::vector<std::string> words = SplitCommandLine(command_line);
-  if (words.empty()) return kOk;
+  if (words.empty()) return host::kOk;
   const std::optional<std::string> program = FindProgram(words.front());
   if (!program) {
     output(kBadCommand);
-    return kOk;
+    return host::kOk;
   }
   for (std::size_t i = 1; i < words.size(); ++i) words[i] = HostArgument(words[i]);
 
   Reaper child;
   Descriptor null_input(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (null_input.get() < 0) return DosErrorFromErrno(errno);
-  if (const DosError moved = AboveStandardFiles(null_input); moved != kOk) return moved;
+  if (const host::DosError moved = AboveStandardFiles(null_input); moved != host::kOk) return moved;
   Descriptor output_read, output_write;
   const Descriptor output_file = MakeOutputFile();
   if (output_file.get() < 0) {
-    if (const DosError made = MakePipe(output_read, output_write); made != kOk) return made;
+    if (const host::DosError made = MakePipe(output_read, output_write); made != host::kOk)
+      return made;
   }
   const int child_output = output_file.get() >= 0 ? output_file.get() : output_write.get();
 
   const StartedProgram started = StartProgram(*program, words, null_input.get(), child_output);
   using Failed = StartedProgram::Failed;
   if (started.failed == Failed::kPipe) return DosErrorFromErrno(started.error);
-  if (started.failed == Failed::kFork) return OUT_OF_MEMORY;
+  if (started.failed == Failed::kFork) return dos::OUT_OF_MEMORY;
   child.pid = started.pid;
   null_input.Reset();
   output_write.Reset();
@@ -238,7 +239,7 @@ DosError PosixCommandRunner::Run(std::string_view command_line,
   if (started.failed == Failed::kExec) {
     output(words.front() + ": cannot execute: " + std::strerror(started.error) + "\r\n");
   }
-  return kOk;
+  return host::kOk;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

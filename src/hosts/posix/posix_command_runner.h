@@ -10,24 +10,24 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
-class PosixCommandRunner final : public CommandRunner {
+class PosixCommandRunner final : public host::CommandRunner {
  public:
   // `search_path` is the value of PATH: directories separated by ":", an empty one meaning the
   // current directory.
-  PosixCommandRunner(FileServices& files, const std::string& search_path);
+  PosixCommandRunner(host::FileServices& files, const std::string& search_path);
 
-  DosError Run(std::string_view command_line,
-               const std::function<void(std::string_view)>& output) override;
+  host::DosError Run(std::string_view command_line,
+                     const std::function<void(std::string_view)>& output) override;
 
  private:
   // The host file of the program word, when it is a regular executable file.
   std::optional<std::string> FindProgram(const std::string& word);
   std::string HostArgument(const std::string& word);
 
-  FileServices& files_;
+  host::FileServices& files_;
   std::vector<std::string> search_directories_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -11,7 +11,7 @@
 #include "hosts/posix/terminal_display.h"
 #include "hosts/shared/transcript_display.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -25,16 +25,16 @@ bool StartsWith(std::string_view text, std::string_view start) {
 
 // terminfo is no help here: the entries of xterm and screen say 8 colours, yet they and every
 // terminal that takes their names show 90-97. A name says more.
-Palette PaletteOfTerm(std::string_view term) {
+text::Palette PaletteOfTerm(std::string_view term) {
   for (const std::string_view end : {"-256color", "-88color", "-16color", "-direct"}) {
-    if (EndsWith(term, end)) return Palette::k16;
+    if (EndsWith(term, end)) return text::Palette::k16;
   }
   for (const std::string_view family :
        {"xterm", "screen", "tmux", "rxvt", "linux", "vte", "gnome", "konsole", "alacritty", "kitty",
         "foot", "wezterm", "putty", "st-", "iterm"}) {
-    if (StartsWith(term, family)) return Palette::k16;
+    if (StartsWith(term, family)) return text::Palette::k16;
   }
-  return Palette::k8;
+  return text::Palette::k8;
 }
 
 }  // namespace
@@ -46,28 +46,39 @@ TerminalTraits TerminalTraits::FromEnvironment(
   traits.draws = is_terminal && !term.empty() && term != "dumb";
   const std::string codeset = LocaleCodeset(lookup);
   if (codeset == "utf8") {
-    traits.charset = cp437::Charset::kUtf8;
+    traits.charset = text::cp437::Charset::kUtf8;
   } else if (codeset == "iso88591" || codeset == "latin1") {
-    traits.charset = cp437::Charset::kLatin1;
+    traits.charset = text::cp437::Charset::kLatin1;
   } else {
-    traits.charset = cp437::Charset::kAscii;
+    traits.charset = text::cp437::Charset::kAscii;
   }
   traits.palette = PaletteOfTerm(term);
   return traits;
 }
 
-ColourMode HostDisplay::ColourFromEnvironment() {
+}  // namespace orb::posix
+
+// Each host says what its environment asks of the shared display.
+namespace orb::hosts {
+
+text::ColourMode HostDisplay::ColourFromEnvironment() {
   // An empty value counts as not set.
   const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0' ? ColourMode::kNoColour : ColourMode::kColour;
+  return value != nullptr && *value != '\0' ? text::ColourMode::kNoColour
+                                            : text::ColourMode::kColour;
 }
 
-std::unique_ptr<HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
-                                              ColourMode colour, TerminalModes& modes) {
+}  // namespace orb::hosts
+
+namespace orb::posix {
+
+std::unique_ptr<hosts::HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                                     text::ColourMode colour,
+                                                     TerminalModes& modes) {
   if (traits.draws) {
     return std::make_unique<TerminalDisplay>(fd, colour, modes, traits.charset, traits.palette);
   }
-  return std::make_unique<TranscriptDisplay>(
+  return std::make_unique<hosts::TranscriptDisplay>(
       [fd, gone = false](std::string_view bytes) mutable { WriteOutput(fd, bytes, gone); },
       [&modes] { modes.Restore(); });
 }
@@ -91,4 +102,4 @@ void WriteOutput(int fd, std::string_view bytes, bool& gone) {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

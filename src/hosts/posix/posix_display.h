@@ -12,7 +12,7 @@
 #include "hosts/shared/host_display.h"
 #include "text/ansi_renderer.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 // What the output can show. A terminal is drawn on unless TERM is unset, empty or "dumb": such
 // a terminal takes the transcript, as a pipe does. The characters go in the locale's character
@@ -21,8 +21,8 @@ namespace orb::platform {
 // in the base colour elsewhere.
 struct TerminalTraits {
   bool draws = false;
-  cp437::Charset charset = cp437::Charset::kUtf8;
-  Palette palette = Palette::k16;
+  text::cp437::Charset charset = text::cp437::Charset::kUtf8;
+  text::Palette palette = text::Palette::k16;
 
   // `is_terminal`: whether the output is a terminal; `lookup` reads the environment.
   static TerminalTraits FromEnvironment(
@@ -32,12 +32,12 @@ struct TerminalTraits {
 
 // The display for `fd`: a TerminalDisplay when `traits` say it is drawn on, else a
 // TranscriptDisplay.
-std::unique_ptr<HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
-                                              ColourMode colour, TerminalModes& modes);
+std::unique_ptr<hosts::HostDisplay> MakePosixDisplay(int fd, const TerminalTraits& traits,
+                                                     text::ColourMode colour, TerminalModes& modes);
 
 // Writes all of `bytes` to `fd`, waiting while a non-blocking output is full. A closed pipe
 // (EPIPE) or a lost terminal sets `gone`: those bytes and all later ones are lost, the run goes
 // on.
 void WriteOutput(int fd, std::string_view bytes, bool& gone);
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -21,25 +21,25 @@
 #include "hosts/shared/name_rules.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
 // DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
-constexpr FileHandle kFirstHandle = 5;
+constexpr host::FileHandle kFirstHandle = 5;
 
 // The entry names of a directory that match an 8.3 pattern, in byte order; only those are kept,
 // however large the directory. A host name is matched in its code page 437 form; one that has
 // none (not UTF-8, or a character without a symbol) matches no pattern.
-DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
-                                                 std::string_view pattern,
-                                                 const FolderDescriptor* held = nullptr) {
-  DosResult<std::vector<std::string>> result;
+host::DosResult<std::vector<std::string>> ListMatching(const std::string& directory,
+                                                       std::string_view pattern,
+                                                       const FolderDescriptor* held = nullptr) {
+  host::DosResult<std::vector<std::string>> result;
   result.error = ForEachEntry(
       directory,
       [&](std::string_view name) {
-        const std::optional<std::string> dos_name = cp437::TextFromUtf8(name);
-        if (dos_name && Matches83(pattern, *dos_name)) result.value.emplace_back(name);
+        const std::optional<std::string> dos_name = text::cp437::TextFromUtf8(name);
+        if (dos_name && dos::Matches83(pattern, *dos_name)) result.value.emplace_back(name);
         return true;
       },
       held);
@@ -117,16 +117,17 @@ void TakeBack(int fd, off_t start, std::size_t written) {
 
 // What a search is for: the name as it resolved, the entry it names, and the listing of its
 // folder. It refers to `resolved`, which must outlive it.
-SearchTarget SearchTargetOf(const DosResult<ResolvedName>& resolved) {
+hosts::SearchTarget SearchTargetOf(const host::DosResult<ResolvedName>& resolved) {
   const ResolvedName& target = resolved.value;
   const auto described = [](const std::string& name, const std::optional<HostEntry>& entry) {
-    return entry ? std::optional<SearchEntry>({cp437::TextFromUtf8(name), entry->Attributes(name),
-                                               entry->special, entry->regular})
+    return entry ? std::optional<hosts::SearchEntry>({text::cp437::TextFromUtf8(name),
+                                                      entry->Attributes(name), entry->special,
+                                                      entry->regular})
                  : std::nullopt;
   };
   return {
       resolved.error, target.name, described(target.leaf, target.entry),
-      ListingOf<std::string>(
+      hosts::ListingOf<std::string>(
           [&target](std::string_view pattern) { return ListMatching(target.directory, pattern); },
           [&target, described](const std::string& name) {
             return described(name, HostEntry::Of(Join(target.directory, name)));
@@ -135,42 +136,42 @@ SearchTarget SearchTargetOf(const DosResult<ResolvedName>& resolved) {
 
 }  // namespace
 
-PosixFiles::PosixFiles(DriveTable drives) : resolver_(std::move(drives)) {}
+PosixFiles::PosixFiles(dos::DriveTable drives) : resolver_(std::move(drives)) {}
 
 PosixFiles::~PosixFiles() {
   for (const auto& [handle, file] : open_files_) close(file.fd);
 }
 
-DosResult<FileHandle> PosixFiles::Open(const NameAt& name, int flags) {
+host::DosResult<host::FileHandle> PosixFiles::Open(const NameAt& name, int flags) {
   // Without waiting: what has replaced the file since it was resolved may be a FIFO or a device.
   const int fd = OpenRetrying(name, flags | O_NONBLOCK);
   if (fd < 0) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
-    return {kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
+    return {host::kNoHandle, DosErrorFromErrno(errno, (flags & O_CREAT) != 0)};
   }
-  const DosResult<FileHandle> opened = Adopt(fd);
+  const host::DosResult<host::FileHandle> opened = Adopt(fd);
   // Of the flags F_SETFL sets, the file was opened with O_APPEND at most: one call drops
   // O_NONBLOCK and keeps the rest.
   if (opened.ok()) fcntl(fd, F_SETFL, flags & O_APPEND);
   return opened;
 }
 
-DosResult<FileHandle> PosixFiles::Adopt(int fd) {
+host::DosResult<host::FileHandle> PosixFiles::Adopt(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     const int error_number = errno;
     close(fd);
-    return {kNoHandle, DosErrorFromErrno(error_number)};
+    return {host::kNoHandle, DosErrorFromErrno(error_number)};
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
-    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   }
-  FileHandle handle = kFirstHandle;
+  host::FileHandle handle = kFirstHandle;
   while (open_files_.contains(handle)) ++handle;
   open_files_[handle] = {
       fd, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
-  return {handle, kOk};
+  return {handle, host::kOk};
 }
 
 bool PosixFiles::IsOpen(const FileId& id) const {
@@ -178,22 +179,22 @@ bool PosixFiles::IsOpen(const FileId& id) const {
                      [&](const auto& open_file) { return open_file.second.id == id; });
 }
 
-DosResult<FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, FILE_NOT_FOUND);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
-  if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
-  if (resolved.value.entry->special) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+host::DosResult<host::FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, dos::FILE_NOT_FOUND);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
+  if (!resolved.value.entry) return {host::kNoHandle, dos::FILE_NOT_FOUND};
+  if (resolved.value.entry->special) return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   return Open(resolved.value.At(), O_RDONLY);
 }
 
-DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
-  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, BAD_FILE_NAME);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
+host::DosResult<host::FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int flags) {
+  const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
   if (entry && (entry->directory || entry->read_only || entry->special)) {
-    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   }
-  const DosResult<FileHandle> opened = Open(resolved.value.At(), flags | O_CREAT);
+  const host::DosResult<host::FileHandle> opened = Open(resolved.value.At(), flags | O_CREAT);
   if (!entry || entry->regular) {
     resolver_.Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
   } else {
@@ -202,18 +203,18 @@ DosResult<FileHandle> PosixFiles::OpenForWriting(std::string_view dos_name, int 
   return opened;
 }
 
-DosResult<FileHandle> PosixFiles::Create(std::string_view dos_name) {
+host::DosResult<host::FileHandle> PosixFiles::Create(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_RDWR | O_TRUNC);
 }
 
-DosResult<FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
+host::DosResult<host::FileHandle> PosixFiles::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, O_WRONLY | O_APPEND);
 }
 
-DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
-                                                  std::string& dos_name) {
-  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_target, BAD_FILE_NAME);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
+host::DosResult<host::FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
+                                                              std::string& dos_name) {
+  const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_target, dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
   // Beside the file that a symbolic link names, so that the rename replaces that file on its own
   // disk and the link stays a link.
   const FilePlace replaced = FinalPlace(resolved.value.Place());
@@ -228,11 +229,11 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
     const int error_number = errno;
     ending_signals_.Release();
     // Every name drawn was taken.
-    if (error_number == EEXIST) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
-    return {kNoHandle, DosErrorFromErrno(error_number, true)};
+    if (error_number == EEXIST) return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, DosErrorFromErrno(error_number, true)};
   }
   resolver_.Follow(made.directory, before, "", made.leaf);
-  DosResult<FileHandle> opened = Adopt(fd);
+  host::DosResult<host::FileHandle> opened = Adopt(fd);
   if (!opened.ok()) {
     resolver_.ForgetListings();
     const NameAt at = made.At();
@@ -246,22 +247,22 @@ DosResult<FileHandle> PosixFiles::CreateTemporary(std::string_view dos_target,
   return opened;
 }
 
-DosResult<std::size_t> PosixFiles::Read(FileHandle file, std::span<char> buffer) {
+host::DosResult<std::size_t> PosixFiles::Read(host::FileHandle file, std::span<char> buffer) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
+  if (open_file == open_files_.end()) return {0, dos::BAD_FILE_NUMBER};
   ssize_t count;
   do {
     count = read(open_file->second.fd, buffer.data(), buffer.size());
   } while (count < 0 && errno == EINTR);
   if (count < 0) return {0, DosErrorFromErrno(errno)};
-  return {static_cast<std::size_t>(count), kOk};
+  return {static_cast<std::size_t>(count), host::kOk};
 }
 
-DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
+host::DosError PosixFiles::Write(host::FileHandle file, std::string_view bytes) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   std::size_t done = 0;
   off_t start = 0;  // where the first byte went
@@ -274,30 +275,30 @@ DosError PosixFiles::Write(FileHandle file, std::string_view bytes) {
       continue;
     }
     // A count of 0 is the host taking nothing and saying nothing: no room.
-    const DosError error = count < 0 ? DosErrorFromErrno(errno) : DISK_FULL;
+    const host::DosError error = count < 0 ? DosErrorFromErrno(errno) : dos::DISK_FULL;
     if (done > 0) TakeBack(fd, start, done);
     return error;
   }
-  return kOk;
+  return host::kOk;
 }
 
-DosError PosixFiles::Commit(FileHandle file) {
+host::DosError PosixFiles::Commit(host::FileHandle file) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   int status;
   do {
     status = fsync(open_file->second.fd);
   } while (status != 0 && errno == EINTR);
-  return status == 0 ? kOk : DosErrorFromErrno(errno);
+  return status == 0 ? host::kOk : DosErrorFromErrno(errno);
 }
 
-DosError PosixFiles::MakeDurable(std::string_view dos_name) {
+host::DosError PosixFiles::MakeDurable(std::string_view dos_name) {
   ForgetSystemError();
-  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, FILE_NOT_FOUND);
+  const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, dos::FILE_NOT_FOUND);
   if (!resolved.ok()) return resolved.error;
-  if (!resolved.value.entry) return FILE_NOT_FOUND;
-  if (!resolved.value.entry->regular) return PATH_FILE_ACCESS_ERROR;
+  if (!resolved.value.entry) return dos::FILE_NOT_FOUND;
+  if (!resolved.value.entry->regular) return dos::PATH_FILE_ACCESS_ERROR;
   // Read-only is enough for fsync; the file may be one this process may not write.
   const FilePlace place = resolved.value.Place();
   const int fd = OpenRetrying(place.At(), O_RDONLY | O_NONBLOCK);
@@ -311,47 +312,47 @@ DosError PosixFiles::MakeDurable(std::string_view dos_name) {
   }
   if (error_number == 0) error_number = SyncDirectory(place);
   if (error_number != 0) return DosErrorFromErrno(error_number);
-  return kOk;
+  return host::kOk;
 }
 
-DosError PosixFiles::Close(FileHandle file) {
+host::DosError PosixFiles::Close(host::FileHandle file) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   const int fd = open_file->second.fd;
   open_files_.erase(open_file);
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
-  return kOk;
+  return host::kOk;
 }
 
-DosError PosixFiles::DeleteEntry(const FilePlace& place, const Entry& entry,
-                                 DirectoryStamp& stamp) {
-  if (entry.directory || entry.read_only || entry.special) return PATH_FILE_ACCESS_ERROR;
-  if (IsOpen(entry.id)) return FILE_ALREADY_OPEN;
+host::DosError PosixFiles::DeleteEntry(const FilePlace& place, const Entry& entry,
+                                       DirectoryStamp& stamp) {
+  if (entry.directory || entry.read_only || entry.special) return dos::PATH_FILE_ACCESS_ERROR;
+  if (IsOpen(entry.id)) return dos::FILE_ALREADY_OPEN;
   const NameAt at = place.At();
   if (unlinkat(at.folder, at.c_str(), 0) != 0) return DosErrorFromErrno(errno);
   stamp = resolver_.Follow(place.directory, stamp, place.leaf, "");
   if (temporaries_.Forget(entry.id)) ending_signals_.Release();
-  return kOk;
+  return host::kOk;
 }
 
-DosError PosixFiles::Delete(std::string_view dos_pattern) {
-  const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
+host::DosError PosixFiles::Delete(std::string_view dos_pattern) {
+  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
   const Resolved& target = resolved.value;
-  const Deletion deletion =
-      DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
-  if (deletion.refused != kOk) return deletion.refused;
+  const hosts::Deletion deletion =
+      hosts::DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
+  if (deletion.refused != host::kOk) return deletion.refused;
   if (!deletion.pattern) {
     if (IsHiddenHostName(target.leaf) && !temporaries_.Contains(target.entry->id)) {
-      return FILE_NOT_FOUND;
+      return dos::FILE_NOT_FOUND;
     }
     DirectoryStamp stamp = target.stamp;
     return DeleteEntry(target.Place(), *target.entry, stamp);
   }
-  const DosResult<std::vector<std::string>> names =
+  const host::DosResult<std::vector<std::string>> names =
       ListMatching(target.directory, target.name.components.back(), target.folder.get());
-  if (!names.ok()) return names.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : names.error;
+  if (!names.ok()) return names.error == dos::PATH_NOT_FOUND ? dos::FILE_NOT_FOUND : names.error;
   bool matched = false;
   DirectoryStamp stamp = target.stamp;
   // Matches83 takes valid 8.3 names only, so dot files never take part.
@@ -362,12 +363,13 @@ DosError PosixFiles::Delete(std::string_view dos_pattern) {
     if (!entry || !entry->regular) continue;
     matched = true;
     // DOS stops at the first file it may not delete; the ones before it are gone already.
-    if (const DosError error = DeleteEntry(place, *entry, stamp); error != kOk) return error;
+    if (const host::DosError error = DeleteEntry(place, *entry, stamp); error != host::kOk)
+      return error;
   }
-  return matched ? kOk : FILE_NOT_FOUND;
+  return matched ? host::kOk : dos::FILE_NOT_FOUND;
 }
 
-DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
+host::DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   // A temporary file of ours is where it was made, which is beside the file it replaces.
   FilePlace source_place;
   DirectoryStamp source_stamp;
@@ -377,20 +379,20 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
     source_stamp = StampOf(source_place);
     source_id = temporary->id;
   } else {
-    const DosResult<Resolved> source = resolver_.ResolveFile(from, FILE_NOT_FOUND);
+    const host::DosResult<Resolved> source = resolver_.ResolveFile(from, dos::FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
-    if (!source.value.entry) return FILE_NOT_FOUND;
+    if (!source.value.entry) return dos::FILE_NOT_FOUND;
     // A folder renamed takes the names under it along: none is held where it stood.
     if (source.value.entry->directory) resolver_.ReleaseHeld();
     source_place = source.value.Place();
     source_stamp = source.value.stamp;
     source_id = source.value.entry->id;
   }
-  const DosResult<Resolved> target = resolver_.ResolveFile(to, BAD_FILE_NAME);
+  const host::DosResult<Resolved> target = resolver_.ResolveFile(to, dos::BAD_FILE_NAME);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
   if (replaced && (replaced->directory || replaced->read_only || replaced->special)) {
-    return PATH_FILE_ACCESS_ERROR;
+    return dos::PATH_FILE_ACCESS_ERROR;
   }
   // Through a symbolic link the file it names is replaced; the link stays.
   const FilePlace target_place = FinalPlace(target.value.Place());
@@ -411,30 +413,30 @@ DosError PosixFiles::Rename(std::string_view from, std::string_view to) {
   const bool was_temporary = temporaries_.Forget(source_id);
   SyncDirectory(target_place);
   if (was_temporary) ending_signals_.Release();
-  return kOk;
+  return host::kOk;
 }
 
-DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, BAD_FILE_NAME);
+host::DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, dos::BAD_FILE_NAME);
   if (!resolved.ok()) return resolved.error;
-  if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
+  if (resolved.value.entry) return dos::PATH_FILE_ACCESS_ERROR;
   const NameAt at = resolved.value.At();
   if (mkdirat(at.folder, at.c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
   // The new folder may spell a name exactly that a held folder was found for ignoring case.
   resolver_.ReleaseHeld();
   resolver_.Follow(resolved.value.directory, resolved.value.stamp, "", resolved.value.leaf);
-  return kOk;
+  return host::kOk;
 }
 
-DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
-                                              std::uint8_t attributes) {
-  const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  return FindFirstIn(SearchTargetOf(resolved), attributes);
+host::DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
+                                                    std::uint8_t attributes) {
+  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
+  return hosts::FindFirstIn(SearchTargetOf(resolved), attributes);
 }
 
-DosResult<std::vector<FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
-  const DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
-  return FindFilesIn(SearchTargetOf(resolved));
+host::DosResult<std::vector<host::FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
+  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
+  return hosts::FindFilesIn(SearchTargetOf(resolved));
 }
 
 int PosixFiles::CurrentDrive() {
@@ -445,21 +447,21 @@ void PosixFiles::SelectDrive(int drive) {
   resolver_.drives().Select(drive);
 }
 
-DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = resolver_.Resolve(dos_name);
+host::DosResult<std::string> PosixFiles::HostPath(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_name);
   if (!resolved.ok()) return {{}, resolved.error};
   std::string path = resolved.value.Path();
   if (resolved.value.name.trailing_separator && path.back() != '/') path += '/';
-  return {path, kOk};
+  return {path, host::kOk};
 }
 
-FailedFile PosixFiles::DescribeFailure(std::string_view dos_name) {
-  FailedFile failed;
+host::FailedFile PosixFiles::DescribeFailure(std::string_view dos_name) {
+  host::FailedFile failed;
   // The answer first: resolving the name is a call of its own.
   if (const int error_number = LastSystemError(); error_number != 0) {
     failed.answer = std::strerror(error_number);
   }
-  const DosResult<std::string> path = HostPath(dos_name);
+  const host::DosResult<std::string> path = HostPath(dos_name);
   if (!path.ok()) return failed;
   failed.host_path =
       path.value.starts_with('/') ? path.value : Join(CurrentHostDirectory(), path.value);
@@ -478,7 +480,7 @@ bool PosixFiles::InProgramFolder(std::string_view dos_name) {
 // that a link names is found where it was made.
 void PosixFiles::RemoveStaleTemporaries(std::string_view dos_directory) {
   // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
-  const DosResult<Resolved> resolved = resolver_.Resolve(std::string(dos_directory) + "*");
+  const host::DosResult<Resolved> resolved = resolver_.Resolve(std::string(dos_directory) + "*");
   if (!resolved.ok()) return;
   const ResolvedName& folder = resolved.value;
   if (TemporaryFiles::RemoveStale(folder.directory, folder.folder.get())) {
@@ -486,8 +488,8 @@ void PosixFiles::RemoveStaleTemporaries(std::string_view dos_directory) {
   }
 }
 
-DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
-  DosError error = FILE_NOT_FOUND;
+host::DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
+  host::DosError error = dos::FILE_NOT_FOUND;
   if (const TemporaryFiles::Temporary* temporary = temporaries_.Find(dos_name)) {
     const FilePlace place = temporary->place;
     const FileId id = temporary->id;
@@ -503,4 +505,4 @@ DosError PosixFiles::RemoveTemporary(std::string_view dos_name) {
   return error;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -15,35 +15,36 @@
 #include "hosts/posix/signal_guard.h"
 #include "hosts/posix/temporary_files.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
-class PosixFiles final : public FileServices {
+class PosixFiles final : public host::FileServices {
  public:
-  explicit PosixFiles(DriveTable drives);
+  explicit PosixFiles(dos::DriveTable drives);
   ~PosixFiles() override;
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
 
-  DosResult<FileHandle> OpenRead(std::string_view dos_name) override;
-  DosResult<FileHandle> Create(std::string_view dos_name) override;
-  DosResult<FileHandle> OpenAppend(std::string_view dos_name) override;
-  DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
-                                        std::string& dos_name) override;
-  DosError RemoveTemporary(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> OpenRead(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> Create(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> OpenAppend(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> CreateTemporary(std::string_view dos_target,
+                                                    std::string& dos_name) override;
+  host::DosError RemoveTemporary(std::string_view dos_name) override;
   void RemoveStaleTemporaries(std::string_view dos_directory) override;
-  DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
-  DosError Write(FileHandle file, std::string_view bytes) override;
-  DosError Commit(FileHandle file) override;
-  DosError MakeDurable(std::string_view dos_name) override;
-  DosError Close(FileHandle file) override;
-  DosError Delete(std::string_view dos_pattern) override;
-  DosError Rename(std::string_view from, std::string_view to) override;
-  DosError MakeDirectory(std::string_view dos_name) override;
-  DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern, std::uint8_t attributes) override;
-  DosResult<std::vector<FoundFile>> FindFiles(std::string_view dos_pattern) override;
+  host::DosResult<std::size_t> Read(host::FileHandle file, std::span<char> buffer) override;
+  host::DosError Write(host::FileHandle file, std::string_view bytes) override;
+  host::DosError Commit(host::FileHandle file) override;
+  host::DosError MakeDurable(std::string_view dos_name) override;
+  host::DosError Close(host::FileHandle file) override;
+  host::DosError Delete(std::string_view dos_pattern) override;
+  host::DosError Rename(std::string_view from, std::string_view to) override;
+  host::DosError MakeDirectory(std::string_view dos_name) override;
+  host::DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern,
+                                          std::uint8_t attributes) override;
+  host::DosResult<std::vector<host::FoundFile>> FindFiles(std::string_view dos_pattern) override;
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
-  DosResult<std::string> HostPath(std::string_view dos_name) override;
+  host::DosResult<std::string> HostPath(std::string_view dos_name) override;
 
   // Names under the program's own folder, as its host path spells it in DOS form, stand for
   // that folder exactly: no other folder that a case-insensitive lookup might find on the way
@@ -52,7 +53,7 @@ class PosixFiles final : public FileServices {
   // whole, and only its part after the folder must be a DOS name.
   void PinProgramFolder(const std::string& host_directory);
   bool InProgramFolder(std::string_view dos_name) override;
-  FailedFile DescribeFailure(std::string_view dos_name) override;
+  host::FailedFile DescribeFailure(std::string_view dos_name) override;
 
  private:
   struct OpenFile {
@@ -63,16 +64,16 @@ class PosixFiles final : public FileServices {
   using Resolved = ResolvedName;
 
   // Creates the file when it is missing; a directory or a read-only file is refused (75).
-  DosResult<FileHandle> OpenForWriting(std::string_view dos_name, int flags);
-  DosResult<FileHandle> Open(const NameAt& name, int flags);
-  DosResult<FileHandle> Adopt(int fd);
+  host::DosResult<host::FileHandle> OpenForWriting(std::string_view dos_name, int flags);
+  host::DosResult<host::FileHandle> Open(const NameAt& name, int flags);
+  host::DosResult<host::FileHandle> Adopt(int fd);
   // Deletes the file at `place`, whose folder's stamp before is `stamp`; `stamp` is then the one
   // after.
-  DosError DeleteEntry(const FilePlace& place, const Entry& entry, DirectoryStamp& stamp);
+  host::DosError DeleteEntry(const FilePlace& place, const Entry& entry, DirectoryStamp& stamp);
   bool IsOpen(const FileId& id) const;
 
   NameResolver resolver_;
-  std::map<FileHandle, OpenFile> open_files_;
+  std::map<host::FileHandle, OpenFile> open_files_;
   // The hidden files of saves, made by CreateTemporary.
   TemporaryFiles temporaries_;
   // The signals that end a program from outside wait from the creation of a temporary file until
@@ -80,4 +81,4 @@ class PosixFiles final : public FileServices {
   EndingSignalGuard ending_signals_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

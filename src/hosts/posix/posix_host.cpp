@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -41,13 +41,13 @@ bool IgnoreSigpipe() {
 }  // namespace
 
 PosixHost::PosixHost(int argc, char** argv)
-    : files_(
-          (OpenClosedStandardStreams(), IgnoreSigpipe(), DriveTable::FromEnvironment(Environment))),
+    : files_((OpenClosedStandardStreams(), IgnoreSigpipe(),
+              dos::DriveTable::FromEnvironment(Environment))),
       process_(argc, argv, LocaleIsUtf8(Environment)),
       modes_(STDIN_FILENO, STDOUT_FILENO),
       traits_(TerminalTraits::FromEnvironment(isatty(STDOUT_FILENO) != 0, Environment)),
-      display_(
-          MakePosixDisplay(STDOUT_FILENO, traits_, HostDisplay::ColourFromEnvironment(), modes_)),
+      display_(MakePosixDisplay(STDOUT_FILENO, traits_, hosts::HostDisplay::ColourFromEnvironment(),
+                                modes_)),
       keyboard_(STDIN_FILENO, isatty(STDIN_FILENO) != 0, modes_),
       runner_(files_, Environment("PATH").value_or("/usr/local/bin:/usr/bin:/bin")),
       timer_(traits_.draws),
@@ -58,4 +58,4 @@ PosixHost::PosixHost(int argc, char** argv)
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -15,26 +15,26 @@
 #include "hosts/posix/posix_timer.h"
 #include "hosts/posix/terminal_modes.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 class PosixHost {
  public:
   PosixHost(int argc, char** argv);
-  Host& host() { return host_; }
+  host::Host& host() { return host_; }
 
  private:
   PosixFiles files_;
   PosixClock clock_;
   PosixProcess process_;
   PosixStreams streams_;
-  VideoMemory video_;
+  host::VideoMemory video_;
   TerminalModes modes_;
   TerminalTraits traits_;
-  std::unique_ptr<HostDisplay> display_;  // chosen once: a terminal or a transcript
+  std::unique_ptr<hosts::HostDisplay> display_;  // chosen once: a terminal or a transcript
   PosixKeyboard keyboard_;
   PosixCommandRunner runner_;
   PosixTimer timer_;
-  Host host_;
+  host::Host host_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -8,10 +8,10 @@
 
 #include "hosts/posix/signal_guard.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 PosixKeyboard::PosixKeyboard(int fd, bool terminal, TerminalModes& modes,
-                             KeyDecoder::Time esc_timeout)
+                             text::KeyDecoder::Time esc_timeout)
     : DecodingKeyboard(esc_timeout), fd_(fd), terminal_(terminal), modes_(modes) {}
 
 bool PosixKeyboard::KeyMode() {
@@ -88,4 +88,4 @@ void PosixKeyboard::AwaitInputUnread() {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

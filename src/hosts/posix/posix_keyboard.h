@@ -12,13 +12,13 @@
 #include "hosts/posix/terminal_modes.h"
 #include "hosts/shared/decoding_keyboard.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
-class PosixKeyboard final : public DecodingKeyboard {
+class PosixKeyboard final : public hosts::DecodingKeyboard {
  public:
   // `terminal` says whether `fd` is the terminal whose modes `modes` owns.
   PosixKeyboard(int fd, bool terminal, TerminalModes& modes,
-                KeyDecoder::Time esc_timeout = KeyDecoder::kDefaultEscTimeout);
+                text::KeyDecoder::Time esc_timeout = text::KeyDecoder::kDefaultEscTimeout);
 
   void FlushTypeAhead() override;
   void AwaitInputUnread() override;
@@ -38,4 +38,4 @@ class PosixKeyboard final : public DecodingKeyboard {
   bool background_ = false;  // the last key operation found the program in the background
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

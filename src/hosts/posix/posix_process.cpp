@@ -13,7 +13,7 @@
 #include "hosts/posix/program_search.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -89,7 +89,7 @@ std::string PosixProcess::CommandLine() {
   std::string line;
   for (const std::string& argument : arguments_) {
     if (&argument != &arguments_.front()) line += ' ';
-    line += utf8_arguments_ ? cp437::TextFromUtf8(argument, kNoSymbol) : argument;
+    line += utf8_arguments_ ? text::cp437::TextFromUtf8(argument, kNoSymbol) : argument;
   }
   return line;
 }
@@ -119,7 +119,7 @@ bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::stri
 
 std::string HostPathToDos(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
-  return cp437::TextFromUtf8(path, kNoSymbol);
+  return text::cp437::TextFromUtf8(path, kNoSymbol);
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -7,9 +7,9 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
-class PosixProcess final : public ProcessInfo {
+class PosixProcess final : public host::ProcessInfo {
  public:
   // Works out the program's path once, from the name it was started by, before the program can
   // change its current directory. `utf8_arguments`: the arguments are UTF-8 (the locale says
@@ -56,4 +56,4 @@ bool LocaleIsUtf8(const std::function<std::optional<std::string>(const std::stri
 // kNoSymbol when it has none.
 std::string HostPathToDos(std::string path);
 
-}  // namespace orb::platform
+}  // namespace orb::posix

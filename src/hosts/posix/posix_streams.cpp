@@ -9,7 +9,7 @@
 
 #include "hosts/posix/posix_display.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 bool PosixStreams::InputRedirected() {
   return isatty(STDIN_FILENO) == 0;
@@ -42,4 +42,4 @@ std::optional<std::pair<int, int>> PosixStreams::TerminalSize() {
   return std::pair<int, int>{size.ws_col, size.ws_row};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

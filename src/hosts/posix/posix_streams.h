@@ -2,9 +2,9 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
-class PosixStreams final : public StandardStreams {
+class PosixStreams final : public host::StandardStreams {
  public:
   bool InputRedirected() override;
   bool OutputRedirected() override;
@@ -12,4 +12,4 @@ class PosixStreams final : public StandardStreams {
   void WriteDiagnostic(std::string_view line) override;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <time.h>
 
-namespace orb::platform {
+namespace orb::posix {
 
 void PosixTimer::SleepMicroseconds(long microseconds) {
   if (!paced_ || microseconds <= 0) return;
@@ -12,4 +12,4 @@ void PosixTimer::SleepMicroseconds(long microseconds) {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

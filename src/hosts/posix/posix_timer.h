@@ -2,12 +2,12 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 // Waits only where someone watches: the steps of an effect drawn on a terminal take their real
 // time, while a transcript (output to a file or a pipe) shows the final rows alone, so pacing it
 // would only make the run slower.
-class PosixTimer final : public Timer {
+class PosixTimer final : public host::Timer {
  public:
   explicit PosixTimer(bool paced) : paced_(paced) {}
   void SleepMicroseconds(long microseconds) override;
@@ -16,4 +16,4 @@ class PosixTimer final : public Timer {
   bool paced_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -9,7 +9,7 @@
 #include "hosts/posix/directory_listings.h"
 #include "hosts/posix/host_folders.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 std::vector<std::string> SearchDirectories(std::string_view search_path) {
   std::vector<std::string> directories;
@@ -42,4 +42,4 @@ std::optional<std::string> FindInDirectory(const std::string& directory, std::st
   return std::nullopt;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orb::platform {
+namespace orb::posix {
 
 // The directories of a PATH value, separated by ":"; an empty one means the current directory.
 std::vector<std::string> SearchDirectories(std::string_view search_path);
@@ -20,4 +20,4 @@ bool IsExecutableFile(const std::string& path);
 // ignoring a-z it equals no host name that lacks a code page 437 form.
 std::optional<std::string> FindInDirectory(const std::string& directory, std::string_view name);
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace orb::platform {
+namespace orb::posix {
 
 int WaitForProgram(pid_t pid) {
   int status = 0;
@@ -92,4 +92,4 @@ StartedProgram StartProgram(const std::string& program, const std::vector<std::s
   return {pid, Failed::kNothing, 0};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace orb::platform {
+namespace orb::posix {
 
 struct StartedProgram {
   enum class Failed { kNothing, kPipe, kFork, kExec };
@@ -27,4 +27,4 @@ StartedProgram StartProgram(const std::string& program, const std::vector<std::s
 // The wait status of the started child, once it has ended.
 int WaitForProgram(pid_t pid);
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -1,6 +1,6 @@
 #include "hosts/posix/signal_guard.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 SignalBlock::SignalBlock(std::initializer_list<int> signals) {
   sigset_t blocked;
@@ -31,4 +31,4 @@ void EndingSignalGuard::Release() {
   sigprocmask(SIG_SETMASK, &before_hold_, nullptr);
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

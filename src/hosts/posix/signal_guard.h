@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-namespace orb::platform {
+namespace orb::posix {
 
 // The signals that end a program from outside.
 inline constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -47,4 +47,4 @@ class EndingSignalGuard {
   sigset_t before_hold_{};
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

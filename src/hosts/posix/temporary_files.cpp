@@ -12,7 +12,7 @@
 #include <vector>
 #include "dos/dos_names.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -49,7 +49,7 @@ TemporaryFiles::TemporaryFiles() : random_(std::random_device{}()) {}
 // that cannot be read to its end loses none.
 bool TemporaryFiles::RemoveStale(const std::string& directory, const FolderDescriptor* held) {
   std::vector<std::string> stale;
-  const DosError listed = ForEachEntry(
+  const host::DosError listed = ForEachEntry(
       directory,
       [&](std::string_view name) {
         const std::optional<pid_t> owner = TemporaryOwner(name);
@@ -59,7 +59,7 @@ bool TemporaryFiles::RemoveStale(const std::string& directory, const FolderDescr
         return true;
       },
       held);
-  if (listed != kOk) return false;
+  if (listed != host::kOk) return false;
   for (const std::string& name : stale) {
     const NameAt at = InFolder(directory, held, name);
     struct stat status {};
@@ -101,7 +101,7 @@ void TemporaryFiles::TakeOverModeAndOwner(int fd, const NameAt& replaced) {
 }
 
 std::string TemporaryFiles::DosName(std::string_view dos_target, std::string_view leaf) {
-  std::string dos_name(DirectoryPart(dos_target));
+  std::string dos_name(dos::DirectoryPart(dos_target));
   dos_name += leaf;
   return dos_name;
 }
@@ -121,4 +121,4 @@ bool TemporaryFiles::Forget(const FileId& id) {
   return ids_.erase(id) > 0;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

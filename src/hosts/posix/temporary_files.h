@@ -11,7 +11,7 @@
 
 #include "hosts/posix/host_folders.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 class TemporaryFiles {
  public:
@@ -51,4 +51,4 @@ class TemporaryFiles {
   std::mt19937_64 random_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

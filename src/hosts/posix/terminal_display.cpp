@@ -7,7 +7,7 @@
 
 #include "text/transcript.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -28,8 +28,8 @@ void OnResize(int) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, ColourMode colour, TerminalModes& modes,
-                                 cp437::Charset charset, Palette palette)
+TerminalDisplay::TerminalDisplay(int fd, text::ColourMode colour, TerminalModes& modes,
+                                 text::cp437::Charset charset, text::Palette palette)
     : fd_(fd), modes_(modes), renderer_(colour, charset, palette) {
   struct sigaction action {};
   action.sa_handler = OnResize;
@@ -57,7 +57,7 @@ void TerminalDisplay::TakeSize() {
   }
 }
 
-std::string TerminalDisplay::Draw(const VideoMemory& video) {
+std::string TerminalDisplay::Draw(const host::VideoMemory& video) {
   std::string out;
   if (!started_) {
     started_ = true;
@@ -70,16 +70,16 @@ std::string TerminalDisplay::Draw(const VideoMemory& video) {
     g_resized = 0;
     TakeSize();
   }
-  out += renderer_.Render(ScreenFromVideo(video));
+  out += renderer_.Render(text::ScreenFromVideo(video));
   return out;
 }
 
-void TerminalDisplay::Flush(const VideoMemory& video) {
+void TerminalDisplay::Flush(const host::VideoMemory& video) {
   if (finished_) return;
   Write(Draw(video));
 }
 
-void TerminalDisplay::Redraw(const VideoMemory& video) {
+void TerminalDisplay::Redraw(const host::VideoMemory& video) {
   if (finished_ || !started_) return;
   g_resized = 1;
   Flush(video);
@@ -89,14 +89,14 @@ void TerminalDisplay::Bell() {
   if (!finished_) Write("\a");
 }
 
-void TerminalDisplay::Finish(const VideoMemory& video) {
+void TerminalDisplay::Finish(const host::VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
   std::string out = Draw(video);
   out += kPlainTerminal;
   // The shell goes on at the console cursor's row, or below the last row with text; a line
   // end on the terminal's last row makes room for it.
-  const int next_row = UsedRows(video) + 1 - renderer_.top();
+  const int next_row = text::UsedRows(video) + 1 - renderer_.top();
   if (next_row <= renderer_.terminal_rows()) {
     out += "\x1b[" + std::to_string(std::max(next_row, 1)) + "H";
   } else {
@@ -107,4 +107,4 @@ void TerminalDisplay::Finish(const VideoMemory& video) {
   modes_.Restore();
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -12,7 +12,7 @@
 
 #include "hosts/posix/signal_guard.h"
 
-namespace orb::platform {
+namespace orb::posix {
 
 namespace {
 
@@ -257,4 +257,4 @@ bool TerminalModes::TakeScreenLost() {
   return true;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace orb::platform {
+namespace orb::posix {
 
 class TerminalModes {
  public:
@@ -51,4 +51,4 @@ class TerminalModes {
   bool owner_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::posix

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-namespace orb::platform {
+namespace orb::hosts {
 
-KeyDecoder::Time DecodingKeyboard::Now() {
-  return std::chrono::duration_cast<KeyDecoder::Time>(
+text::KeyDecoder::Time DecodingKeyboard::Now() {
+  return std::chrono::duration_cast<text::KeyDecoder::Time>(
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
@@ -15,7 +15,7 @@ void DecodingKeyboard::EndOfInput() {
   decoder_.EndOfInput();
 }
 
-std::optional<Key> DecodingKeyboard::Decoded() {
+std::optional<host::Key> DecodingKeyboard::Decoded() {
   if (!ready_) {
     if (!events_.empty()) {
       ready_ = events_.front();
@@ -23,7 +23,7 @@ std::optional<Key> DecodingKeyboard::Decoded() {
     } else {
       ready_ = decoder_.Next(Now());
     }
-    if (ready_) ToggleInsertOnInsertKey(*ready_, shift_flags_);
+    if (ready_) text::ToggleInsertOnInsertKey(*ready_, shift_flags_);
   }
   return ready_;
 }
@@ -34,7 +34,7 @@ void DecodingKeyboard::DropTypeAhead() {
   ready_.reset();
 }
 
-std::optional<Key> DecodingKeyboard::TakeKey(bool wait) {
+std::optional<host::Key> DecodingKeyboard::TakeKey(bool wait) {
   const auto read = [this](int timeout_ms) { return !ended_ && ReadInput(timeout_ms); };
   for (;;) {
     if (const auto key = Decoded()) {
@@ -63,7 +63,7 @@ std::optional<Key> DecodingKeyboard::TakeKey(bool wait) {
 }
 
 void DecodingKeyboard::PauseUnlessKey(int milliseconds) {
-  const auto deadline = Now() + KeyDecoder::Time(std::max(milliseconds, 0));
+  const auto deadline = Now() + text::KeyDecoder::Time(std::max(milliseconds, 0));
   for (;;) {
     if (Decoded()) return;  // the key stays to be read
     const bool readable = KeyMode();
@@ -71,7 +71,7 @@ void DecodingKeyboard::PauseUnlessKey(int milliseconds) {
     if (now >= deadline) return;
     auto span = deadline - now;
     if (const auto decided = decoder_.Deadline()) {
-      span = std::min(span, *decided - now + KeyDecoder::Time(1));
+      span = std::min(span, *decided - now + text::KeyDecoder::Time(1));
     }
     const int wait_ms = static_cast<int>(std::max<std::int64_t>(span.count(), 0));
     if (ended_ || !readable) {
@@ -83,4 +83,4 @@ void DecodingKeyboard::PauseUnlessKey(int milliseconds) {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

@@ -13,12 +13,12 @@
 #include "host/host.h"
 #include "text/key_decoder.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
-class DecodingKeyboard : public Keyboard {
+class DecodingKeyboard : public host::Keyboard {
  public:
-  std::optional<Key> WaitKey() final { return TakeKey(true); }
-  std::optional<Key> PollKey() final { return TakeKey(false); }
+  std::optional<host::Key> WaitKey() final { return TakeKey(true); }
+  std::optional<host::Key> PollKey() final { return TakeKey(false); }
   void PauseUnlessKey(int milliseconds) final;
   std::uint8_t& ShiftFlags() final { return shift_flags_; }
 
@@ -26,7 +26,7 @@ class DecodingKeyboard : public Keyboard {
   void OnScreenLost(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 
  protected:
-  explicit DecodingKeyboard(KeyDecoder::Time esc_timeout) : decoder_(esc_timeout) {}
+  explicit DecodingKeyboard(text::KeyDecoder::Time esc_timeout) : decoder_(esc_timeout) {}
 
   // Raw keys for every key operation; true when the input may be read now.
   virtual bool KeyMode() = 0;
@@ -40,16 +40,16 @@ class DecodingKeyboard : public Keyboard {
   // background) looks again this often whether it may; a continue after a stop ends it at once.
   static constexpr int kUnreadableRecheckMs = 200;
 
-  static KeyDecoder::Time Now();
+  static text::KeyDecoder::Time Now();
   // Bytes as typed, for the decoder.
   void Feed(std::string_view bytes) { decoder_.Feed(bytes, Now()); }
   // A key the host took whole from an event of its own.
-  void Push(const Key& key) { events_.push_back(key); }
+  void Push(const host::Key& key) { events_.push_back(key); }
   // No key will ever come.
   void EndOfInput();
   bool ended() const { return ended_; }
   // The next key, decoded and left to be taken; nothing while none is complete.
-  std::optional<Key> Decoded();
+  std::optional<host::Key> Decoded();
   // Drops the keys typed ahead and not yet taken.
   void DropTypeAhead();
   // The output lost what it showed: it is drawn again.
@@ -58,14 +58,14 @@ class DecodingKeyboard : public Keyboard {
   }
 
  private:
-  std::optional<Key> TakeKey(bool wait);
+  std::optional<host::Key> TakeKey(bool wait);
 
-  KeyDecoder decoder_;
-  std::deque<Key> events_;    // taken whole, not yet decoded
-  std::optional<Key> ready_;  // decoded, not yet taken
+  text::KeyDecoder decoder_;
+  std::deque<host::Key> events_;    // taken whole, not yet decoded
+  std::optional<host::Key> ready_;  // decoded, not yet taken
   bool ended_ = false;
   std::uint8_t shift_flags_ = 0;
   std::function<void()> redraw_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

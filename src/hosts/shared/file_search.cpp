@@ -2,7 +2,7 @@
 
 #include "dos/failures.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
 namespace {
 
@@ -10,41 +10,42 @@ namespace {
 constexpr std::uint8_t kSystem = 0x04;
 
 bool Hidden(const SearchEntry& entry) {
-  return (entry.attributes & (attr::kHidden | kSystem)) != 0;
+  return (entry.attributes & (host::attr::kHidden | kSystem)) != 0;
 }
 
 }  // namespace
 
-DosResult<std::uint8_t> FindFirstIn(const SearchTarget& target, std::uint8_t attributes) {
-  if (target.error != kOk) return {0, target.error};
-  if (target.name.trailing_separator) return {0, PATH_NOT_FOUND};
-  if (target.name.components.empty()) return {0, FILE_NOT_FOUND};  // a root has no entry
+host::DosResult<std::uint8_t> FindFirstIn(const SearchTarget& target, std::uint8_t attributes) {
+  if (target.error != host::kOk) return {0, target.error};
+  if (target.name.trailing_separator) return {0, dos::PATH_NOT_FOUND};
+  if (target.name.components.empty()) return {0, dos::FILE_NOT_FOUND};  // a root has no entry
   const auto wanted = [attributes](const SearchEntry& found) {
     if (found.device) return false;
-    if ((found.attributes & attr::kDirectory) && !(attributes & attr::kDirectory)) return false;
-    if (Hidden(found) && !(attributes & attr::kHidden)) return false;
+    if ((found.attributes & host::attr::kDirectory) && !(attributes & host::attr::kDirectory))
+      return false;
+    if (Hidden(found) && !(attributes & host::attr::kHidden)) return false;
     return true;
   };
   const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
-    if (!target.entry || !wanted(*target.entry)) return {0, FILE_NOT_FOUND};
-    return {target.entry->attributes, kOk};
+  if (!dos::HasWildcards(pattern)) {
+    if (!target.entry || !wanted(*target.entry)) return {0, dos::FILE_NOT_FOUND};
+    return {target.entry->attributes, host::kOk};
   }
-  DosResult<std::uint8_t> first{0, FILE_NOT_FOUND};
-  const DosError error = target.listing(pattern, [&](const SearchEntry& found) {
+  host::DosResult<std::uint8_t> first{0, dos::FILE_NOT_FOUND};
+  const host::DosError error = target.listing(pattern, [&](const SearchEntry& found) {
     if (!wanted(found)) return true;
-    first = {found.attributes, kOk};
+    first = {found.attributes, host::kOk};
     return false;
   });
-  if (error != kOk) return {0, error};
+  if (error != host::kOk) return {0, error};
   return first;
 }
 
-DosResult<std::vector<FoundFile>> FindFilesIn(const SearchTarget& target) {
-  DosResult<std::vector<FoundFile>> result;
+host::DosResult<std::vector<host::FoundFile>> FindFilesIn(const SearchTarget& target) {
+  host::DosResult<std::vector<host::FoundFile>> result;
   // A folder that does not exist holds no file.
-  if (target.error != kOk) {
-    if (target.error != PATH_NOT_FOUND) result.error = target.error;
+  if (target.error != host::kOk) {
+    if (target.error != dos::PATH_NOT_FOUND) result.error = target.error;
     return result;
   }
   if (target.name.trailing_separator || target.name.components.empty()) return result;
@@ -56,13 +57,13 @@ DosResult<std::vector<FoundFile>> FindFilesIn(const SearchTarget& target) {
     return true;
   };
   const std::string& pattern = target.name.components.back();
-  if (!HasWildcards(pattern)) {
+  if (!dos::HasWildcards(pattern)) {
     if (target.entry) take(*target.entry);
     return result;
   }
-  const DosError error = target.listing(pattern, take);
-  if (error != kOk && error != PATH_NOT_FOUND) result.error = error;
+  const host::DosError error = target.listing(pattern, take);
+  if (error != host::kOk && error != dos::PATH_NOT_FOUND) result.error = error;
   return result;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

@@ -12,7 +12,7 @@
 #include "dos/dos_names.h"
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
 // One folder entry as its host describes it to a search.
 struct SearchEntry {
@@ -28,39 +28,40 @@ using SearchVisit = std::function<bool(const SearchEntry&)>;
 // Hands `visit` the entries of the searched folder whose DOS names match an 8.3 pattern, in
 // byte order of those names, until it returns false; an entry gone meanwhile is left out. A
 // folder that cannot be read gives its failure, and no entry.
-using SearchListing = std::function<DosError(std::string_view pattern, const SearchVisit& visit)>;
+using SearchListing =
+    std::function<host::DosError(std::string_view pattern, const SearchVisit& visit)>;
 
 // A DOS name that a search is for, as its host resolved it.
 struct SearchTarget {
-  DosError error = kOk;  // of the resolution: with one, nothing else counts
-  const DosName& name;
+  host::DosError error = host::kOk;  // of the resolution: with one, nothing else counts
+  const dos::DosName& name;
   // What the last part names when it has no wildcards; none when nothing has that name.
   std::optional<SearchEntry> entry;
   SearchListing listing;  // of the folder that holds the last part
 };
 
 // FileServices::FindFirst: the attribute byte of the first entry that matches.
-DosResult<std::uint8_t> FindFirstIn(const SearchTarget& target, std::uint8_t attributes);
+host::DosResult<std::uint8_t> FindFirstIn(const SearchTarget& target, std::uint8_t attributes);
 // FileServices::FindFiles: the ordinary files that match, in byte order.
-DosResult<std::vector<FoundFile>> FindFilesIn(const SearchTarget& target);
+host::DosResult<std::vector<host::FoundFile>> FindFilesIn(const SearchTarget& target);
 
 // The listing of a folder that its host reads by names of its own: `names` gives the ones that
 // match a pattern, in byte order of their DOS names; `describe` says what one is, or nothing
 // when it is gone.
 template <typename HostName>
 SearchListing ListingOf(
-    std::function<DosResult<std::vector<HostName>>(std::string_view pattern)> names,
+    std::function<host::DosResult<std::vector<HostName>>(std::string_view pattern)> names,
     std::function<std::optional<SearchEntry>(const HostName&)> describe) {
   return [names = std::move(names), describe = std::move(describe)](std::string_view pattern,
                                                                     const SearchVisit& visit) {
-    const DosResult<std::vector<HostName>> matching = names(pattern);
+    const host::DosResult<std::vector<HostName>> matching = names(pattern);
     if (!matching.ok()) return matching.error;
     for (const HostName& name : matching.value) {
       const std::optional<SearchEntry> entry = describe(name);
       if (entry && !visit(*entry)) break;
     }
-    return kOk;
+    return host::kOk;
   };
 }
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

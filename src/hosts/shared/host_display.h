@@ -6,17 +6,17 @@
 #include "host/host.h"
 #include "text/ansi_renderer.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
-class HostDisplay : public Display {
+class HostDisplay : public host::Display {
  public:
   // Colour unless NO_COLOR is set to a value that is not empty; each host reads its own
   // environment.
-  static ColourMode ColourFromEnvironment();
+  static text::ColourMode ColourFromEnvironment();
 
   // The output lost what it showed (a stop, the shell writing meanwhile, a window that changed
   // its size): everything at once. A transcript has nothing to draw again.
-  virtual void Redraw(const VideoMemory& video) = 0;
+  virtual void Redraw(const host::VideoMemory& video) = 0;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

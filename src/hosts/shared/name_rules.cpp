@@ -2,21 +2,22 @@
 
 #include "dos/failures.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
-DosError OneFileError(const DosName& name, bool is_root, DosError wildcard_error) {
-  if (name.trailing_separator) return PATH_NOT_FOUND;
-  if (is_root) return PATH_FILE_ACCESS_ERROR;
-  if (HasWildcards(name.components.back())) return wildcard_error;
-  return kOk;
+host::DosError OneFileError(const dos::DosName& name, bool is_root, host::DosError wildcard_error) {
+  if (name.trailing_separator) return dos::PATH_NOT_FOUND;
+  if (is_root) return dos::PATH_FILE_ACCESS_ERROR;
+  if (dos::HasWildcards(name.components.back())) return wildcard_error;
+  return host::kOk;
 }
 
-Deletion DeletionOf(DosError resolved, const DosName& name, bool is_root, bool found) {
+Deletion DeletionOf(host::DosError resolved, const dos::DosName& name, bool is_root, bool found) {
   // A deletion in a directory that does not exist simply matches nothing.
-  if (resolved != kOk) return {resolved == PATH_NOT_FOUND ? FILE_NOT_FOUND : resolved};
-  if (name.trailing_separator || is_root) return {FILE_NOT_FOUND};
-  if (HasWildcards(name.components.back())) return {kOk, true};
-  return {found ? kOk : FILE_NOT_FOUND};
+  if (resolved != host::kOk)
+    return {resolved == dos::PATH_NOT_FOUND ? dos::FILE_NOT_FOUND : resolved};
+  if (name.trailing_separator || is_root) return {dos::FILE_NOT_FOUND};
+  if (dos::HasWildcards(name.components.back())) return {host::kOk, true};
+  return {found ? host::kOk : dos::FILE_NOT_FOUND};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

@@ -2,27 +2,27 @@
 
 #include <utility>
 
-namespace orb::platform {
+namespace orb::hosts {
 
 TranscriptDisplay::TranscriptDisplay(std::function<void(std::string_view)> write,
                                      std::function<void()> restore)
     : restore_(std::move(restore)), transcript_(std::move(write)) {}
 
-void TranscriptDisplay::RowsLeaving(const VideoMemory& video, int rows) {
+void TranscriptDisplay::RowsLeaving(const host::VideoMemory& video, int rows) {
   if (finished_) return;
   transcript_.RowsLeaving(video, rows);
 }
 
-void TranscriptDisplay::RowsDone(const VideoMemory& video, int rows) {
+void TranscriptDisplay::RowsDone(const host::VideoMemory& video, int rows) {
   if (finished_) return;
   transcript_.RowsDone(video, rows);
 }
 
-void TranscriptDisplay::Finish(const VideoMemory& video) {
+void TranscriptDisplay::Finish(const host::VideoMemory& video) {
   if (finished_) return;
   finished_ = true;
   transcript_.Finish(video);
   restore_();
 }
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

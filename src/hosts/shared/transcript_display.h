@@ -9,7 +9,7 @@
 #include "hosts/shared/host_display.h"
 #include "text/transcript.h"
 
-namespace orb::platform {
+namespace orb::hosts {
 
 class TranscriptDisplay final : public HostDisplay {
  public:
@@ -20,17 +20,17 @@ class TranscriptDisplay final : public HostDisplay {
   TranscriptDisplay& operator=(const TranscriptDisplay&) = delete;
 
   // Rows are written only as they are done, as they leave the screen and at the end.
-  void Flush(const VideoMemory&) override {}
-  void Redraw(const VideoMemory&) override {}
-  void RowsLeaving(const VideoMemory& video, int rows) override;
-  void RowsDone(const VideoMemory& video, int rows) override;
+  void Flush(const host::VideoMemory&) override {}
+  void Redraw(const host::VideoMemory&) override {}
+  void RowsLeaving(const host::VideoMemory& video, int rows) override;
+  void RowsDone(const host::VideoMemory& video, int rows) override;
   void Bell() override {}
-  void Finish(const VideoMemory& video) override;
+  void Finish(const host::VideoMemory& video) override;
 
  private:
   std::function<void()> restore_;
-  Transcript transcript_;
+  text::Transcript transcript_;
   bool finished_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::hosts

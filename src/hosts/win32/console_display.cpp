@@ -6,7 +6,7 @@
 #include "text/cp437.h"
 #include "text/transcript.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -20,20 +20,29 @@ bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
 
 }  // namespace
 
-ColourMode HostDisplay::ColourFromEnvironment() {
+}  // namespace orb::win32
+
+// Each host says what its environment asks of the shared display.
+namespace orb::hosts {
+
+text::ColourMode HostDisplay::ColourFromEnvironment() {
   wchar_t value[2] = {};
   // An empty value counts as not set.
-  return GetEnvironmentVariableW(L"NO_COLOR", value, 2) > 0 ? ColourMode::kNoColour
-                                                            : ColourMode::kColour;
+  return GetEnvironmentVariableW(L"NO_COLOR", value, 2) > 0 ? text::ColourMode::kNoColour
+                                                            : text::ColourMode::kColour;
 }
 
-std::unique_ptr<HostDisplay> MakeWin32Display(HANDLE output, ColourMode colour,
-                                              ConsoleModes& modes) {
+}  // namespace orb::hosts
+
+namespace orb::win32 {
+
+std::unique_ptr<hosts::HostDisplay> MakeWin32Display(HANDLE output, text::ColourMode colour,
+                                                     ConsoleModes& modes) {
   DWORD mode = 0;
   if (GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0) {
     return std::make_unique<ConsoleDisplay>(output, colour, modes);
   }
-  return std::make_unique<TranscriptDisplay>(
+  return std::make_unique<hosts::TranscriptDisplay>(
       [output, gone = false](std::string_view bytes) mutable { WriteOutput(output, bytes, gone); },
       [&modes] { modes.Restore(); });
 }
@@ -51,17 +60,17 @@ void WriteOutput(HANDLE output, std::string_view bytes, bool& gone) {
 }
 
 CHAR_INFO ConsoleDisplay::CellOf(std::uint8_t character, std::uint8_t attribute,
-                                 ColourMode colour) {
+                                 text::ColourMode colour) {
   CHAR_INFO cell{};
   // The symbols of every byte are in the Basic Multilingual Plane: one UTF-16 unit each.
-  cell.Char.UnicodeChar = static_cast<WCHAR>(cp437::ToUnicode(character));
-  cell.Attributes = colour == ColourMode::kColour
+  cell.Char.UnicodeChar = static_cast<WCHAR>(text::cp437::ToUnicode(character));
+  cell.Attributes = colour == text::ColourMode::kColour
                         ? WORD{static_cast<std::uint8_t>(attribute & ~kBlink)}
                         : kPlainAttribute;
   return cell;
 }
 
-ConsoleDisplay::ConsoleDisplay(HANDLE output, ColourMode colour, ConsoleModes& modes)
+ConsoleDisplay::ConsoleDisplay(HANDLE output, text::ColourMode colour, ConsoleModes& modes)
     : output_(output), colour_(colour), modes_(modes) {}
 
 void ConsoleDisplay::TakeWindow() {
@@ -69,25 +78,25 @@ void ConsoleDisplay::TakeWindow() {
   if (GetConsoleScreenBufferInfo(output_, &information) == 0) return;
   left_ = information.srWindow.Left;
   top_ = information.srWindow.Top;
-  rows_ =
-      std::clamp(information.srWindow.Bottom - information.srWindow.Top + 1, 1, VideoMemory::kRows);
+  rows_ = std::clamp(information.srWindow.Bottom - information.srWindow.Top + 1, 1,
+                     host::VideoMemory::kRows);
   columns_ = std::clamp(information.srWindow.Right - information.srWindow.Left + 1, 1,
-                        VideoMemory::kColumns);
+                        host::VideoMemory::kColumns);
 }
 
-int ConsoleDisplay::TopFor(const VideoMemory& video) const {
+int ConsoleDisplay::TopFor(const host::VideoMemory& video) const {
   const bool cursor_visible = (video.cursors[0].start_line & kHiddenCursor) == 0;
-  const int used = std::max(UsedRows(video), cursor_visible ? video.cursors[0].row + 1 : 0);
-  return std::clamp(used - rows_, 0, VideoMemory::kRows - rows_);
+  const int used = std::max(text::UsedRows(video), cursor_visible ? video.cursors[0].row + 1 : 0);
+  return std::clamp(used - rows_, 0, host::VideoMemory::kRows - rows_);
 }
 
-void ConsoleDisplay::Flush(const VideoMemory& video) {
+void ConsoleDisplay::Flush(const host::VideoMemory& video) {
   if (finished_) return;
   if (!sent_) TakeWindow();
   Cells wanted{};
-  for (int row = 0; row < VideoMemory::kRows; ++row) {
-    for (int column = 0; column < VideoMemory::kColumns; ++column) {
-      wanted[static_cast<std::size_t>(row * VideoMemory::kColumns + column)] =
+  for (int row = 0; row < host::VideoMemory::kRows; ++row) {
+    for (int column = 0; column < host::VideoMemory::kColumns; ++column) {
+      wanted[static_cast<std::size_t>(row * host::VideoMemory::kColumns + column)] =
           CellOf(video.Char(row + 1, column + 1), video.Attr(row + 1, column + 1), colour_);
     }
   }
@@ -97,19 +106,20 @@ void ConsoleDisplay::Flush(const VideoMemory& video) {
   const bool everything = !sent_ || top != sent_top_;
   for (int shown = 0; shown < rows_; ++shown) {
     const int row = top + shown;
-    const auto begin = wanted.begin() + row * VideoMemory::kColumns;
+    const auto begin = wanted.begin() + row * host::VideoMemory::kColumns;
     if (!everything && std::equal(begin, begin + columns_,
-                                  sent_->begin() + row * VideoMemory::kColumns, SameCell)) {
+                                  sent_->begin() + row * host::VideoMemory::kColumns, SameCell)) {
       continue;
     }
     SMALL_RECT region{left_, static_cast<SHORT>(top_ + shown),
                       static_cast<SHORT>(left_ + columns_ - 1), static_cast<SHORT>(top_ + shown)};
-    WriteConsoleOutputW(output_, wanted.data(), COORD{VideoMemory::kColumns, VideoMemory::kRows},
+    WriteConsoleOutputW(output_, wanted.data(),
+                        COORD{host::VideoMemory::kColumns, host::VideoMemory::kRows},
                         COORD{0, static_cast<SHORT>(row)}, &region);
   }
   sent_ = wanted;
   sent_top_ = top;
-  const VideoMemory::Cursor& cursor = video.cursors[0];
+  const host::VideoMemory::Cursor& cursor = video.cursors[0];
   CONSOLE_CURSOR_INFO shape{};
   shape.bVisible = (cursor.start_line & kHiddenCursor) == 0 && cursor.row >= top &&
                    cursor.row < top + rows_ && cursor.column < columns_;
@@ -123,7 +133,7 @@ void ConsoleDisplay::Flush(const VideoMemory& video) {
   SetConsoleCursorInfo(output_, &shape);
 }
 
-void ConsoleDisplay::Redraw(const VideoMemory& video) {
+void ConsoleDisplay::Redraw(const host::VideoMemory& video) {
   if (finished_ || !sent_) return;
   sent_.reset();
   Flush(video);
@@ -135,19 +145,19 @@ void ConsoleDisplay::Bell() {
   WriteConsoleW(output_, L"\a", 1, &written, nullptr);
 }
 
-void ConsoleDisplay::Finish(const VideoMemory& video) {
+void ConsoleDisplay::Finish(const host::VideoMemory& video) {
   if (finished_) return;
   Flush(video);
   finished_ = true;
   modes_.Restore();
   // The command interpreter goes on below the last row with text, or at the console cursor's
   // row.
-  const int next_row = std::min(UsedRows(video) - sent_top_, rows_ - 1);
+  const int next_row = std::min(text::UsedRows(video) - sent_top_, rows_ - 1);
   SetConsoleCursorPosition(output_, COORD{left_, static_cast<SHORT>(top_ + std::max(next_row, 0))});
-  if (UsedRows(video) - sent_top_ >= rows_) {
+  if (text::UsedRows(video) - sent_top_ >= rows_) {
     DWORD written = 0;
     WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

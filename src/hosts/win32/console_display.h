@@ -9,41 +9,41 @@
 
 #include "hosts/win32/win32_display.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
-class ConsoleDisplay final : public HostDisplay {
+class ConsoleDisplay final : public hosts::HostDisplay {
  public:
-  ConsoleDisplay(HANDLE output, ColourMode colour, ConsoleModes& modes);
+  ConsoleDisplay(HANDLE output, text::ColourMode colour, ConsoleModes& modes);
 
-  void Flush(const VideoMemory& video) override;
-  void Redraw(const VideoMemory& video) override;
+  void Flush(const host::VideoMemory& video) override;
+  void Redraw(const host::VideoMemory& video) override;
   // The console shows the scroll with the next flush.
-  void RowsLeaving(const VideoMemory&, int) override {}
+  void RowsLeaving(const host::VideoMemory&, int) override {}
   void Bell() override;
-  void Finish(const VideoMemory& video) override;
+  void Finish(const host::VideoMemory& video) override;
 
   // The console cell that shows a screen cell: its character in Unicode, its attribute reduced to
   // what the console shows (no blink; only grey on black without colour).
-  static CHAR_INFO CellOf(std::uint8_t character, std::uint8_t attribute, ColourMode colour);
+  static CHAR_INFO CellOf(std::uint8_t character, std::uint8_t attribute, text::ColourMode colour);
 
  private:
-  using Cells = std::array<CHAR_INFO, VideoMemory::kRows * VideoMemory::kColumns>;
+  using Cells = std::array<CHAR_INFO, host::VideoMemory::kRows * host::VideoMemory::kColumns>;
 
   // Where the screen goes: the window's top left, and how many rows and columns of it fit.
   void TakeWindow();
   // The first screen row shown, so that the lowest row in use is in the window.
-  int TopFor(const VideoMemory& video) const;
+  int TopFor(const host::VideoMemory& video) const;
 
   HANDLE output_;
-  ColourMode colour_;
+  text::ColourMode colour_;
   ConsoleModes& modes_;
   bool finished_ = false;
   std::optional<Cells> sent_;  // what the console shows; nothing before the first full paint
   int sent_top_ = 0;
   SHORT left_ = 0;
   SHORT top_ = 0;
-  int rows_ = VideoMemory::kRows;
-  int columns_ = VideoMemory::kColumns;
+  int rows_ = host::VideoMemory::kRows;
+  int columns_ = host::VideoMemory::kColumns;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

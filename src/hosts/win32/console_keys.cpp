@@ -7,31 +7,31 @@
 #include "text/cp437.h"
 #include "text/key_decoder.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kShiftTabScan = 15;
 
-constexpr std::array<std::pair<WORD, ExtendedKey>, 22> kExtendedKeys = {{
-    {VK_UP, ExtendedKey::kUp},         {VK_DOWN, ExtendedKey::kDown},
-    {VK_RIGHT, ExtendedKey::kRight},   {VK_LEFT, ExtendedKey::kLeft},
-    {VK_HOME, ExtendedKey::kHome},     {VK_END, ExtendedKey::kEnd},
-    {VK_PRIOR, ExtendedKey::kPageUp},  {VK_NEXT, ExtendedKey::kPageDown},
-    {VK_INSERT, ExtendedKey::kInsert}, {VK_DELETE, ExtendedKey::kDelete},
-    {VK_F1, ExtendedKey::kF1},         {VK_F2, ExtendedKey::kF2},
-    {VK_F3, ExtendedKey::kF3},         {VK_F4, ExtendedKey::kF4},
-    {VK_F5, ExtendedKey::kF5},         {VK_F6, ExtendedKey::kF6},
-    {VK_F7, ExtendedKey::kF7},         {VK_F8, ExtendedKey::kF8},
-    {VK_F9, ExtendedKey::kF9},         {VK_F10, ExtendedKey::kF10},
-    {VK_F11, ExtendedKey::kF11},       {VK_F12, ExtendedKey::kF12},
+constexpr std::array<std::pair<WORD, text::ExtendedKey>, 22> kExtendedKeys = {{
+    {VK_UP, text::ExtendedKey::kUp},         {VK_DOWN, text::ExtendedKey::kDown},
+    {VK_RIGHT, text::ExtendedKey::kRight},   {VK_LEFT, text::ExtendedKey::kLeft},
+    {VK_HOME, text::ExtendedKey::kHome},     {VK_END, text::ExtendedKey::kEnd},
+    {VK_PRIOR, text::ExtendedKey::kPageUp},  {VK_NEXT, text::ExtendedKey::kPageDown},
+    {VK_INSERT, text::ExtendedKey::kInsert}, {VK_DELETE, text::ExtendedKey::kDelete},
+    {VK_F1, text::ExtendedKey::kF1},         {VK_F2, text::ExtendedKey::kF2},
+    {VK_F3, text::ExtendedKey::kF3},         {VK_F4, text::ExtendedKey::kF4},
+    {VK_F5, text::ExtendedKey::kF5},         {VK_F6, text::ExtendedKey::kF6},
+    {VK_F7, text::ExtendedKey::kF7},         {VK_F8, text::ExtendedKey::kF8},
+    {VK_F9, text::ExtendedKey::kF9},         {VK_F10, text::ExtendedKey::kF10},
+    {VK_F11, text::ExtendedKey::kF11},       {VK_F12, text::ExtendedKey::kF12},
 }};
 
-KeyModifiers ModifiersOf(std::uint32_t state) {
-  return KeyModifiers{(state & SHIFT_PRESSED) != 0,
-                      (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
-                      (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0};
+text::KeyModifiers ModifiersOf(std::uint32_t state) {
+  return text::KeyModifiers{(state & SHIFT_PRESSED) != 0,
+                            (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+                            (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0};
 }
 
 // What a letter or digit key types unshifted, for Alt held down where the console gives no
@@ -46,17 +46,17 @@ std::optional<std::uint8_t> UnshiftedByte(WORD virtual_key) {
 
 }  // namespace
 
-std::optional<Key> DosKeyOf(const ConsoleKey& key) {
-  const KeyModifiers modifiers = ModifiersOf(key.control_state);
+std::optional<host::Key> DosKeyOf(const ConsoleKey& key) {
+  const text::KeyModifiers modifiers = ModifiersOf(key.control_state);
   for (const auto& [virtual_key, extended] : kExtendedKeys) {
     // A key of the number pad types its digit with Num Lock on: that is a character.
     if (key.virtual_key == virtual_key && key.character == 0) {
-      return ExtendedKeyCode(extended, modifiers);
+      return text::ExtendedKeyCode(extended, modifiers);
     }
   }
-  if (key.virtual_key == VK_ESCAPE) return Key{kEsc, 0};
+  if (key.virtual_key == VK_ESCAPE) return host::Key{kEsc, 0};
   if (key.virtual_key == VK_TAB && modifiers.shift && !modifiers.ctrl && !modifiers.alt) {
-    return Key{0, kShiftTabScan};
+    return host::Key{0, kShiftTabScan};
   }
   // Alt with a key, unless it is AltGr (which the console reports as Ctrl with Alt) typing a
   // character.
@@ -66,7 +66,8 @@ std::optional<Key> DosKeyOf(const ConsoleKey& key) {
       typed = static_cast<std::uint8_t>(key.character);
     }
     if (typed) {
-      if (const std::optional<std::uint8_t> scan = AltScanCode(*typed)) return Key{0, *scan};
+      if (const std::optional<std::uint8_t> scan = text::AltScanCode(*typed))
+        return host::Key{0, *scan};
     }
     return std::nullopt;
   }
@@ -74,16 +75,16 @@ std::optional<Key> DosKeyOf(const ConsoleKey& key) {
     // Ctrl-@ (Ctrl-2) types code 0, as the BIOS gave it; other keys without a character give no
     // key.
     if (modifiers.ctrl && key.virtual_key == '2') {
-      return Key{0, 3};
+      return host::Key{0, 3};
     }
     return std::nullopt;
   }
-  if (key.character < 0x80) return Key{static_cast<std::uint8_t>(key.character), 0};
-  if (const std::optional<std::uint8_t> byte = cp437::FromUnicode(key.character);
+  if (key.character < 0x80) return host::Key{static_cast<std::uint8_t>(key.character), 0};
+  if (const std::optional<std::uint8_t> byte = text::cp437::FromUnicode(key.character);
       byte && *byte >= 0x80) {
-    return Key{*byte, 0};
+    return host::Key{*byte, 0};
   }
   return std::nullopt;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // What a console key event says about the key pressed.
 struct ConsoleKey {
@@ -18,6 +18,6 @@ struct ConsoleKey {
 
 // The DOS key for a key press; nothing for a key that gives none (Shift alone, a character that
 // code page 437 lacks).
-std::optional<Key> DosKeyOf(const ConsoleKey& key);
+std::optional<host::Key> DosKeyOf(const ConsoleKey& key);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -5,7 +5,7 @@
 
 #include "hosts/win32/ending_events.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -49,9 +49,9 @@ void AtExit() {
 
 }  // namespace
 
-ExitStatus ConsoleModes::EndingStatus(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? ExitStatus::Interrupted
-                                                            : ExitStatus::HungUp;
+dos::ExitStatus ConsoleModes::EndingStatus(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? dos::ExitStatus::Interrupted
+                                                            : dos::ExitStatus::HungUp;
 }
 
 BOOL WINAPI ConsoleModes::OnControlEvent(DWORD event) {
@@ -70,7 +70,7 @@ BOOL WINAPI ConsoleModes::OnControlEvent(DWORD event) {
   }
   PutBack();
   // Ended here rather than by Windows' own handler, whose status would not say why.
-  ExitProcess(static_cast<UINT>(StatusCode(EndingStatus(event))));
+  ExitProcess(static_cast<UINT>(dos::StatusCode(EndingStatus(event))));
 }
 
 ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
@@ -127,4 +127,4 @@ void ConsoleModes::Restore() {
   owner_ = false;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

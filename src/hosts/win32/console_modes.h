@@ -9,7 +9,7 @@
 #include "dos/exit_status.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 class ConsoleModes {
  public:
@@ -33,10 +33,10 @@ class ConsoleModes {
   static BOOL WINAPI OnControlEvent(DWORD event);
   // The exit status an ending event ends the program with, as a POSIX shell would show the
   // signal it stands for.
-  static ExitStatus EndingStatus(DWORD event);
+  static dos::ExitStatus EndingStatus(DWORD event);
 
  private:
   bool owner_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

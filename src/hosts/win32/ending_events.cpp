@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool EndingEventGuard::WaitUntilReleased(int milliseconds) {
   return true;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

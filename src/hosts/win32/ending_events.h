@@ -3,7 +3,7 @@
 // cut off with its hidden file left behind: the counterpart of the POSIX host's signal guard.
 #pragma once
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // Holds the ending events from Hold until Release, or until the guard ends; a second Hold while
 // they are held changes nothing, and so does a Release while they are not.
@@ -26,4 +26,4 @@ class EndingEventGuard {
   bool held_ = false;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -3,21 +3,21 @@
 #include "host/battery_clock.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
-std::optional<DateTime> Win32Clock::Now() {
+std::optional<host::DateTime> Win32Clock::Now() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  return DateTime{
+  return host::DateTime{
       now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
-std::optional<RtcDate> Win32Clock::ReadRtcDate() {
-  return RtcDateOf(Now());
+std::optional<host::RtcDate> Win32Clock::ReadRtcDate() {
+  return host::RtcDateOf(Now());
 }
 
-std::optional<RtcTime> Win32Clock::ReadRtcTime() {
-  return RtcTimeOf(Now());
+std::optional<host::RtcTime> Win32Clock::ReadRtcTime() {
+  return host::RtcTimeOf(Now());
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

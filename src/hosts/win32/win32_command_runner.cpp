@@ -9,7 +9,7 @@
 #include "hosts/win32/win32_text.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -120,8 +120,8 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   const bool has_extension = word.find('.', word.find_last_of("\\/:") + 1) != std::string::npos;
   std::vector<std::wstring> directories;
   std::wstring name;
-  if (word.find_first_of("\\/") != std::string_view::npos || !DrivePrefix(word).empty()) {
-    const DosResult<std::wstring> path = files_.WindowsPath(word);
+  if (word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty()) {
+    const host::DosResult<std::wstring> path = files_.WindowsPath(word);
     if (!path.ok()) return std::nullopt;
     const std::size_t separator = path.value.find_last_of(L"\\/:");
     directories.push_back(separator == std::wstring::npos ? L"."
@@ -146,19 +146,19 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   return std::nullopt;
 }
 
-DosError Win32CommandRunner::Run(std::string_view command_line,
-                                 const std::function<void(std::string_view)>& output) {
-  if (command_line.size() > kLongestCommandLine) return ILLEGAL_FUNCTION_CALL;
+host::DosError Win32CommandRunner::Run(std::string_view command_line,
+                                       const std::function<void(std::string_view)>& output) {
+  if (command_line.size() > kLongestCommandLine) return dos::ILLEGAL_FUNCTION_CALL;
   std::size_t start = 0;
   while (start < command_line.size() && IsBlank(command_line[start])) ++start;
   std::size_t end = start;
   while (end < command_line.size() && !IsBlank(command_line[end])) ++end;
-  if (end == start) return kOk;
+  if (end == start) return host::kOk;
   const std::string_view word = command_line.substr(start, end - start);
   const std::optional<std::wstring> program = FindProgram(word);
   if (!program) {
     output(kBadCommand);
-    return kOk;
+    return host::kOk;
   }
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Owned null_input;
@@ -181,7 +181,7 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
     // A program that is there but cannot be started is reported as the command interpreter
     // reports a command it cannot run, and the run goes on.
     output(std::string(word) + ": cannot execute: error " + std::to_string(error) + "\r\n");
-    return kOk;
+    return host::kOk;
   }
   // Ours closed, the pipe ends when the child and whatever it started are done with it.
   output_write.Reset();
@@ -197,7 +197,7 @@ DosError Win32CommandRunner::Run(std::string_view command_line,
     output(std::string_view(buffer.data(), count));
   }
   WaitForSingleObject(process.handle, INFINITE);
-  return kOk;
+  return host::kOk;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -15,17 +15,17 @@
 #include "hosts/win32/win32_files.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
-class Win32CommandRunner final : public CommandRunner {
+class Win32CommandRunner final : public host::CommandRunner {
  public:
   // `program_folder` is the folder of orb.exe (empty: none); `search_path` is the value of PATH:
   // directories separated by ";".
   Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
                      const std::wstring& search_path);
 
-  DosError Run(std::string_view command_line,
-               const std::function<void(std::string_view)>& output) override;
+  host::DosError Run(std::string_view command_line,
+                     const std::function<void(std::string_view)>& output) override;
 
   // The program file of a program word; nothing when there is none.
   std::optional<std::wstring> FindProgram(std::string_view word);
@@ -46,4 +46,4 @@ std::wstring ChildCommandLine(const std::wstring& program, std::wstring_view tai
 HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE input,
                     HANDLE output, DWORD& error);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -11,14 +11,14 @@
 #include "hosts/win32/windows_api.h"
 #include "text/ansi_renderer.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // The display for `output`: a ConsoleDisplay when it is a console, else a transcript.
-std::unique_ptr<HostDisplay> MakeWin32Display(HANDLE output, ColourMode colour,
-                                              ConsoleModes& modes);
+std::unique_ptr<hosts::HostDisplay> MakeWin32Display(HANDLE output, text::ColourMode colour,
+                                                     ConsoleModes& modes);
 
 // Writes all of `bytes` to `output`. An output that is gone (a closed pipe) sets `gone`: those
 // bytes and all later ones are lost, the run goes on.
 void WriteOutput(HANDLE output, std::string_view bytes, bool& gone);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

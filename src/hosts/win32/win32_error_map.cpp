@@ -4,7 +4,7 @@
 
 #include "dos/failures.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 std::uint32_t g_last_system_error = 0;
@@ -18,53 +18,53 @@ void ForgetSystemError() {
   g_last_system_error = 0;
 }
 
-DosError DosErrorFromWin32(std::uint32_t code, bool directory_missing) {
+host::DosError DosErrorFromWin32(std::uint32_t code, bool directory_missing) {
   if (code != ERROR_SUCCESS) g_last_system_error = code;
   switch (code) {
     case ERROR_SUCCESS:
-      return kOk;
+      return host::kOk;
     case ERROR_FILE_NOT_FOUND:
-      return directory_missing ? PATH_NOT_FOUND : FILE_NOT_FOUND;
+      return directory_missing ? dos::PATH_NOT_FOUND : dos::FILE_NOT_FOUND;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_DIRECTORY:
     case ERROR_CANT_RESOLVE_FILENAME:
-      return PATH_NOT_FOUND;
+      return dos::PATH_NOT_FOUND;
     case ERROR_INVALID_DRIVE:
-      return PATH_NOT_FOUND;
+      return dos::PATH_NOT_FOUND;
     case ERROR_ACCESS_DENIED:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
     case ERROR_WRITE_PROTECT:
     case ERROR_CANNOT_MAKE:
     case ERROR_DIR_NOT_EMPTY:
-      return PATH_FILE_ACCESS_ERROR;
+      return dos::PATH_FILE_ACCESS_ERROR;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
-      return DISK_FULL;
+      return dos::DISK_FULL;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return TOO_MANY_FILES;
+      return dos::TOO_MANY_FILES;
     case ERROR_INVALID_HANDLE:
-      return BAD_FILE_NUMBER;
+      return dos::BAD_FILE_NUMBER;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return PERMISSION_DENIED;
+      return dos::PERMISSION_DENIED;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return OUT_OF_MEMORY;
+      return dos::OUT_OF_MEMORY;
     case ERROR_INVALID_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BUFFER_OVERFLOW:
-      return BAD_FILE_NAME;
+      return dos::BAD_FILE_NAME;
     case ERROR_NOT_READY:
-      return DISK_NOT_READY;
+      return dos::DISK_NOT_READY;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
-      return DISK_MEDIA_ERROR;
+      return dos::DISK_MEDIA_ERROR;
     default:
-      return DEVICE_IO_ERROR;
+      return dos::DEVICE_IO_ERROR;
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -9,12 +9,12 @@
 #include "hosts/win32/win32_error_map.h"
 #include "hosts/win32/win32_text.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
 // DOS gives handles 0-4 to its standard devices; a program's own files start at 5.
-constexpr FileHandle kFirstHandle = 5;
+constexpr host::FileHandle kFirstHandle = 5;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -71,9 +71,9 @@ struct Listed {
 // names; only those are kept, however large the directory. A name is matched in its code page
 // 437 form; one that has none matches no pattern. Windows' own wildcards are not used: its "*.?"
 // and "*.???" match other names than DOS's.
-DosResult<std::vector<Listed>> ListMatching(const std::wstring& directory,
-                                            std::string_view pattern) {
-  DosResult<std::vector<Listed>> result;
+host::DosResult<std::vector<Listed>> ListMatching(const std::wstring& directory,
+                                                  std::string_view pattern) {
+  host::DosResult<std::vector<Listed>> result;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(JoinWindowsPath(directory, L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
@@ -87,7 +87,7 @@ DosResult<std::vector<Listed>> ListMatching(const std::wstring& directory,
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     const std::optional<std::string> dos_name = DosFromWide(name);
-    if (dos_name && Matches83(pattern, *dos_name)) {
+    if (dos_name && dos::Matches83(pattern, *dos_name)) {
       result.value.push_back({std::wstring(name), *dos_name, found.dwFileAttributes});
     }
   } while (FindNextFileW(search, &found) != 0);
@@ -115,15 +115,15 @@ std::uint8_t DosAttributeByte(DWORD attributes) {
 }
 
 // An entry as a search sees it.
-SearchEntry Described(std::optional<std::string> dos_name, DWORD attributes) {
+hosts::SearchEntry Described(std::optional<std::string> dos_name, DWORD attributes) {
   return {std::move(dos_name), DosAttributeByte(attributes),
           (attributes & FILE_ATTRIBUTE_DEVICE) != 0,
           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0};
 }
 
 // The entries of `directory` that a search's pattern matches.
-SearchListing MatchingIn(const std::wstring& directory) {
-  return ListingOf<Listed>(
+hosts::SearchListing MatchingIn(const std::wstring& directory) {
+  return hosts::ListingOf<Listed>(
       [&directory](std::string_view pattern) { return ListMatching(directory, pattern); },
       [](const Listed& found) {
         return std::optional(Described(found.dos_name, found.attributes));
@@ -160,7 +160,7 @@ struct Win32Files::Entry {
 };
 
 struct Win32Files::Resolved {
-  DosName name;
+  dos::DosName name;
   std::wstring directory;      // holds the last component: "" or "X:" for a current directory
   std::wstring leaf;           // the last component as given; "" for none
   std::optional<Entry> entry;  // the last component's entry, when it exists
@@ -185,12 +185,12 @@ Win32Files::~Win32Files() {
   for (const auto& [handle, file] : open_files_) CloseHandle(file.handle);
 }
 
-DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) const {
+host::DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) const {
   // Every call on a name starts here: an answer the system gave to an earlier call is not its.
   ForgetSystemError();
-  DosResult<Resolved> result;
+  host::DosResult<Resolved> result;
   const std::optional<std::string_view> in_program_folder = ProgramFolderRest(dos_name);
-  DosResult<DosName> parsed = ParseDosName(in_program_folder.value_or(dos_name));
+  host::DosResult<dos::DosName> parsed = dos::ParseDosName(in_program_folder.value_or(dos_name));
   if (!parsed.ok()) {
     result.error = parsed.error;
     return result;
@@ -203,7 +203,7 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   } else if (resolved.name.drive) {
     drive = *resolved.name.drive - 'A';
     if (!DriveExists(drive)) {
-      result.error = PATH_NOT_FOUND;
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
   }
@@ -215,14 +215,14 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
   const std::vector<std::string>& components = resolved.name.components;
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     // DOS has no wildcards in directory names.
-    if (HasWildcards(components[i])) {
-      result.error = PATH_NOT_FOUND;
+    if (dos::HasWildcards(components[i])) {
+      result.error = dos::PATH_NOT_FOUND;
       return result;
     }
     resolved.directory = JoinWindowsPath(resolved.directory, WideFromDos(components[i]));
   }
   if (!IsDirectory(resolved.directory)) {
-    result.error = PATH_NOT_FOUND;
+    result.error = dos::PATH_NOT_FOUND;
     return result;
   }
   if (components.empty()) {
@@ -230,13 +230,13 @@ DosResult<Win32Files::Resolved> Win32Files::Resolve(std::string_view dos_name) c
     return result;
   }
   resolved.leaf = WideFromDos(components.back());
-  if (!HasWildcards(components.back())) resolved.entry = Entry::Of(resolved.Path());
+  if (!dos::HasWildcards(components.back())) resolved.entry = Entry::Of(resolved.Path());
   return result;
 }
 
 std::optional<std::string_view> Win32Files::ProgramFolderRest(std::string_view dos_name) const {
   if (pinned_directory_.empty()) return std::nullopt;
-  return NameInFolder(dos_name, pinned_dos_);
+  return dos::NameInFolder(dos_name, pinned_dos_);
 }
 
 bool Win32Files::InProgramFolder(std::string_view dos_name) {
@@ -255,41 +255,41 @@ void Win32Files::PinProgramFolder(const std::wstring& windows_directory) {
   if (pinned_dos_.back() != '\\') pinned_dos_ += '\\';
 }
 
-DosResult<Win32Files::Resolved> Win32Files::ResolveFile(std::string_view dos_name,
-                                                        DosError wildcard_error) const {
-  DosResult<Resolved> result = Resolve(dos_name);
+host::DosResult<Win32Files::Resolved> Win32Files::ResolveFile(std::string_view dos_name,
+                                                              host::DosError wildcard_error) const {
+  host::DosResult<Resolved> result = Resolve(dos_name);
   if (!result.ok()) return result;
-  result.error = OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
+  result.error = hosts::OneFileError(result.value.name, result.value.leaf.empty(), wildcard_error);
   return result;
 }
 
-DosResult<FileHandle> Win32Files::Open(const std::wstring& path, DWORD access, DWORD disposition,
-                                       bool append) {
+host::DosResult<host::FileHandle> Win32Files::Open(const std::wstring& path, DWORD access,
+                                                   DWORD disposition, bool append) {
   HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // The directory was found while resolving; when a new file cannot be made, it is gone.
-    return {kNoHandle, DosErrorFromWin32(GetLastError(), disposition != OPEN_EXISTING)};
+    return {host::kNoHandle, DosErrorFromWin32(GetLastError(), disposition != OPEN_EXISTING)};
   }
   return Adopt(handle, append);
 }
 
-DosResult<FileHandle> Win32Files::Adopt(HANDLE handle, bool append) {
+host::DosResult<host::FileHandle> Win32Files::Adopt(HANDLE handle, bool append) {
   // A console, a printer, a pipe: never a file of ours.
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   }
   const std::optional<Win32FileId> id = IdOfHandle(handle);
   if (!id) {
     const DWORD error = GetLastError();
     CloseHandle(handle);
-    return {kNoHandle, DosErrorFromWin32(error)};
+    return {host::kNoHandle, DosErrorFromWin32(error)};
   }
-  FileHandle number = kFirstHandle;
+  host::FileHandle number = kFirstHandle;
   while (open_files_.contains(number)) ++number;
   open_files_[number] = {handle, *id, append};
-  return {number, kOk};
+  return {number, host::kOk};
 }
 
 bool Win32Files::IsOpen(const Win32FileId& id) const {
@@ -297,45 +297,46 @@ bool Win32Files::IsOpen(const Win32FileId& id) const {
                      [&](const auto& open_file) { return open_file.second.id == id; });
 }
 
-DosResult<FileHandle> Win32Files::OpenRead(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
-  if (!resolved.value.entry) return {kNoHandle, FILE_NOT_FOUND};
+host::DosResult<host::FileHandle> Win32Files::OpenRead(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = ResolveFile(dos_name, dos::FILE_NOT_FOUND);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
+  if (!resolved.value.entry) return {host::kNoHandle, dos::FILE_NOT_FOUND};
   const Entry& entry = *resolved.value.entry;
-  if (entry.directory() || entry.special()) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+  if (entry.directory() || entry.special()) return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   return Open(resolved.value.Path(), GENERIC_READ, OPEN_EXISTING, false);
 }
 
-DosResult<FileHandle> Win32Files::OpenForWriting(std::string_view dos_name, DWORD access,
-                                                 bool append) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
+host::DosResult<host::FileHandle> Win32Files::OpenForWriting(std::string_view dos_name,
+                                                             DWORD access, bool append) {
+  const host::DosResult<Resolved> resolved = ResolveFile(dos_name, dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
   const std::optional<Entry>& entry = resolved.value.entry;
   if (entry && (entry->directory() || entry->read_only() || entry->special())) {
-    return {kNoHandle, PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
   }
   // OPEN_ALWAYS, and a truncation of our own for Create: CREATE_ALWAYS refuses a hidden file.
-  DosResult<FileHandle> opened = Open(resolved.value.Path(), access, OPEN_ALWAYS, append);
+  host::DosResult<host::FileHandle> opened =
+      Open(resolved.value.Path(), access, OPEN_ALWAYS, append);
   if (opened.ok() && !append && SetEndOfFile(open_files_.at(opened.value).handle) == 0) {
     const DWORD error = GetLastError();
     Close(opened.value);
-    return {kNoHandle, DosErrorFromWin32(error)};
+    return {host::kNoHandle, DosErrorFromWin32(error)};
   }
   return opened;
 }
 
-DosResult<FileHandle> Win32Files::Create(std::string_view dos_name) {
+host::DosResult<host::FileHandle> Win32Files::Create(std::string_view dos_name) {
   return OpenForWriting(dos_name, GENERIC_READ | GENERIC_WRITE, false);
 }
 
-DosResult<FileHandle> Win32Files::OpenAppend(std::string_view dos_name) {
+host::DosResult<host::FileHandle> Win32Files::OpenAppend(std::string_view dos_name) {
   return OpenForWriting(dos_name, GENERIC_WRITE, true);
 }
 
-DosResult<FileHandle> Win32Files::CreateTemporary(std::string_view dos_target,
-                                                  std::string& dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_target, BAD_FILE_NAME);
-  if (!resolved.ok()) return {kNoHandle, resolved.error};
+host::DosResult<host::FileHandle> Win32Files::CreateTemporary(std::string_view dos_target,
+                                                              std::string& dos_name) {
+  const host::DosResult<Resolved> resolved = ResolveFile(dos_target, dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return {host::kNoHandle, resolved.error};
   const std::wstring& directory = resolved.value.directory;
   Win32TemporaryFiles::RemoveStale(directory);
   ending_events_.Hold();
@@ -346,36 +347,36 @@ DosResult<FileHandle> Win32Files::CreateTemporary(std::string_view dos_target,
     const DWORD error = GetLastError();
     ending_events_.Release();
     // Every name drawn was taken.
-    if (error == ERROR_FILE_EXISTS) return {kNoHandle, PATH_FILE_ACCESS_ERROR};
-    return {kNoHandle, DosErrorFromWin32(error, true)};
+    if (error == ERROR_FILE_EXISTS) return {host::kNoHandle, dos::PATH_FILE_ACCESS_ERROR};
+    return {host::kNoHandle, DosErrorFromWin32(error, true)};
   }
-  DosResult<FileHandle> opened = Adopt(handle, false);
+  host::DosResult<host::FileHandle> opened = Adopt(handle, false);
   if (!opened.ok()) {
     DeleteFileW(path.c_str());
     ending_events_.Release();
     return opened;
   }
-  dos_name = std::string(DirectoryPart(dos_target)) + leaf;
+  dos_name = std::string(dos::DirectoryPart(dos_target)) + leaf;
   temporaries_[dos_name] = {path, open_files_.at(opened.value).id};
   return opened;
 }
 
-DosResult<std::size_t> Win32Files::Read(FileHandle file, std::span<char> buffer) {
+host::DosResult<std::size_t> Win32Files::Read(host::FileHandle file, std::span<char> buffer) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return {0, BAD_FILE_NUMBER};
+  if (open_file == open_files_.end()) return {0, dos::BAD_FILE_NUMBER};
   DWORD count = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
   if (ReadFile(open_file->second.handle, buffer.data(), wanted, &count, nullptr) == 0) {
     return {0, DosErrorFromWin32(GetLastError())};
   }
-  return {count, kOk};
+  return {count, host::kOk};
 }
 
-DosError Win32Files::Write(FileHandle file, std::string_view bytes) {
+host::DosError Win32Files::Write(host::FileHandle file, std::string_view bytes) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   HANDLE handle = open_file->second.handle;
   LARGE_INTEGER start{};
   // Appending: after the last byte, whoever else has written meanwhile.
@@ -393,29 +394,29 @@ DosError Win32Files::Write(FileHandle file, std::string_view bytes) {
     }
     // A count of 0 is the disk taking nothing and saying nothing: no room.
     const DWORD error = GetLastError();
-    const DosError failure =
-        count == 0 && error == ERROR_SUCCESS ? DISK_FULL : DosErrorFromWin32(error);
+    const host::DosError failure =
+        count == 0 && error == ERROR_SUCCESS ? dos::DISK_FULL : DosErrorFromWin32(error);
     if (done > 0) TakeBack(handle, start.QuadPart, done);
-    return failure == kOk ? DISK_FULL : failure;
+    return failure == host::kOk ? dos::DISK_FULL : failure;
   }
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::Commit(FileHandle file) {
+host::DosError Win32Files::Commit(host::FileHandle file) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   if (FlushFileBuffers(open_file->second.handle) == 0) return DosErrorFromWin32(GetLastError());
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::MakeDurable(std::string_view dos_name) {
+host::DosError Win32Files::MakeDurable(std::string_view dos_name) {
   ForgetSystemError();
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, FILE_NOT_FOUND);
+  const host::DosResult<Resolved> resolved = ResolveFile(dos_name, dos::FILE_NOT_FOUND);
   if (!resolved.ok()) return resolved.error;
-  if (!resolved.value.entry) return FILE_NOT_FOUND;
+  if (!resolved.value.entry) return dos::FILE_NOT_FOUND;
   const Entry& entry = *resolved.value.entry;
-  if (entry.directory() || entry.special()) return PATH_FILE_ACCESS_ERROR;
+  if (entry.directory() || entry.special()) return dos::PATH_FILE_ACCESS_ERROR;
   // FlushFileBuffers takes only a handle that may write; nothing is written through it.
   HANDLE handle = CreateFileW(resolved.value.Path().c_str(), GENERIC_WRITE, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -433,77 +434,77 @@ DosError Win32Files::MakeDurable(std::string_view dos_name) {
     FlushFileBuffers(folder);
     CloseHandle(folder);
   }
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::Close(FileHandle file) {
+host::DosError Win32Files::Close(host::FileHandle file) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);
-  if (open_file == open_files_.end()) return BAD_FILE_NUMBER;
+  if (open_file == open_files_.end()) return dos::BAD_FILE_NUMBER;
   HANDLE handle = open_file->second.handle;
   open_files_.erase(open_file);
   if (CloseHandle(handle) == 0) return DosErrorFromWin32(GetLastError());
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::DeleteEntry(const std::wstring& path, const Entry& entry) {
-  if (entry.directory() || entry.read_only() || entry.special()) return PATH_FILE_ACCESS_ERROR;
+host::DosError Win32Files::DeleteEntry(const std::wstring& path, const Entry& entry) {
+  if (entry.directory() || entry.read_only() || entry.special()) return dos::PATH_FILE_ACCESS_ERROR;
   const std::optional<Win32FileId> id = IdOfPath(path);
   // Our files are open with sharing for deletion; DOS refuses to delete an open file.
-  if (id && IsOpen(*id)) return FILE_ALREADY_OPEN;
+  if (id && IsOpen(*id)) return dos::FILE_ALREADY_OPEN;
   if (remove_file_(path.c_str()) == 0) return DosErrorFromWin32(GetLastError());
   if (id && ForgetTemporary(*id)) ending_events_.Release();
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::Delete(std::string_view dos_pattern) {
-  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+host::DosError Win32Files::Delete(std::string_view dos_pattern) {
+  const host::DosResult<Resolved> resolved = Resolve(dos_pattern);
   const Resolved& target = resolved.value;
-  const Deletion deletion =
-      DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
-  if (deletion.refused != kOk) return deletion.refused;
+  const hosts::Deletion deletion =
+      hosts::DeletionOf(resolved.error, target.name, target.leaf.empty(), target.entry.has_value());
+  if (deletion.refused != host::kOk) return deletion.refused;
   if (!deletion.pattern) {
     const std::wstring path = target.Path();
     if (target.entry->hidden()) {
       const std::optional<Win32FileId> id = IdOfPath(path);
       const bool ours = id && std::any_of(temporaries_.begin(), temporaries_.end(),
                                           [&](const auto& t) { return t.second.id == *id; });
-      if (!ours) return FILE_NOT_FOUND;
+      if (!ours) return dos::FILE_NOT_FOUND;
     }
     return DeleteEntry(path, *target.entry);
   }
-  const DosResult<std::vector<Listed>> listed =
+  const host::DosResult<std::vector<Listed>> listed =
       ListMatching(target.directory, target.name.components.back());
-  if (!listed.ok()) return listed.error == PATH_NOT_FOUND ? FILE_NOT_FOUND : listed.error;
+  if (!listed.ok()) return listed.error == dos::PATH_NOT_FOUND ? dos::FILE_NOT_FOUND : listed.error;
   bool matched = false;
   for (const Listed& found : listed.value) {
     if (!IsOrdinaryFile(found.attributes)) continue;
     matched = true;
     // DOS stops at the first file it may not delete; the ones before it are gone already.
-    const DosError error =
+    const host::DosError error =
         DeleteEntry(JoinWindowsPath(target.directory, found.name), Entry{found.attributes});
-    if (error != kOk) return error;
+    if (error != host::kOk) return error;
   }
-  return matched ? kOk : FILE_NOT_FOUND;
+  return matched ? host::kOk : dos::FILE_NOT_FOUND;
 }
 
-DosError Win32Files::Rename(std::string_view from, std::string_view to) {
+host::DosError Win32Files::Rename(std::string_view from, std::string_view to) {
   std::wstring source_path;
   bool temporary = false;
   if (const Temporary* made = FindTemporary(from)) {
     source_path = made->path;
     temporary = true;
   } else {
-    const DosResult<Resolved> source = ResolveFile(from, FILE_NOT_FOUND);
+    const host::DosResult<Resolved> source = ResolveFile(from, dos::FILE_NOT_FOUND);
     if (!source.ok()) return source.error;
-    if (!source.value.entry) return FILE_NOT_FOUND;
+    if (!source.value.entry) return dos::FILE_NOT_FOUND;
     source_path = source.value.Path();
   }
-  const DosResult<Resolved> target = ResolveFile(to, BAD_FILE_NAME);
+  const host::DosResult<Resolved> target = ResolveFile(to, dos::BAD_FILE_NAME);
   if (!target.ok()) return target.error;
   const std::optional<Entry>& replaced = target.value.entry;
   if (replaced && (replaced->directory() || replaced->read_only() || replaced->special())) {
-    return PATH_FILE_ACCESS_ERROR;
+    return dos::PATH_FILE_ACCESS_ERROR;
   }
   const std::optional<Win32FileId> source_id = IdOfPath(source_path);
   // Under its new name a save's file is an ordinary one.
@@ -523,33 +524,33 @@ DosError Win32Files::Rename(std::string_view from, std::string_view to) {
     return DosErrorFromWin32(error);
   }
   if (source_id && ForgetTemporary(*source_id)) ending_events_.Release();
-  return kOk;
+  return host::kOk;
 }
 
-DosError Win32Files::MakeDirectory(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = ResolveFile(dos_name, BAD_FILE_NAME);
+host::DosError Win32Files::MakeDirectory(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = ResolveFile(dos_name, dos::BAD_FILE_NAME);
   if (!resolved.ok()) return resolved.error;
-  if (resolved.value.entry) return PATH_FILE_ACCESS_ERROR;
+  if (resolved.value.entry) return dos::PATH_FILE_ACCESS_ERROR;
   if (CreateDirectoryW(resolved.value.Path().c_str(), nullptr) == 0) {
     return DosErrorFromWin32(GetLastError(), true);
   }
-  return kOk;
+  return host::kOk;
 }
 
-DosResult<std::uint8_t> Win32Files::FindFirst(std::string_view dos_pattern,
-                                              std::uint8_t attributes) {
-  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+host::DosResult<std::uint8_t> Win32Files::FindFirst(std::string_view dos_pattern,
+                                                    std::uint8_t attributes) {
+  const host::DosResult<Resolved> resolved = Resolve(dos_pattern);
   const Resolved& target = resolved.value;
-  std::optional<SearchEntry> entry;
+  std::optional<hosts::SearchEntry> entry;
   if (target.entry) entry = Described(std::nullopt, target.entry->attributes);
-  return FindFirstIn({resolved.error, target.name, entry, MatchingIn(target.directory)},
-                     attributes);
+  return hosts::FindFirstIn({resolved.error, target.name, entry, MatchingIn(target.directory)},
+                            attributes);
 }
 
-DosResult<std::vector<FoundFile>> Win32Files::FindFiles(std::string_view dos_pattern) {
-  const DosResult<Resolved> resolved = Resolve(dos_pattern);
+host::DosResult<std::vector<host::FoundFile>> Win32Files::FindFiles(std::string_view dos_pattern) {
+  const host::DosResult<Resolved> resolved = Resolve(dos_pattern);
   const Resolved& target = resolved.value;
-  std::optional<SearchEntry> entry;
+  std::optional<hosts::SearchEntry> entry;
   if (resolved.ok() && target.entry && IsOrdinaryFile(target.entry->attributes)) {
     // The name as the directory holds it.
     WIN32_FIND_DATAW found{};
@@ -559,7 +560,7 @@ DosResult<std::vector<FoundFile>> Win32Files::FindFiles(std::string_view dos_pat
       entry = Described(DosFromWide(found.cFileName), found.dwFileAttributes);
     }
   }
-  return FindFilesIn({resolved.error, target.name, entry, MatchingIn(target.directory)});
+  return hosts::FindFilesIn({resolved.error, target.name, entry, MatchingIn(target.directory)});
 }
 
 int Win32Files::CurrentDrive() {
@@ -572,22 +573,22 @@ void Win32Files::SelectDrive(int drive) {
   }
 }
 
-DosResult<std::wstring> Win32Files::WindowsPath(std::string_view dos_name) {
-  const DosResult<Resolved> resolved = Resolve(dos_name);
+host::DosResult<std::wstring> Win32Files::WindowsPath(std::string_view dos_name) {
+  const host::DosResult<Resolved> resolved = Resolve(dos_name);
   if (!resolved.ok()) return {{}, resolved.error};
   std::wstring path = resolved.value.Path();
   if (resolved.value.name.trailing_separator && path.back() != L'\\') path += L'\\';
-  return {path, kOk};
+  return {path, host::kOk};
 }
 
-DosResult<std::string> Win32Files::HostPath(std::string_view dos_name) {
-  const DosResult<std::wstring> path = WindowsPath(dos_name);
+host::DosResult<std::string> Win32Files::HostPath(std::string_view dos_name) {
+  const host::DosResult<std::wstring> path = WindowsPath(dos_name);
   if (!path.ok()) return {{}, path.error};
-  return {Utf8FromWide(path.value), kOk};
+  return {Utf8FromWide(path.value), host::kOk};
 }
 
-FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
-  FailedFile failed;
+host::FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
+  host::FailedFile failed;
   // The answer first: resolving the name is a call of its own.
   if (const std::uint32_t code = LastSystemError(); code != 0) {
     wchar_t* text = nullptr;
@@ -605,7 +606,7 @@ FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
     }
     if (text != nullptr) LocalFree(text);
   }
-  const DosResult<std::wstring> path = WindowsPath(dos_name);
+  const host::DosResult<std::wstring> path = WindowsPath(dos_name);
   if (!path.ok()) return failed;
   const DWORD needed = GetFullPathNameW(path.value.c_str(), 0, nullptr, nullptr);
   std::wstring whole(needed, L'\0');
@@ -628,13 +629,13 @@ bool Win32Files::ForgetTemporary(const Win32FileId& id) {
 // Delete knows the temporaries this object made, hidden as they are.
 void Win32Files::RemoveStaleTemporaries(std::string_view dos_directory) {
   // Any name in the folder resolves its folder parts; the wildcard keeps it from being a file.
-  const DosResult<Resolved> resolved = Resolve(std::string(dos_directory) + "*");
+  const host::DosResult<Resolved> resolved = Resolve(std::string(dos_directory) + "*");
   if (!resolved.ok()) return;
   Win32TemporaryFiles::RemoveStale(resolved.value.directory);
 }
 
-DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
-  DosError error = FILE_NOT_FOUND;
+host::DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
+  host::DosError error = dos::FILE_NOT_FOUND;
   if (const Temporary* made = FindTemporary(dos_name)) {
     const std::wstring path = made->path;
     const std::optional<Entry> entry = Entry::Of(path);
@@ -647,4 +648,4 @@ DosError Win32Files::RemoveTemporary(std::string_view dos_name) {
   return error;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

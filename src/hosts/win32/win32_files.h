@@ -18,7 +18,7 @@
 #include "hosts/win32/win32_temporary_files.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // Which file a handle or a path is: the volume's serial number and the file's index on it.
 struct Win32FileId {
@@ -27,7 +27,7 @@ struct Win32FileId {
   auto operator<=>(const Win32FileId&) const = default;
 };
 
-class Win32Files final : public FileServices {
+class Win32Files final : public host::FileServices {
  public:
   // What takes a deleted file off its directory: DeleteFileW, or in a test one that removes
   // read-only files too, as a POSIX system's unlink does, to see that refusing those is ours.
@@ -39,31 +39,32 @@ class Win32Files final : public FileServices {
   Win32Files(const Win32Files&) = delete;
   Win32Files& operator=(const Win32Files&) = delete;
 
-  DosResult<FileHandle> OpenRead(std::string_view dos_name) override;
-  DosResult<FileHandle> Create(std::string_view dos_name) override;
-  DosResult<FileHandle> OpenAppend(std::string_view dos_name) override;
-  DosResult<FileHandle> CreateTemporary(std::string_view dos_target,
-                                        std::string& dos_name) override;
-  DosError RemoveTemporary(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> OpenRead(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> Create(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> OpenAppend(std::string_view dos_name) override;
+  host::DosResult<host::FileHandle> CreateTemporary(std::string_view dos_target,
+                                                    std::string& dos_name) override;
+  host::DosError RemoveTemporary(std::string_view dos_name) override;
   void RemoveStaleTemporaries(std::string_view dos_directory) override;
-  DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
-  DosError Write(FileHandle file, std::string_view bytes) override;
-  DosError Commit(FileHandle file) override;
-  DosError MakeDurable(std::string_view dos_name) override;
-  DosError Close(FileHandle file) override;
-  DosError Delete(std::string_view dos_pattern) override;
-  DosError Rename(std::string_view from, std::string_view to) override;
-  DosError MakeDirectory(std::string_view dos_name) override;
-  DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern, std::uint8_t attributes) override;
-  DosResult<std::vector<FoundFile>> FindFiles(std::string_view dos_pattern) override;
+  host::DosResult<std::size_t> Read(host::FileHandle file, std::span<char> buffer) override;
+  host::DosError Write(host::FileHandle file, std::string_view bytes) override;
+  host::DosError Commit(host::FileHandle file) override;
+  host::DosError MakeDurable(std::string_view dos_name) override;
+  host::DosError Close(host::FileHandle file) override;
+  host::DosError Delete(std::string_view dos_pattern) override;
+  host::DosError Rename(std::string_view from, std::string_view to) override;
+  host::DosError MakeDirectory(std::string_view dos_name) override;
+  host::DosResult<std::uint8_t> FindFirst(std::string_view dos_pattern,
+                                          std::uint8_t attributes) override;
+  host::DosResult<std::vector<host::FoundFile>> FindFiles(std::string_view dos_pattern) override;
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
   // The Windows path, in UTF-8.
-  DosResult<std::string> HostPath(std::string_view dos_name) override;
-  FailedFile DescribeFailure(std::string_view dos_name) override;
+  host::DosResult<std::string> HostPath(std::string_view dos_name) override;
+  host::FailedFile DescribeFailure(std::string_view dos_name) override;
 
   // The Windows path that a DOS name stands for.
-  DosResult<std::wstring> WindowsPath(std::string_view dos_name);
+  host::DosResult<std::wstring> WindowsPath(std::string_view dos_name);
 
   // Names under the program's own folder (a full Windows path from a drive's root), as its
   // DOS form spells it, stand for that folder: its path may hold any character Windows allows
@@ -84,15 +85,17 @@ class Win32Files final : public FileServices {
     Win32FileId id;
   };
 
-  DosResult<Resolved> Resolve(std::string_view dos_name) const;
+  host::DosResult<Resolved> Resolve(std::string_view dos_name) const;
   // Resolves a name that must stand for a file: no trailing separator, not a root, and no
   // wildcards (those fail with `wildcard_error`).
-  DosResult<Resolved> ResolveFile(std::string_view dos_name, DosError wildcard_error) const;
-  DosResult<FileHandle> OpenForWriting(std::string_view dos_name, DWORD access, bool append);
-  DosResult<FileHandle> Open(const std::wstring& path, DWORD access, DWORD disposition,
-                             bool append);
-  DosResult<FileHandle> Adopt(HANDLE handle, bool append);
-  DosError DeleteEntry(const std::wstring& path, const Entry& entry);
+  host::DosResult<Resolved> ResolveFile(std::string_view dos_name,
+                                        host::DosError wildcard_error) const;
+  host::DosResult<host::FileHandle> OpenForWriting(std::string_view dos_name, DWORD access,
+                                                   bool append);
+  host::DosResult<host::FileHandle> Open(const std::wstring& path, DWORD access, DWORD disposition,
+                                         bool append);
+  host::DosResult<host::FileHandle> Adopt(HANDLE handle, bool append);
+  host::DosError DeleteEntry(const std::wstring& path, const Entry& entry);
   bool IsOpen(const Win32FileId& id) const;
   const Temporary* FindTemporary(std::string_view dos_name) const;
   bool ForgetTemporary(const Win32FileId& id);
@@ -105,7 +108,7 @@ class Win32Files final : public FileServices {
   int current_drive_ = 2;
   // The drive of the process's current directory: names without a drive on it need no prefix.
   int process_drive_ = 2;
-  std::map<FileHandle, OpenFile> open_files_;
+  std::map<host::FileHandle, OpenFile> open_files_;
   Win32TemporaryFiles temporary_maker_;
   // The hidden files of saves, made by CreateTemporary: hidden, yet their owner may delete them
   // by name.
@@ -113,4 +116,4 @@ class Win32Files final : public FileServices {
   EndingEventGuard ending_events_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

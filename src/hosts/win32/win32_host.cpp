@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -22,7 +22,7 @@ HANDLE StandardHandle(DWORD which) {
 Win32Host::Win32Host()
     : modes_(StandardHandle(STD_INPUT_HANDLE), StandardHandle(STD_OUTPUT_HANDLE)),
       display_(MakeWin32Display(GetStdHandle(STD_OUTPUT_HANDLE),
-                                HostDisplay::ColourFromEnvironment(), modes_)),
+                                hosts::HostDisplay::ColourFromEnvironment(), modes_)),
       keyboard_(GetStdHandle(STD_INPUT_HANDLE), IsConsole(GetStdHandle(STD_INPUT_HANDLE)), modes_),
       runner_(files_, process_.WindowsProgramFolder(), EnvironmentVariable(L"PATH")),
       host_{files_, clock_, process_, streams_, video_, *display_, keyboard_, runner_, timer_} {
@@ -30,4 +30,4 @@ Win32Host::Win32Host()
   files_.PinProgramFolder(process_.WindowsProgramFolder());
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -15,25 +15,25 @@
 #include "hosts/win32/win32_streams.h"
 #include "hosts/win32/win32_timer.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 class Win32Host {
  public:
   Win32Host();
-  Host& host() { return host_; }
+  host::Host& host() { return host_; }
 
  private:
   Win32Files files_;
   Win32Clock clock_;
   Win32Process process_;
   Win32Streams streams_;
-  VideoMemory video_;
+  host::VideoMemory video_;
   ConsoleModes modes_;
-  std::unique_ptr<HostDisplay> display_;  // chosen once: the console or a transcript
+  std::unique_ptr<hosts::HostDisplay> display_;  // chosen once: the console or a transcript
   Win32Keyboard keyboard_;
   Win32CommandRunner runner_;
   Win32Timer timer_;
-  Host host_;
+  host::Host host_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -5,7 +5,7 @@
 
 #include "hosts/win32/console_keys.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kPipePollMs = 10;
 }  // namespace
 
 Win32Keyboard::Win32Keyboard(HANDLE input, bool console, ConsoleModes& modes,
-                             KeyDecoder::Time esc_timeout)
+                             text::KeyDecoder::Time esc_timeout)
     : DecodingKeyboard(esc_timeout), input_(input), console_(console), modes_(modes) {
   pipe_ = !console_ && GetFileType(input_) == FILE_TYPE_PIPE;
 }
@@ -45,7 +45,7 @@ bool Win32Keyboard::ReadConsoleEvents(int timeout_ms) {
     }
     if (event.EventType != KEY_EVENT || !event.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& pressed = event.Event.KeyEvent;
-    const std::optional<Key> key =
+    const std::optional<host::Key> key =
         DosKeyOf({pressed.wVirtualKeyCode, static_cast<char16_t>(pressed.uChar.UnicodeChar),
                   pressed.dwControlKeyState});
     if (!key) continue;
@@ -60,7 +60,7 @@ bool Win32Keyboard::ReadConsoleEvents(int timeout_ms) {
 bool Win32Keyboard::ReadBytes(int timeout_ms) {
   if (pipe_) {
     // Waits by looking, up to the deadline, for bytes or the end of the pipe.
-    const auto deadline = Now() + KeyDecoder::Time(std::max(timeout_ms, 0));
+    const auto deadline = Now() + text::KeyDecoder::Time(std::max(timeout_ms, 0));
     for (;;) {
       DWORD available = 0;
       if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0) break;  // ended
@@ -130,4 +130,4 @@ void Win32Keyboard::AwaitInputUnread() {
   }
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -7,13 +7,13 @@
 #include "hosts/win32/console_modes.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
-class Win32Keyboard final : public DecodingKeyboard {
+class Win32Keyboard final : public hosts::DecodingKeyboard {
  public:
   // `console` says whether `input` is the console whose modes `modes` owns.
   Win32Keyboard(HANDLE input, bool console, ConsoleModes& modes,
-                KeyDecoder::Time esc_timeout = KeyDecoder::kDefaultEscTimeout);
+                text::KeyDecoder::Time esc_timeout = text::KeyDecoder::kDefaultEscTimeout);
 
   void FlushTypeAhead() override;
   void AwaitInputUnread() override;
@@ -36,4 +36,4 @@ class Win32Keyboard final : public DecodingKeyboard {
   ConsoleModes& modes_;
 };
 
-}  // namespace orb::platform
+}  // namespace orb::win32

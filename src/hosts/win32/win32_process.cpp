@@ -3,7 +3,7 @@
 #include "hosts/win32/win32_text.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string Win32Process::CommandLine() {
   return DosFromWide(CommandTailOf(command_line_), kNoDosSymbol);
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -6,10 +6,10 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // The running program as Windows started it.
-class Win32Process final : public ProcessInfo {
+class Win32Process final : public host::ProcessInfo {
  public:
   // Reads the program file's path and the command line once, at start-up.
   Win32Process();
@@ -37,4 +37,4 @@ std::wstring EnvironmentVariable(const wchar_t* name);
 // its closing quote when it starts with one, else at the first blank or tab.
 std::wstring_view CommandTailOf(std::wstring_view command_line);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

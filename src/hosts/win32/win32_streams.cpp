@@ -5,7 +5,7 @@
 #include "hosts/win32/win32_display.h"
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 bool IsConsole(void* handle) {
   DWORD mode = 0;
@@ -46,4 +46,4 @@ std::optional<std::pair<int, int>> Win32Streams::TerminalSize() {
   return std::pair<int, int>{columns, rows};
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

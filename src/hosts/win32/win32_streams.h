@@ -2,10 +2,10 @@
 
 #include "host/host.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // Standard input and output: the console, or redirected to a file, a pipe or a device.
-class Win32Streams final : public StandardStreams {
+class Win32Streams final : public host::StandardStreams {
  public:
   bool InputRedirected() override;
   bool OutputRedirected() override;
@@ -17,4 +17,4 @@ class Win32Streams final : public StandardStreams {
 // True when `handle` is a console (input or screen buffer), not a file, a pipe or NUL.
 bool IsConsole(void* handle);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -98,4 +98,4 @@ HANDLE Win32TemporaryFiles::Make(const std::wstring& directory, std::wstring& pa
   return INVALID_HANDLE_VALUE;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

@@ -9,7 +9,7 @@
 
 #include "hosts/win32/windows_api.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 class Win32TemporaryFiles {
  public:
@@ -31,4 +31,4 @@ class Win32TemporaryFiles {
 // `name` in `directory` ("" for the current directory, "X:" for the current one of drive X).
 std::wstring JoinWindowsPath(const std::wstring& directory, std::wstring_view name);
 
-}  // namespace orb::platform
+}  // namespace orb::win32

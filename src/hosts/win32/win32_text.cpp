@@ -5,7 +5,7 @@
 #include "hosts/win32/windows_api.h"
 #include "text/cp437.h"
 
-namespace orb::platform {
+namespace orb::win32 {
 
 namespace {
 
@@ -29,7 +29,7 @@ void ForEachCodePoint(std::wstring_view text, Visit visit) {
 // control codes are no text.
 std::optional<char> TextByte(char32_t code_point) {
   if (code_point < 0x80) return static_cast<char>(code_point);
-  const std::optional<std::uint8_t> byte = cp437::FromUnicode(code_point);
+  const std::optional<std::uint8_t> byte = text::cp437::FromUnicode(code_point);
   if (!byte || *byte < 0x80) return std::nullopt;
   return static_cast<char>(*byte);
 }
@@ -42,7 +42,7 @@ std::wstring WideFromDos(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     // Every symbol of 0x80-0xFF is in the Basic Multilingual Plane: one UTF-16 unit.
-    wide += static_cast<wchar_t>(byte < 0x80 ? char32_t{byte} : cp437::ToUnicode(byte));
+    wide += static_cast<wchar_t>(byte < 0x80 ? char32_t{byte} : text::cp437::ToUnicode(byte));
   }
   return wide;
 }
@@ -88,4 +88,4 @@ std::wstring WideFromUtf8(std::string_view utf8) {
   return wide;
 }
 
-}  // namespace orb::platform
+}  // namespace orb::win32

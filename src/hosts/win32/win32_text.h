@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orb::platform {
+namespace orb::win32 {
 
 // Code page 437 text (a name, a command line) as UTF-16: bytes below 0x80 are ASCII, the others
 // the symbols they stand for.
@@ -26,4 +26,4 @@ std::wstring WideFromUtf8(std::string_view utf8);
 // screen.
 inline constexpr char kNoDosSymbol = '\xA8';
 
-}  // namespace orb::platform
+}  // namespace orb::win32
