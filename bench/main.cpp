@@ -15,6 +15,7 @@
 
 namespace {
 
+using orb::bench::Calls;
 using orb::bench::Peaks;
 using orb::bench::Results;
 using orb::bench::Sizes;
@@ -158,6 +159,12 @@ int main(int argc, char** argv) {
     const double folder_share = batch->second.MedianRatio("folder_sync", "save");
     std::printf("\nThe batch write (%.3f ms): the file's sync %.0f %%, the folder's %.0f %%\n",
                 batch->second.Median("save") * 1e3, file_share * 100, folder_share * 100);
+  }
+  if (!Calls().empty()) {
+    std::printf("\nSystem calls per try (traced; target <= 3 just after a file arrived):\n");
+    for (const auto& [name, calls] : Calls()) {
+      std::printf("  %-30s %6.2f\n", name.c_str(), calls);
+    }
   }
   // wait4 gives the largest of the child and of the children it waited for.
   std::printf("\nPeak memory (max RSS of the child and its children), MiB:\n");

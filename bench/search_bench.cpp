@@ -1,7 +1,9 @@
 // The miss search: 366 tries (31 December of a leap year down to 1 January) in a nodelist
-// folder of 10,000 files that holds none of the names tried, against plain stat calls.
+// folder of 10,000 files that holds none of the names tried, against plain stat calls; and the
+// system calls a try makes, in a settled folder and in one a file just arrived in.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cctype>
 #include <chrono>
@@ -9,8 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "counted_calls.h"
 #include "fake_host.h"
 #include "run/nodelist_locator.h"
 #include "text/console.h"
@@ -50,18 +54,39 @@ std::vector<std::string> FolderNames(bool lower_case) {
   return names;
 }
 
-// A drive folder with NL\ in it, filled when a benchmark first needs it. Its time is set an hour
-// back: the folder of a real node was written long before the morning's search.
+// Puts a folder's time an hour back: the folder of a real node was written long before the
+// morning's search.
+void SetAnHourBack(const std::filesystem::path& folder) {
+  std::filesystem::last_write_time(
+      folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// A drive folder with NL\ in it (or the folder given), filled when a benchmark first needs it,
+// and settled.
 class NodelistFolder {
  public:
-  explicit NodelistFolder(bool lower_case) {
-    folder_.PutDirectory("NL");
-    for (const std::string& name : FolderNames(lower_case)) folder_.Put("NL/" + name, "");
-    std::filesystem::last_write_time(
-        folder_.path() / "NL",
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  explicit NodelistFolder(bool lower_case, std::string nodelist = "NL/")
+      : nodelist_(std::move(nodelist)) {
+    folder_.PutDirectory(nodelist_);
+    for (const std::string& name : FolderNames(lower_case)) folder_.Put(nodelist_ + name, "");
+    SetAnHourBack(folder_.path() / nodelist_);
   }
   std::string Host(const std::string& relative = "") const { return folder_.Host(relative); }
+  // A file comes into the nodelist folder, as the mailer leaves one; the folder has just changed.
+  void Arrive() const { folder_.Put(nodelist_ + "ARRIVED." + std::to_string(++arrivals_), ""); }
+  void Settle() const { SetAnHourBack(folder_.path() / nodelist_); }
+  // Setting the time back is a change too: its change time is now. Waits until that is more
+  // than a tick back, as for a folder nothing happened to since long before the run.
+  void WaitUntilStill() const {
+    const std::string path = folder_.Host(nodelist_);
+    for (;;) {
+      struct stat status {};
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      if (stat(path.c_str(), &status) != 0 || now.tv_sec - status.st_ctim.tv_sec > 3) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
 
   static const NodelistFolder& Exact() {
     static const NodelistFolder folder(false);
@@ -71,17 +96,28 @@ class NodelistFolder {
     static const NodelistFolder folder(true);
     return folder;
   }
+  // Reached through a few folders, as D:\TMP\FIDO\NL\.
+  static const NodelistFolder& Deep() {
+    static const NodelistFolder folder(false, "TMP/FIDO/NL/");
+    return folder;
+  }
 
  private:
   testing::TempFolder folder_;
+  std::string nodelist_;
+  mutable int arrivals_ = 0;
 };
 
 // The locator on real files, with the clock and the screen faked as the tests fake them.
 class SearchHost {
  public:
-  explicit SearchHost(const NodelistFolder& folder) : files_(testing::DriveDAt(folder.Host())) {
-    clock_.rtc_date = {0x19, 0x96, 0x12, 0x31, false};  // day 366
-    config_.nodelist_path = "D:\\NL\\";
+  // On 31 December of a leap year, day 366, unless `new_year` puts the clock on 1 January.
+  explicit SearchHost(const NodelistFolder& folder, const char* nodelist_path = "D:\\NL\\",
+                      bool new_year = false)
+      : files_(testing::DriveDAt(folder.Host())) {
+    clock_.rtc_date = {0x19, 0x96, 0x12, 0x31, false};
+    if (new_year) clock_.rtc_date = {0x19, 0x96, 0x01, 0x01, false};
+    config_.nodelist_path = nodelist_path;
     config_.nodelist_name = "NODELIST";
   }
   // True when the search found nothing, as it must here.
@@ -153,8 +189,44 @@ void Search(benchmark::State& state) {
   Results()["Search"] = std::move(turns);
 }
 
+// The system calls of one try, traced: a whole search (366 tries) by new file services, less one
+// of a single try (1 January), over the 365 tries between. `arrive` puts a file into the folder
+// just before each search, as a mailer does right before a run; otherwise the folder is settled.
+double CallsPerTry(bool arrive) {
+  const NodelistFolder& folder = NodelistFolder::Deep();
+  const auto count = [&](bool new_year) {
+    if (arrive) {
+      folder.Arrive();
+    } else {
+      folder.Settle();
+      folder.WaitUntilStill();
+    }
+    std::unique_ptr<SearchHost> host;
+    return testing::CountedCalls(
+        [&] { host = std::make_unique<SearchHost>(folder, "D:\\TMP\\FIDO\\NL\\", new_year); },
+        [&] {
+          if (!host->MissSearch()) _exit(1);
+        });
+  };
+  const long whole = count(false);
+  const long one = count(true);
+  if (whole < 0 || one < 0) return -1;
+  return static_cast<double>(whole - one) / (kTries - 1);
+}
+
+void SearchCalls(benchmark::State& state) {
+  for (auto _ : state) {
+    Calls()["search, settled folder"] = CallsPerTry(false);
+    Calls()["search, a file just arrived"] = CallsPerTry(true);
+  }
+  if (Calls()["search, settled folder"] < 0 || Calls()["search, a file just arrived"] < 0) {
+    state.SkipWithError("the search could not be traced");
+  }
+}
+
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("Search", Search)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+  benchmark::RegisterBenchmark("SearchCalls", SearchCalls)->Iterations(1);
   return true;
 }();
 

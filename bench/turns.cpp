@@ -70,4 +70,9 @@ std::map<std::string, long>& Sizes() {
   return sizes;
 }
 
+std::map<std::string, double>& Calls() {
+  static std::map<std::string, double> calls;
+  return calls;
+}
+
 }  // namespace orb::bench

@@ -41,6 +41,8 @@ std::map<std::string, long>& Peaks();
 // The size in bytes of what a command made (an archive, the file it was made of), by benchmark
 // and name.
 std::map<std::string, long>& Sizes();
+// System calls counted by tracing, by what was counted.
+std::map<std::string, double>& Calls();
 
 // Seconds since `start` on the steady clock.
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

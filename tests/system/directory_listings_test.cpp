@@ -1,12 +1,15 @@
 #include "hosts/posix/directory_listings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +117,79 @@ TEST(DirectoryListings, ReadsAFolderChangedInTheLastSecondsAtEveryLookup) {
   folder.Put("nodelist.101");
   EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.101"), "nodelist.101");
   EXPECT_EQ(listings.reads(), 2u);
+}
+
+// Whether the host reports the changes of a folder here: watches are made only where it does.
+bool Watchable(const TempFolder& folder) {
+  posix::FolderWatches watches;
+  const int fd = open(folder.Host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int watch = watches.Watch(fd);
+  close(fd);
+  return watch >= 0;
+}
+
+// A folder that changed in the last moments is watched from before it is read: its listing is
+// reused while nothing is reported, however many names are looked up. Where no watch can be made
+// it is read at every lookup, as before.
+TEST(DirectoryListings, AWatchedFolderIsReadOnceWhileNothingIsReported) {
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched);
+    TempFolder folder;
+    if (watched && !Watchable(folder)) GTEST_SKIP() << "the host reports no changes here";
+    folder.Put("nodelist.100");
+    const posix::DirectoryStamp stamp = StampOf(folder);  // just written
+    posix::DirectoryListings listings(4, 512 << 10, watched);
+    for (int day = 366; day >= 1; --day) {
+      const std::string asked = "NODELIST." + std::to_string(day);
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, asked).has_value(), day == 100) << asked;
+    }
+    EXPECT_EQ(listings.reads(), watched ? 1u : 366u);
+  }
+}
+
+// Each change between two lookups in a just-changed folder is seen at the next, though the stamp
+// the lookup is given is the old one: the watch tells, or, unwatched, the folder is read again.
+TEST(DirectoryListings, AChangeInAWatchedFolderIsSeenAtTheNextLookup) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempFolder&)> change;
+    const char* asked;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"arrives", [](const TempFolder& f) { f.Put("NODELIST.101"); }, "NODELIST.101", std::nullopt,
+       "NODELIST.101"},
+      {"arrives in lower case", [](const TempFolder& f) { f.Put("nodelist.101"); }, "NODELIST.101",
+       std::nullopt, "nodelist.101"},
+      {"renamed to it",
+       [](const TempFolder& f) { fs::rename(f.path() / "other", f.path() / "Nodelist.101"); },
+       "NODELIST.101", std::nullopt, "Nodelist.101"},
+      {"renamed away",
+       [](const TempFolder& f) { fs::rename(f.path() / "nodelist.100", f.path() / "x"); },
+       "NODELIST.100", "nodelist.100", std::nullopt},
+      {"removed", [](const TempFolder& f) { fs::remove(f.path() / "nodelist.100"); },
+       "NODELIST.100", "nodelist.100", std::nullopt},
+      {"a lower spelling beside it", [](const TempFolder& f) { f.Put("NodeList.100"); },
+       "NODELIST.100", "nodelist.100", "NodeList.100"},
+  };
+  for (const bool watched : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ", unwatched"));
+      TempFolder folder;
+      if (watched && !Watchable(folder)) GTEST_SKIP() << "the host reports no changes here";
+      folder.Put("nodelist.100");
+      folder.Put("other");
+      const posix::DirectoryStamp stamp = StampOf(folder);  // just written
+      posix::DirectoryListings listings(4, 512 << 10, watched);
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.before);
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.before);
+      c.change(folder);
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.after);
+      EXPECT_EQ(listings.Find(folder.Host(), stamp, c.asked), c.after);
+    }
+  }
 }
 
 TEST(DirectoryListings, ReadsAgainWhenTheStampChanges) {

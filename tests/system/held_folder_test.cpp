@@ -14,12 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "counted_calls.h"
 #include "dos/drive_table.h"
+#include "dos/failures.h"
+#include "hosts/posix/folder_watches.h"
 #include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
 
@@ -161,6 +165,86 @@ TEST(HeldFolder, AnOperationLandsInTheFolderItsNameWasResolvedIn) {
     EXPECT_EQ(Names(folder.path() / "NL"), each.other_after);
   }
 #endif
+}
+
+// Whether the host reports the changes of a folder here: watches are made only where it does.
+bool Watchable(const fs::path& folder) {
+  posix::FolderWatches watches;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int watch = watches.Watch(fd);
+  close(fd);
+  return watch >= 0;
+}
+
+std::string ThreeDigits(int day) {
+  const std::string digits = "00" + std::to_string(day);
+  return digits.substr(digits.size() - 3);
+}
+
+// A search right after a file arrived in the nodelist folder, reached through a few folders:
+// each try (the existence probe and the FindFirst that follows it) asks the host at most three
+// times, where the folder changed in the same tick would otherwise be read again at each.
+TEST(HeldFolder, ASearchRightAfterAFileArrivedAsksTheHostAtMostThreeTimesATry) {
+#if !defined(__x86_64__) && !defined(__aarch64__)
+  GTEST_SKIP() << "counted by tracing the system calls of a child";
+#endif
+  TempFolder folder;
+  for (int i = 0; i < 2000; ++i) folder.Put("TMP/FIDO/NL/FILE" + std::to_string(i) + ".DAT");
+  if (!Watchable(folder.path() / "TMP/FIDO/NL")) GTEST_SKIP() << "the host reports no changes here";
+  int arrivals = 0;
+  const auto search = [&](int tries) {
+    folder.Put("TMP/FIDO/NL/ARRIVED." + std::to_string(++arrivals));
+    std::unique_ptr<posix::PosixFiles> files;
+    return orb::testing::CountedCalls(
+        [&] {
+          dos::DriveTable drives;
+          drives.Map('D', folder.path().string());
+          files = std::make_unique<posix::PosixFiles>(drives);
+        },
+        [&] {
+          for (int day = tries; day >= 1; --day) {
+            const std::string name = "D:\\TMP\\FIDO\\NL\\NODELIST." + ThreeDigits(day);
+            if (files->OpenRead(name).ok() || files->FindFirst(name, 0).ok()) _exit(1);
+          }
+        });
+  };
+  const long many = search(101);
+  const long one = search(1);
+  ASSERT_GE(many, 0);
+  ASSERT_GE(one, 0);
+  EXPECT_LE(static_cast<double>(many - one) / 100, 3.0) << many << " calls, " << one << " for one";
+}
+
+// A held folder that is watched and then renamed away, or removed while empty, with another
+// made in its place: the next name in it is looked up in the new folder, a lower-case one too.
+TEST(HeldFolder, AWatchedFolderReplacedIsLeftForTheNewOne) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> replace;
+  };
+  const Case cases[] = {
+      {"renamed away", [](const fs::path& nl) { fs::rename(nl, nl.parent_path() / "OLD"); }},
+      {"removed", [](const fs::path& nl) { fs::remove(nl); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.PutDirectory("NL");  // just made, and empty
+    dos::DriveTable drives;
+    drives.Map('D', folder.path().string());
+    posix::PosixFiles files(drives);
+    EXPECT_EQ(files.FindFirst("D:\\NL\\LIST.TXT", 0).error, dos::FILE_NOT_FOUND);
+    EXPECT_EQ(files.FindFirst("D:\\NL\\LIST.TXT", 0).error, dos::FILE_NOT_FOUND);
+    c.replace(folder.path() / "NL");
+    folder.Put("NL/list.txt", "new");
+    EXPECT_TRUE(files.FindFirst("D:\\NL\\LIST.TXT", 0).ok());
+    const host::DosResult<host::FileHandle> opened = files.OpenRead("D:\\NL\\LIST.TXT");
+    ASSERT_TRUE(opened.ok());
+    char bytes[8] = {};
+    const host::DosResult<std::size_t> got = files.Read(opened.value, bytes);
+    EXPECT_EQ(std::string(bytes, got.value), "new");
+    files.Close(opened.value);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,8 +84,17 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
 }
 
 std::optional<Listing> Listing::Read(const std::string& directory, std::size_t max_bytes) {
-  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
-  if (stream == nullptr) return std::nullopt;
+  const int fd = OpenFolder(directory, nullptr);
+  if (fd < 0) return std::nullopt;
+  return ReadFrom(fd, max_bytes);
+}
+
+std::optional<Listing> Listing::ReadFrom(int fd, std::size_t max_bytes) {
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return std::nullopt;
+  }
   Listing listing;
   // The offset of each name in names_; in a compact listing, the hash of each name.
   std::vector<std::uint32_t> offsets;
@@ -227,8 +237,9 @@ std::optional<std::string_view> Listing::Find(std::string_view name) const {
   return first;
 }
 
-DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes)
-    : directories_(directories), max_bytes_(max_bytes) {}
+DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes,
+                                     bool watch_folders)
+    : directories_(directories), max_bytes_(max_bytes), watches_(watch_folders) {}
 
 namespace {
 
@@ -312,26 +323,39 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
     if (exact_status != nullptr) *exact_status = status;
     return true;
   };
+  const FolderWatches::Lookup lookup(watches_);
   // A folder's own links are in no listing; the host alone knows what "" stands for.
   if (!name.empty() && !IsOwnLink(name)) {
-    const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
       return entry.directory == directory && entry.stamp == stamp;
     });
+    // Something was reported of a watched folder since it was read: it is read again.
+    if (kept != kept_.end() && kept->watch && kept->watch.Changed()) {
+      kept_.erase(kept);
+      kept = kept_.end();
+    }
     if (kept != kept_.end()) {
       std::rotate(kept_.begin(), kept, kept + 1);
-      const Kept& entry = kept_.front();
-      // A settled folder is as it was when read, so the listing answers for the exact name
-      // too. Otherwise the exact name is asked of the host first; a listing that still holds
-      // it when the host does not is out of date.
-      if (!entry.settled && exists()) return std::string(name);
+      Kept& entry = kept_.front();
+      // Unchanged up to a moment more than a tick after its last change, the folder will get
+      // a stamp of its own at its next change: settled from now on, it needs no watch.
+      if (entry.watch && StillForATick(entry.stamp.modified, watches_.checked_at())) {
+        entry.settled = true;
+        entry.watch.Reset();
+      }
+      // A settled folder, and a watched one that nothing was reported of, is as it was when
+      // read, so the listing answers for the exact name too. Otherwise the exact name is asked
+      // of the host first; a listing that still holds it when the host does not is out of date.
+      const bool trusted = entry.settled || static_cast<bool>(entry.watch);
+      if (!trusted && exists()) return std::string(name);
       if (!entry.listing.MayHold(name)) return std::nullopt;
       if (entry.listing.compact()) {
         // Some spelling of the name may be there: the exact one, then the others.
-        if (entry.settled && exists()) return std::string(name);
+        if (trusted && exists()) return std::string(name);
         return CaseVariant(directory, name);
       }
       const std::optional<std::string_view> found = entry.listing.Find(name);
-      if (entry.settled || *found != name) return std::string(*found);
+      if (trusted || *found != name) return std::string(*found);
     }
   }
 
@@ -346,7 +370,21 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   ++reads_;
-  std::optional<Listing> listing = Listing::Read(directory, max_bytes_);
+  const bool settled = StillForATick(stamp.modified, now);
+  const int fd = OpenFolder(directory, nullptr);
+  if (fd < 0) return std::nullopt;
+  // A folder changed within the last tick is watched before it is read, when it is the folder
+  // the stamp is of: what changes after the read is then reported.
+  HeldWatch watch;
+  if (!settled && directories_ > 0) {
+    struct stat read_status {};
+    if (fstat(fd, &read_status) == 0 &&
+        static_cast<std::uint64_t>(read_status.st_dev) == stamp.device &&
+        static_cast<std::uint64_t>(read_status.st_ino) == stamp.inode) {
+      watch = HeldWatch(watches_, watches_.Watch(fd));
+    }
+  }
+  std::optional<Listing> listing = Listing::ReadFrom(fd, max_bytes_);
   if (!listing) return std::nullopt;
   std::optional<std::string> found;
   if (listing->compact()) {
@@ -355,18 +393,18 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
     found = std::string(*name_found);
   }
   // Trusted alone only when the folder had been still for longer than a tick before it was
-  // read: any later change then gets a time of its own. One changed last by ourselves is kept
-  // too, but asked for exact names.
-  const bool settled = StillForATick(stamp.modified, now);
+  // read, or is watched: any later change then gets a time of its own, or is reported. One
+  // changed last by ourselves is kept too, but asked for exact names.
   const bool ours =
       std::find(own_changes_.begin(), own_changes_.end(), stamp) != own_changes_.end();
   if (listing->overflowed()) {
     if (oversized_.size() >= directories_) oversized_.erase(oversized_.begin());
     oversized_.push_back(directory);
-  } else if ((settled || ours) && directories_ > 0) {
+  } else if ((settled || ours || watch) && directories_ > 0) {
     std::erase_if(kept_, [&](const Kept& entry) { return entry.directory == directory; });
     if (kept_.size() >= directories_) kept_.pop_back();
-    kept_.insert(kept_.begin(), Kept{directory, stamp, std::move(*listing), settled});
+    kept_.insert(kept_.begin(),
+                 Kept{directory, stamp, std::move(*listing), settled, std::move(watch)});
   }
   return found;
 }
@@ -386,6 +424,9 @@ void DirectoryListings::Changed(const DirectoryStamp& before, const DirectorySta
   std::erase_if(kept_, [&](Kept& entry) {
     if (entry.stamp.device != after.device || entry.stamp.inode != after.inode) return false;
     if (!(entry.stamp == before)) return true;
+    // A watched folder may have changed by another's hand since it was last looked at, which
+    // the report of our own change hides: it is read again, as it would have been unwatched.
+    if (entry.watch) return true;
     if (!removed.empty()) entry.listing.Remove(removed);
     if (!added.empty() && !entry.listing.Add(added)) return true;
     if (entry.listing.Bytes() > max_bytes_) return true;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/posix/folder_watches.h"
+
 namespace orb::posix {
 
 // What tells one state of a folder from another: any entry made, removed or renamed in it
@@ -39,6 +41,8 @@ class Listing {
   // `max_bytes`, and only their hashes beyond.
   static std::optional<Listing> Read(const std::string& directory,
                                      std::size_t max_bytes = static_cast<std::size_t>(-1));
+  // The same of the folder opened as `fd`, which it closes.
+  static std::optional<Listing> ReadFrom(int fd, std::size_t max_bytes);
 
   bool compact() const { return compact_; }
   // A compact listing larger than it may be: the folder was not read to its end, and the
@@ -79,8 +83,10 @@ class Listing {
 class DirectoryListings {
  public:
   // Each listing kept costs at most `max_bytes`, compact beyond; a folder whose compact listing
-  // is larger still is looked up by trying the spellings of a name.
-  explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 512 << 10);
+  // is larger still is looked up by trying the spellings of a name. With `watch_folders` false
+  // no folder is watched, as where the host has no watch to give.
+  explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 512 << 10,
+                             bool watch_folders = true);
 
   // The host name of `name` in `directory` (a host path, "" for the current directory): the
   // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
@@ -99,6 +105,8 @@ class DirectoryListings {
   void Forget() { kept_.clear(); }
   // How many times a folder was read: the lookups that could not reuse a listing.
   std::size_t reads() const { return reads_; }
+  // The watches of folders that changed in the last moments, for the lookups that use them.
+  FolderWatches& watches() { return watches_; }
 
  private:
   // The first in byte order of the names that equal `name` ignoring case, the exact one not
@@ -112,9 +120,13 @@ class DirectoryListings {
     // has a stamp of its own. A listing that followed our own change is not: another change in
     // the same tick would leave the stamp as it is, so a name it lacks is tried on the host.
     bool settled = true;
+    // A folder read within a tick of its last change is watched from before the read, where the
+    // host can: while nothing is reported of it, the listing is as good as a settled one.
+    HeldWatch watch;
   };
   std::size_t directories_;
   std::size_t max_bytes_;
+  FolderWatches watches_;   // before the listings that hold its watches
   std::vector<Kept> kept_;  // the most recently used first
   // Each folder's stamp just after our own last change in it: a folder that still stands there
   // changed last by our hand, however recently.

@@ -62,6 +62,8 @@ NameResolver::~NameResolver() {
 
 host::DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
   host::DosResult<ResolvedName> result;
+  // The watched folders are asked once what changed, for the held folder and its listing alike.
+  const FolderWatches::Lookup lookup(listings_.watches());
   // Every call on a name starts here: an answer the system gave to an earlier call is not its.
   ForgetSystemError();
   // A name in the program folder is read after the folder's own DOS form, which may hold what no
@@ -208,6 +210,16 @@ NameResolver::HeldFolder* NameResolver::FindHeld(const std::string& start, const
     return folder.start == start && folder.parts == parts;
   });
   if (held == held_.end()) return nullptr;
+  // Nothing reported of a watched folder or of its entry above it: it stands where it was
+  // found, as it was last seen.
+  if (held->watch && !held->watch.Changed() && !held->entry_watch.Changed()) {
+    status = held->status;
+    std::rotate(held_.begin(), held, held + 1);
+    return &held_.front();
+  }
+  // Once something was reported, the folder's state and its path tell, as for one never watched.
+  held->watch.Reset();
+  held->entry_watch.Reset();
   // Taken before the fstat: a change after this moment gets a later time.
   timespec seen{};
   clock_gettime(CLOCK_REALTIME, &seen);
@@ -241,12 +253,40 @@ bool NameResolver::Hold(const std::string& start, const std::string& parts, cons
   struct stat now {};
   auto folder = std::make_shared<const FolderDescriptor>(fd);
   if (fstat(fd, &now) != 0) return false;
+  HeldFolder held{start, parts, path, std::move(folder), now, StillForATick(now.st_ctim, seen),
+                  {},    {}};
+  // A folder that changed in the last tick is watched, and seen again once it is.
+  if (!held.settled && Watch(fd, path, held) && fstat(fd, &held.status) != 0) return false;
   if (held_.size() >= kHeldFolders) {
     held_.pop_back();
   }
-  held_.insert(held_.begin(), HeldFolder{start, parts, path, std::move(folder), now,
-                                         StillForATick(now.st_ctim, seen)});
-  status = now;
+  status = held.status;
+  held_.insert(held_.begin(), std::move(held));
+  return true;
+}
+
+bool NameResolver::Watch(int fd, const std::string& path, HeldFolder& held) const {
+  FolderWatches& watches = listings_.watches();
+  HeldWatch watch(watches, watches.Watch(fd));
+  if (!watch) return false;
+  std::string_view leaf = path;
+  while (leaf.size() > 1 && leaf.back() == '/') leaf.remove_suffix(1);
+  leaf.remove_prefix(leaf.find_last_of('/') == std::string_view::npos ? 0
+                                                                      : leaf.find_last_of('/') + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  const int above = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (above < 0) return false;
+  HeldWatch entry_watch(watches, watches.Watch(above));
+  // The folder above is the one that holds the folder by the name it was found by, watched.
+  struct stat in_above {};
+  const std::string name(leaf);
+  const bool holds = entry_watch &&
+                     fstatat(above, name.c_str(), &in_above, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     in_above.st_dev == held.status.st_dev && in_above.st_ino == held.status.st_ino;
+  close(above);
+  if (!holds) return false;
+  held.watch = std::move(watch);
+  held.entry_watch = std::move(entry_watch);
   return true;
 }
 
@@ -276,10 +316,13 @@ DirectoryStamp NameResolver::Follow(const std::string& directory, const Director
     listings_.Forget();
     return {};
   }
-  // Just changed, the folder is not still: until a tick has passed its path is checked too.
+  // Just changed, the folder is not still: until a tick has passed its path is checked too. Our
+  // own change is reported as another's would be, so its watches tell nothing more.
   if (held != held_.end()) {
     held->status = status;
     held->settled = false;
+    held->watch.Reset();
+    held->entry_watch.Reset();
   }
   const DirectoryStamp after = DirectoryStamp::Of(status);
   listings_.Changed(before, after, removed, added);
