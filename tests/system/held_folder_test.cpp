@@ -85,7 +85,8 @@ struct SwapCase {
   std::vector<std::string> other_after;
 };
 
-std::vector<std::string> Names(const fs::path& folder) {
+// Each entry of a folder with what it holds; only the swap test, which needs x86-64, reads it.
+[[maybe_unused]] std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string() + "=" +
