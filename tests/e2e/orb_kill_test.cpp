@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orb_folder.h"
+#include "process_state.h"
 #include "spawned.h"
 
 namespace orb {
@@ -140,7 +141,7 @@ TEST(KilledRun, LeavesItsArchiverToFinishAndTidyUp) {
   folder.PutTool(
       "pkzip",
       "#!/bin/sh\nfor word; do archive=$list; list=$word; done\n"
-      "cat made >ARC/zi000001\n: >started\ni=0\n"
+      "echo $$ >archiver.pid\ncat made >ARC/zi000001\n: >started\ni=0\n"
       "while [ $i -lt 20 ]; do i=$((i+1)); echo \"deflating, pass $i\"; sleep 0.05; done\n"
       "mv ARC/zi000001 \"$archive\"\n: >finished\n");
   testing::Spawned run(folder.Command("exec ./PROG/orb -Log"));
@@ -150,6 +151,16 @@ TEST(KilledRun, LeavesItsArchiverToFinishAndTidyUp) {
   ASSERT_TRUE(run.GroupEnded(20s)) << run.Output();
   ASSERT_TRUE(run.status());
   EXPECT_TRUE(WIFSIGNALED(*run.status()) && WTERMSIG(*run.status()) == SIGKILL) << *run.status();
+  // Where the test cannot adopt it (qemu-user keeps no subreaper), the archiver is waited for
+  // here: gone, or a zombie of ours.
+  const std::string pid_line = folder.root.Read("archiver.pid");
+  const std::string archiver = "/proc/" + pid_line.substr(0, pid_line.find('\n'));
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] {
+        const std::vector<std::string> fields = testing::StatFields(archiver);
+        return fields.empty() || fields[0] == "Z";
+      },
+      20s, 5ms));
   EXPECT_TRUE(fs::exists(folder.root.path() / "finished")) << "the archiver died mid-write";
   EXPECT_FALSE(fs::exists(folder.root.path() / "ARC/zi000001"));
   EXPECT_TRUE(fs::exists(folder.root.path() / "ARC" / folder.Archive()));

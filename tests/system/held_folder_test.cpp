@@ -189,6 +189,8 @@ TEST(HeldFolder, ASearchRightAfterAFileArrivedAsksTheHostAtMostThreeTimesATry) {
 #if !defined(__x86_64__) && !defined(__aarch64__)
   GTEST_SKIP() << "counted by tracing the system calls of a child";
 #endif
+  // qemu-user lets no program trace another.
+  if (ORB_EMULATED) GTEST_SKIP() << "counted by tracing the system calls of a child";
   TempFolder folder;
   for (int i = 0; i < 2000; ++i) folder.Put("TMP/FIDO/NL/FILE" + std::to_string(i) + ".DAT");
   if (!Watchable(folder.path() / "TMP/FIDO/NL")) GTEST_SKIP() << "the host reports no changes here";
