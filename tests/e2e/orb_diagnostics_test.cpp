@@ -110,7 +110,8 @@ std::optional<std::string> TerminalBytes(const testing::OrbFolder& folder,
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return std::nullopt;
-  const std::string command = folder.Command("exec ./PROG/orb " + arguments +
+  // A terminal that draws, whatever the test was started with (cron and env -i give none).
+  const std::string command = folder.Command("export TERM=xterm && exec ./PROG/orb " + arguments +
                                              (error_file.empty() ? "" : " 2>" + error_file));
   const pid_t pid = fork();
   if (pid == 0) {
