@@ -23,7 +23,8 @@ class Terminal : public ::testing::Test {
   }
   std::string Start(const std::string& arguments, const std::string& before = "") {
     return "cd '" + root.Host() + "' && export ORB_DRIVE_D='" + root.Host() + "' PATH='" +
-           ORB_BUILD_DIR + ":/usr/bin:/bin' ASAN_OPTIONS=verify_asan_link_order=0 && " + before +
+           ORB_BUILD_DIR +
+           ":/usr/bin:/bin' LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 && " + before +
            "./PROG/orb " + arguments;
   }
   testing::TempFolder root;
