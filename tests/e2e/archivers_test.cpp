@@ -215,6 +215,31 @@ const UpdateCase kUpdateCases[] = {
     {"-m", {"NODELIST.123", "OTHER.TXT", "NODELIST.124"}, true, {"NODELIST.123", "NODELIST.124"}},
 };
 
+// NODELIST.123 as it is when the update runs.
+std::string Changed() {
+  return NodelistText(323, 100);
+}
+
+// The archive `tool` makes of NODELIST.123 and OTHER.TXT; then NODELIST.123 changes (its time
+// later than the archived one) and NODELIST.124 comes. False when the first archive is not made.
+bool PlantUpdate(TempFolder& folder, const std::string& tool) {
+  folder.Put("NODELIST.123", NodelistText(123, 100));
+  folder.Put("OTHER.TXT", "kept as it was");
+  if (RunTool(folder, tool, "NODELIST NODELIST.123 OTHER.TXT").status != 0) return false;
+  folder.Put("NODELIST.123", Changed());
+  MakeLater(folder, "NODELIST.123");
+  folder.Put("NODELIST.124", NodelistText(124, 100));
+  return true;
+}
+
+// The lists the case moves into the archive are gone; the others stay.
+void ExpectMoved(const TempFolder& folder, const UpdateCase& c) {
+  for (const char* file : {"NODELIST.123", "NODELIST.124"}) {
+    const bool removed = std::find(c.removed.begin(), c.removed.end(), file) != c.removed.end();
+    EXPECT_EQ(std::filesystem::exists(folder.path() / file), !removed) << file;
+  }
+}
+
 TEST(Pkzip, UpdatesAnExistingArchive) {
   std::vector<UpdateCase> cases(std::begin(kUpdateCases), std::end(kUpdateCases));
   cases.push_back({"-mf", {"NODELIST.123", "OTHER.TXT"}, true, {"NODELIST.123"}});
@@ -225,14 +250,7 @@ TEST(Pkzip, UpdatesAnExistingArchive) {
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(std::string("options '") + c.options + "'");
     TempFolder folder;
-    folder.Put("NODELIST.123", NodelistText(123, 100));
-    folder.Put("OTHER.TXT", "kept as it was");
-    ASSERT_EQ(RunTool(folder, "pkzip", "NODELIST NODELIST.123 OTHER.TXT").status, 0);
-    const std::string changed = NodelistText(323, 100);
-    folder.Put("NODELIST.123", changed);
-    MakeLater(folder, "NODELIST.123");
-    folder.Put("NODELIST.124", NodelistText(124, 100));
-
+    ASSERT_TRUE(PlantUpdate(folder, "pkzip"));
     const Ran ran =
         RunTool(folder, "pkzip", std::string(c.options) + " NODELIST NODELIST.123 NODELIST.124");
     EXPECT_EQ(ran.status, 0) << ran.err;
@@ -240,12 +258,9 @@ TEST(Pkzip, UpdatesAnExistingArchive) {
     EXPECT_NE(ran.out.find("updating: NODELIST.123"), std::string::npos) << ran.out;
     ASSERT_TRUE(ZipTestsClean(folder, "NODELIST.ZIP"));
     EXPECT_EQ(ZipNames(folder, "NODELIST.ZIP"), c.names);
-    EXPECT_EQ(ZipEntry(folder, "NODELIST.ZIP", "NODELIST.123"), changed);
+    EXPECT_EQ(ZipEntry(folder, "NODELIST.ZIP", "NODELIST.123"), Changed());
     EXPECT_EQ(ZipEntry(folder, "NODELIST.ZIP", "OTHER.TXT"), "kept as it was");
-    for (const char* file : {"NODELIST.123", "NODELIST.124"}) {
-      const bool removed = std::find(c.removed.begin(), c.removed.end(), file) != c.removed.end();
-      EXPECT_EQ(std::filesystem::exists(folder.path() / file), !removed) << file;
-    }
+    ExpectMoved(folder, c);
   }
 }
 
@@ -344,14 +359,7 @@ TEST(Pkpak, UpdatesAnExistingArchiveInNameOrder) {
   for (const UpdateCase& c : kUpdateCases) {
     SCOPED_TRACE(std::string("options '") + c.options + "'");
     TempFolder folder;
-    folder.Put("NODELIST.123", NodelistText(123, 100));
-    folder.Put("OTHER.TXT", "kept as it was");
-    ASSERT_EQ(RunTool(folder, "pkpak", "NODELIST NODELIST.123 OTHER.TXT").status, 0);
-    const std::string changed = NodelistText(323, 100);
-    folder.Put("NODELIST.123", changed);
-    MakeLater(folder, "NODELIST.123");
-    folder.Put("NODELIST.124", NodelistText(124, 100));
-
+    ASSERT_TRUE(PlantUpdate(folder, "pkpak"));
     const Ran ran =
         RunTool(folder, "pkpak", std::string(c.options) + " NODELIST NODELIST.123 NODELIST.124");
     EXPECT_EQ(ran.status, 0) << ran.err;
@@ -360,12 +368,9 @@ TEST(Pkpak, UpdatesAnExistingArchiveInNameOrder) {
     Names sorted = c.names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ArcNames(folder, "NODELIST.ARC"), sorted);
-    EXPECT_EQ(ArcEntry(folder, "NODELIST.ARC", "NODELIST.123"), changed);
+    EXPECT_EQ(ArcEntry(folder, "NODELIST.ARC", "NODELIST.123"), Changed());
     EXPECT_EQ(ArcEntry(folder, "NODELIST.ARC", "OTHER.TXT"), "kept as it was");
-    for (const char* file : {"NODELIST.123", "NODELIST.124"}) {
-      const bool removed = std::find(c.removed.begin(), c.removed.end(), file) != c.removed.end();
-      EXPECT_EQ(std::filesystem::exists(folder.path() / file), !removed) << file;
-    }
+    ExpectMoved(folder, c);
   }
 }
 

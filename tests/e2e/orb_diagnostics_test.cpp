@@ -3,7 +3,6 @@
 // file or the journal. The screen's transcript stays as it was.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host_channels.h"
 #include "orb_folder.h"
 #include "spawned.h"
 
@@ -104,26 +104,26 @@ constexpr const char* kFatalStop = "Path/File access error in line 0";
 std::optional<std::string> TerminalBytes(const testing::OrbFolder& folder,
                                          const std::string& arguments,
                                          const std::string& error_file = "") {
+  testing::Pty pty;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  int master = -1;
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return std::nullopt;
+  if (ioctl(pty.slave, TIOCSWINSZ, &size) != 0) return std::nullopt;
+  const int master = pty.master;
   // A terminal that draws, whatever the test was started with (cron and env -i give none).
   const std::string command = folder.Command("export TERM=xterm && exec ./PROG/orb " + arguments +
                                              (error_file.empty() ? "" : " 2>" + error_file));
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    close(master);
-    close(slave);
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(pty.slave, fd);
+    close(pty.master);
+    close(pty.slave);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(slave);
+  testing::CloseFd(pty.slave);
   std::string bytes;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   // The run's bytes until it has ended and the master holds no more.
@@ -147,7 +147,6 @@ std::optional<std::string> TerminalBytes(const testing::OrbFolder& folder,
     if (ended) break;
     ended = waitpid(pid, &status, WNOHANG) == pid;
   }
-  close(master);
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

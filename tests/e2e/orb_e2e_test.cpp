@@ -495,20 +495,12 @@ TEST_F(Operator, ThePlannedFeaturesPageLeavesItsKeyForTheNextProgram) {
   if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   root.Put("next.sh", "./PROG/orb -WhatsToCome\nread -r line\necho \"next got [$line]\"\n");
   testing::TmuxSession tmux("cd '" + root.Host() + "' && sh next.sh");
-  const auto shown = [&](const std::string& text) {
-    return testing::WaitUntil([&] {
-      for (const std::string& row : tmux.Rows()) {
-        if (row.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  };
-  ASSERT_TRUE(shown("#8 - Errorlevels for ORB"));
+  ASSERT_TRUE(tmux.WaitFor("#8 - Errorlevels for ORB"));
   // Whether the rest comes while the page still waits or after it: the line holds all three.
   tmux.Keys("x", true);
   tmux.Keys("yz", true);
   tmux.Keys("Enter");
-  EXPECT_TRUE(shown("next got [xyz]"));
+  EXPECT_TRUE(tmux.WaitFor("next got [xyz]"));
 }
 
 }  // namespace
