@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,15 @@ class FaultyFiles final : public host::FileServices {
   host::DosError MakeDurable(std::string_view name) override {
     if (Fails("MakeDurable", name)) return error_;
     return inner_.MakeDurable(name);
+  }
+  host::DosError MakeFolderDurable(std::string_view directory) override {
+    if (Fails("MakeFolderDurable", directory)) return error_;
+    return inner_.MakeFolderDurable(directory);
+  }
+  host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view name,
+                                                            int wait_milliseconds) override {
+    if (Fails("TakeLock", name)) return {std::nullopt, error_};
+    return inner_.TakeLock(name, wait_milliseconds);
   }
   // A failing close still lets the handle go, as the host's close does.
   host::DosError Close(host::FileHandle file) override {

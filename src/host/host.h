@@ -84,6 +84,15 @@ class FileServices {
   // Makes a file that another program wrote durable on the disk, whether or not that program
   // synced it: its bytes, and its entry in its folder as far as the host can sync a folder.
   virtual DosError MakeDurable(std::string_view dos_name) = 0;
+  // Makes the entries of a folder ("D:\\NL\\", or "" for the current one) durable: what was
+  // removed from it or renamed in it stays so after a power cut, as far as the host can sync a
+  // folder.
+  virtual DosError MakeFolderDurable(std::string_view dos_directory) = 0;
+  // Takes the advisory lock of a file (made empty when missing, and left in place), waiting up to
+  // `wait_milliseconds` while another process holds it. The lock lasts until the handle is
+  // closed or the process ends, however it ends. No handle when another still holds it then.
+  virtual DosResult<std::optional<FileHandle>> TakeLock(std::string_view dos_name,
+                                                        int wait_milliseconds) = 0;
   virtual DosError Close(FileHandle file) = 0;
   // Deletes every ordinary file that matches the name (8.3 wildcards allowed in the last part).
   virtual DosError Delete(std::string_view dos_pattern) = 0;

@@ -310,6 +310,12 @@ class FailingWrites final : public host::FileServices {
   void RemoveStaleTemporaries(std::string_view d) override { inner_.RemoveStaleTemporaries(d); }
   host::DosError Commit(host::FileHandle f) override { return inner_.Commit(f); }
   host::DosError MakeDurable(std::string_view n) override { return inner_.MakeDurable(n); }
+  host::DosError MakeFolderDurable(std::string_view d) override {
+    return inner_.MakeFolderDurable(d);
+  }
+  host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view n, int w) override {
+    return inner_.TakeLock(n, w);
+  }
   host::DosError Close(host::FileHandle f) override { return inner_.Close(f); }
   host::DosError Delete(std::string_view p) override { return inner_.Delete(p); }
   host::DosError Rename(std::string_view a, std::string_view b) override {

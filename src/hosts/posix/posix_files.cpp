@@ -15,6 +15,7 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "hosts/posix/errno_map.h"
+#include "hosts/posix/file_lock.h"
 #include "hosts/posix/host_folders.h"
 #include "hosts/posix/posix_process.h"
 #include "hosts/shared/file_search.h"
@@ -313,6 +314,37 @@ host::DosError PosixFiles::MakeDurable(std::string_view dos_name) {
   if (error_number == 0) error_number = SyncDirectory(place);
   if (error_number != 0) return DosErrorFromErrno(error_number);
   return host::kOk;
+}
+
+host::DosError PosixFiles::MakeFolderDurable(std::string_view dos_directory) {
+  ForgetSystemError();
+  // A name in the folder resolves the folder itself; the name need not exist.
+  const host::DosResult<Resolved> resolved =
+      resolver_.ResolveFile(std::string(dos_directory) + "X", dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return resolved.error;
+  if (const int error_number = SyncDirectory(resolved.value.Place()); error_number != 0) {
+    return DosErrorFromErrno(error_number);
+  }
+  return host::kOk;
+}
+
+host::DosResult<std::optional<host::FileHandle>> PosixFiles::TakeLock(std::string_view dos_name,
+                                                                      int wait_milliseconds) {
+  ForgetSystemError();
+  const host::DosResult<host::FileHandle> opened = OpenForWriting(dos_name, O_RDWR);
+  if (!opened.ok()) return {std::nullopt, opened.error};
+  switch (LockExclusively(open_files_.at(opened.value).fd, wait_milliseconds)) {
+    case LockWait::Taken:
+      return {opened.value, host::kOk};
+    case LockWait::Busy:
+      Close(opened.value);
+      return {std::nullopt, host::kOk};
+    case LockWait::Failed:
+      break;
+  }
+  const host::DosError error = DosErrorFromErrno(errno);
+  Close(opened.value);
+  return {std::nullopt, error};
 }
 
 host::DosError PosixFiles::Close(host::FileHandle file) {

@@ -30,6 +30,17 @@ std::wstring DirectoryProbe(const std::wstring& directory) {
   return directory;
 }
 
+// NTFS logs a folder's entries in its journal itself. A folder's own flush is taken where the
+// file system allows it and refused elsewhere (FAT, older Windows), which loses nothing else.
+void FlushFolder(const std::wstring& directory) {
+  HANDLE folder = CreateFileW(DirectoryProbe(directory).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(folder);
+    CloseHandle(folder);
+  }
+}
+
 bool IsDirectory(const std::wstring& directory) {
   const DWORD attributes = GetFileAttributesW(DirectoryProbe(directory).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -425,16 +436,46 @@ host::DosError Win32Files::MakeDurable(std::string_view dos_name) {
   const DWORD error = GetLastError();
   CloseHandle(handle);
   if (!flushed) return DosErrorFromWin32(error);
-  // NTFS logs a folder's entries in its journal itself. A folder's own flush is taken where the
-  // file system allows it and refused elsewhere (FAT, older Windows), which loses nothing else.
-  HANDLE folder =
-      CreateFileW(DirectoryProbe(resolved.value.directory).c_str(), GENERIC_WRITE, kShareAll,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder != INVALID_HANDLE_VALUE) {
-    FlushFileBuffers(folder);
-    CloseHandle(folder);
-  }
+  FlushFolder(resolved.value.directory);
   return host::kOk;
+}
+
+host::DosError Win32Files::MakeFolderDurable(std::string_view dos_directory) {
+  ForgetSystemError();
+  // A name in the folder resolves the folder itself; the name need not exist.
+  const host::DosResult<Resolved> resolved =
+      ResolveFile(std::string(dos_directory) + "X", dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return resolved.error;
+  FlushFolder(resolved.value.directory);
+  return host::kOk;
+}
+
+host::DosResult<std::optional<host::FileHandle>> Win32Files::TakeLock(std::string_view dos_name,
+                                                                      int wait_milliseconds) {
+  ForgetSystemError();
+  const host::DosResult<host::FileHandle> opened =
+      OpenForWriting(dos_name, GENERIC_READ | GENERIC_WRITE, true);
+  if (!opened.ok()) return {std::nullopt, opened.error};
+  const HANDLE handle = open_files_.at(opened.value).handle;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_milliseconds);
+  for (;;) {
+    // The first byte stands for the whole hand-off; Windows lets the lock go with the process.
+    OVERLAPPED at{};
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) !=
+        0) {
+      return {opened.value, host::kOk};
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      Close(opened.value);
+      return {std::nullopt, DosErrorFromWin32(error)};
+    }
+    if (GetTickCount64() >= deadline) {
+      Close(opened.value);
+      return {std::nullopt, host::kOk};
+    }
+    Sleep(20);
+  }
 }
 
 host::DosError Win32Files::Close(host::FileHandle file) {

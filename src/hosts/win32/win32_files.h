@@ -50,6 +50,9 @@ class Win32Files final : public host::FileServices {
   host::DosError Write(host::FileHandle file, std::string_view bytes) override;
   host::DosError Commit(host::FileHandle file) override;
   host::DosError MakeDurable(std::string_view dos_name) override;
+  host::DosError MakeFolderDurable(std::string_view dos_directory) override;
+  host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view dos_name,
+                                                            int wait_milliseconds) override;
   host::DosError Close(host::FileHandle file) override;
   host::DosError Delete(std::string_view dos_pattern) override;
   host::DosError Rename(std::string_view from, std::string_view to) override;
