@@ -29,6 +29,10 @@ void DosFiles::Fail(host::DosError error, CodeLocation at, std::string_view name
   traps_.Raise(error, at, Cause(error, host_.DescribeFailure(name), name));
 }
 
+void DosFiles::RaiseFailure(host::DosError error, std::string_view name, CodeLocation at) {
+  Fail(error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : error, at, name);
+}
+
 std::string DosFiles::RefusalCause(host::DosError error, std::string_view name) {
   // The host answered nothing wrong; whatever it last answered was another call's.
   const host::FailedFile failed{host_.DescribeFailure(name).host_path, {}};
@@ -106,6 +110,23 @@ bool DosFiles::Delete(std::string_view pattern, CodeLocation at) {
 
 bool DosFiles::MakeDurable(std::string_view name, CodeLocation at) {
   return Checked(host_.MakeDurable(name), at, name);
+}
+
+bool DosFiles::MakeFolderDurable(std::string_view directory, CodeLocation at) {
+  return Checked(host_.MakeFolderDurable(directory), at, directory);
+}
+
+DosFiles::Lock DosFiles::TakeLock(std::string_view name, int wait_milliseconds, CodeLocation at) {
+  const host::DosResult<std::optional<host::FileHandle>> taken =
+      host_.TakeLock(name, wait_milliseconds);
+  if (taken.ok() && !taken.value) return {host::kNoHandle, true};
+  // A lock file that cannot be made is no "File not found" to pass over.
+  const host::DosError error = taken.error == FILE_NOT_FOUND ? PATH_FILE_ACCESS_ERROR : taken.error;
+  if (error != host::kOk) {
+    Fail(error, at, name);
+    return {};
+  }
+  return {*taken.value, false};
 }
 
 bool DosFiles::MakeDirectory(std::string_view name, CodeLocation at) {

@@ -35,7 +35,17 @@ class DosFiles {
   bool Delete(std::string_view pattern, CodeLocation at = CodeLocation::Here());
   // Makes a file that another program wrote durable on the disk (see the host's MakeDurable).
   bool MakeDurable(std::string_view name, CodeLocation at = CodeLocation::Here());
+  // Makes a folder's entries durable (see the host's MakeFolderDurable).
+  bool MakeFolderDurable(std::string_view directory, CodeLocation at = CodeLocation::Here());
   bool MakeDirectory(std::string_view name, CodeLocation at = CodeLocation::Here());
+  // Takes the advisory lock of a file (see the host's TakeLock). The handle is not one of this
+  // object's files: it is let go with the host's Close, which never raises.
+  struct Lock {
+    host::FileHandle handle = host::kNoHandle;  // kNoHandle when busy or the trap resumed
+    bool busy = false;                          // another process held it all the wait
+  };
+  Lock TakeLock(std::string_view name, int wait_milliseconds,
+                CodeLocation at = CodeLocation::Here());
   // The ordinary files that match a wildcard name; none when the trap resumes.
   std::vector<host::FoundFile> FindFiles(std::string_view pattern,
                                          CodeLocation at = CodeLocation::Here());
@@ -46,6 +56,12 @@ class DosFiles {
   // which a trap may pass over: its own temporary file gone is an access failure.
   bool ReplaceFile(std::string_view name, std::string_view bytes,
                    CodeLocation at = CodeLocation::Here());
+
+  // Raises the failure of a host call on `name` that the step made itself, with the host path
+  // and the system's answer; never as the "File not found" that a trap may pass over, since the
+  // call's file was there a moment before.
+  void RaiseFailure(host::DosError error, std::string_view name,
+                    CodeLocation at = CodeLocation::Here());
 
   // The cause to raise with a failure that the system finds itself on the file `name` (a
   // read-only file it will not try to delete): its host path, as every file failure names.

@@ -12,6 +12,7 @@ enum class ExitStatus : int {
   Configuration = 30,       // no usable settings: recovery declined, file or option unusable
   UnreadableNodelist = 40,  // a nodelist is there but cannot be read (kept for it)
   Failure = 50,             // an unrecoverable error or the fatal stop
+  HandoffBusy = 60,  // a hand-off stayed in progress past the wait: nothing removed or replaced
   // A console's ending events on Windows, as POSIX shells show SIGHUP and SIGINT (128 + n).
   HungUp = 129,       // the window closed, logoff, shutdown
   Interrupted = 130,  // Ctrl-C, Ctrl-Break

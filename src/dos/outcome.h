@@ -12,6 +12,7 @@ enum class Outcome {
   NothingFound,       // no nodelist found, or a configured folder is missing
   NoArchive,          // the archiver made no archive
   UnreadableList,     // a nodelist is there but cannot be read
+  HandoffBusy,        // a hand-off stayed in progress past the wait: nothing removed or replaced
   SettingsUnusable,   // the recovery was declined; an option, a file or a type is unusable
   NoAnswer,           // nobody can answer: no terminal for the form, too small a one, no more keys
   SetupWanted,        // the recovery deleted the settings file: the form makes it afresh

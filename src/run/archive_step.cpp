@@ -1,5 +1,6 @@
 #include "run/archive_step.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,6 @@
 #include "dos/probes.h"
 #include "run/archive_readback.h"
 #include "run/old_file_cleanup.h"
-#include "screen/banner.h"
 #include "screen/colours.h"
 
 namespace orb::run {
@@ -24,19 +24,6 @@ bool IsAlreadyCompressed(host::FileServices& files, text::Console& console, Arch
   return true;
 }
 
-std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name) {
-  std::string batch = "@Echo Off\r\n";
-  batch += "Echo ORB Version 1.05e";
-  batch += screen::HANDOFF_NOTICE;
-  batch += "\r\n";
-  batch += "ORBMaint.BAT  ";
-  batch += nodelist_file_name;
-  batch += " ";
-  batch += archive_file_name;
-  batch += "\r\n";
-  return batch;
-}
-
 namespace {
 
 // The archive a run is to make or finds made, and the nodelist it is to hold.
@@ -46,25 +33,72 @@ struct ArchiveTarget {
   std::string nodelist_full_name;
 };
 
-// The archive has read back whole, so its hand-off is given now: the archive is made durable
-// first (no archiver is trusted to have synced it), so that a power cut never leaves the old
-// archives gone or the batch given without its bytes on the disk; then the old archives go, and
-// the pending batch becomes ZUZIROD.UDO. A pending batch that is gone (an overlapping run of the
-// same archive has taken it) is written again, whole.
-void HandOn(dos::DosFiles& files, log::ActivityLog& log, std::string_view archive,
+// The lists that the batches still to be handed on name: ZUZIROD.UDO's, and that of a batch a
+// runner claimed and did not mark done. Their hand-offs need them, so the cleanup spares them.
+std::vector<std::string> ListsStillToHandOn(host::FileServices& files) {
+  std::vector<std::string> lists;
+  for (const std::string_view batch : {HANDOFF_BATCH_NAME, HANDOFF_CLAIM_NAME}) {
+    const std::optional<std::string> bytes = ReadWholeFile(files, batch);
+    if (!bytes) continue;
+    if (const std::optional<HandedOnFiles> named = FilesNamedBy(*bytes)) {
+      lists.push_back(named->nodelist);
+    }
+  }
+  return lists;
+}
+
+// Where an archive of today's name that does not hold this list waits while a new one is made
+// in its place: its name with the extension's last two characters "~~", which the next -ZapOld
+// picks, should this run be killed.
+std::string SetAsideName(std::string_view archive_full_name) {
+  return std::string(archive_full_name.substr(0, archive_full_name.size() - 2)) + "~~";
+}
+
+// The archive has read back whole, so its hand-off is given now. Each step is durable before
+// the next, so that at every moment the batch on the disk names whole files on the disk: the
+// archive and the list (no archiver is trusted to have synced either); then the last batch and a
+// claimed batch left by a dead runner go, both superseded, before the old archives they may name
+// do; last the pending batch becomes ZUZIROD.UDO. Until then it waits for the next run, which
+// finds the archive made and completes the hand-off. A pending batch that is gone (an overlapping
+// run of the same archive has taken it) is written again, whole.
+void HandOn(dos::DosFiles& files, log::ActivityLog& log, const ArchiveTarget& target,
             const std::vector<std::string>& old_archives, const std::string& batch) {
-  if (!files.MakeDurable(archive)) return;
+  if (!files.MakeDurable(target.full_name)) return;
+  if (!files.MakeDurable(target.nodelist_full_name)) return;
+  host::FileServices& host = files.host();
+  const std::string_view here = dos::DirectoryPart(HANDOFF_BATCH_NAME);
+  bool superseded = false;
+  for (const std::string_view last : {HANDOFF_BATCH_NAME, HANDOFF_CLAIM_NAME}) {
+    if (!host.FindFirst(last, 0).ok()) continue;
+    if (!files.Delete(last)) return;
+    superseded = true;
+  }
+  if (superseded && !files.MakeFolderDurable(here)) return;
   RemoveOldArchives(files, old_archives);
   log.LogLine(" Creating: ZUZirod.UDO");
-  host::FileServices& host = files.host();
   const host::DosError error = host.Rename(HANDOFF_PENDING_NAME, HANDOFF_BATCH_NAME);
   if (error == dos::FILE_NOT_FOUND && !dos::FileExists(host, HANDOFF_PENDING_NAME)) {
     files.ReplaceFile(HANDOFF_BATCH_NAME, batch);
   } else if (error != host::kOk) {
-    // Never the "File not found" that the trap passes over: the hand-off did not happen.
-    files.traps().Raise(error == dos::FILE_NOT_FOUND ? dos::PATH_FILE_ACCESS_ERROR : error);
+    files.RaiseFailure(error, HANDOFF_BATCH_NAME);
+    return;
   }
+  files.MakeFolderDurable(here);
 }
+
+// The hand-off lock, let go when the archive step ends, however it ends (a fatal stop unwinds
+// through it).
+class HeldLock {
+ public:
+  HeldLock(host::FileServices& files, host::FileHandle handle) : files_(files), handle_(handle) {}
+  ~HeldLock() { files_.Close(handle_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  host::FileServices& files_;
+  host::FileHandle handle_;
+};
 
 }  // namespace
 
@@ -73,18 +107,33 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
                                host::CommandRunner& runner, const config::Config& config,
                                RunState& run) {
   traps.Arm(dos::Trap::UnrecoverableError);
+  host::FileServices& host = files.host();
 
-  // The last run's batch goes before this run removes a file it may name, so that no batch ever
-  // names a file that is gone: before a nodelist is zapped, and before the archiver runs (old
-  // archives go after it). A run that removes nothing leaves it as it was.
-  bool batch_dropped = false;
-  const auto drop_batch = [&] {
-    if (batch_dropped) return;
-    batch_dropped = true;
-    files.Delete(HANDOFF_BATCH_NAME);
-  };
+  // Nothing is removed or replaced while orbmaint-run hands a batch on: it holds the lock from
+  // reading the batch until its mark is made.
+  dos::DosFiles::Lock lock = files.TakeLock(HANDOFF_LOCK_NAME, 0);
+  if (lock.busy) {
+    console.Print("Waiting For The Hand-Off In Progress To End...");
+    console.Flush();
+    console.RowsAboveDone();
+    lock = files.TakeLock(HANDOFF_LOCK_NAME, HANDOFF_WAIT_MILLISECONDS);
+  }
+  if (lock.busy) {
+    console.Beep();
+    console.Color(screen::colour::WHITE, 0);
+    console.Print(std::string("\xFE ").append(HANDOFF_BUSY_MESSAGE));
+    console.Color(screen::colour::YELLOW, 0);
+    log.LogLine(std::string(" ").append(HANDOFF_BUSY_MESSAGE));
+    return ArchiveOutcome::HandoffBusy;
+  }
+  if (lock.handle == host::kNoHandle) return ArchiveOutcome::NoArchive;
+  const HeldLock held_lock(host, lock.handle);
+
+  // A batch still to be handed on keeps its list until it is handed on or a new batch takes its
+  // place; a hand-off whose list is gone could never complete.
   if (run.zap_nl_requested) {
-    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text, drop_batch);
+    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text,
+          ListsStillToHandOn(host));
   }
   // The options as the command line takes them, followed by a blank; the run's settings stay.
   std::string options = config.archiver_options;
@@ -117,25 +166,24 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
   // What killed saves left in the folders this run writes goes with the run's first write there
   // (a save clears its own folder anyway).
   const auto clear_stale = [&] {
-    files.host().RemoveStaleTemporaries(config.destination_path);
-    files.host().RemoveStaleTemporaries(dos::DirectoryPart(HANDOFF_BATCH_NAME));
+    host.RemoveStaleTemporaries(config.destination_path);
+    host.RemoveStaleTemporaries(dos::DirectoryPart(HANDOFF_BATCH_NAME));
   };
 
-  run.already_compressed = IsAlreadyCompressed(files.host(), console, kind, target.full_name,
+  run.already_compressed = IsAlreadyCompressed(host, console, kind, target.full_name,
                                                target.nodelist_full_name, run.nodelist_file_name);
   if (run.already_compressed) {
     // A run killed or failed between making this archive and handing it on left its batch
     // pending; it is given now, once.
-    if (ReadWholeFile(files.host(), HANDOFF_PENDING_NAME) == batch) {
+    if (ReadWholeFile(host, HANDOFF_PENDING_NAME) == batch) {
       const std::vector<std::string> old_archives = zap_old();
       clear_stale();
-      drop_batch();
-      HandOn(files, log, target.full_name, old_archives, batch);
+      HandOn(files, log, target, old_archives, batch);
     }
     return ArchiveOutcome::AlreadyCompressed;
   }
 
-  const std::vector<std::string> old_archives = zap_old();
+  std::vector<std::string> old_archives = zap_old();
 
   const std::string archiver = zip ? "PKZIP" : "PKPAK";
   const std::string command = archiver + " " + options + config.destination_path +
@@ -155,14 +203,27 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
   }
   // The batch waits under its pending name from before the archiver runs, so that a run that
   // dies after the archive is made leaves its hand-off for the next one; one that cannot be
-  // written stops the run before anything is made or removed.
+  // written stops the run before anything is made or removed. The last batch stays until this
+  // one takes its place: a run that makes no archive leaves it to be handed on.
   clear_stale();
   files.ReplaceFile(HANDOFF_PENDING_NAME, batch);
-  drop_batch();
   // An empty file under the archive's name is what a killed archiver leaves (zip makes it before
-  // it starts); it holds nothing, and zip refuses to add to it, so it goes. Any other file that
-  // did not read back whole is left to the archiver and, should it fail, to the operator.
-  if (ReadWholeFile(files.host(), target.full_name) == "") files.host().Delete(target.full_name);
+  // it starts); it holds nothing, and zip refuses to add to it, so it goes. Any other file there
+  // does not hold this list alone: -ZapOld asks that old archives go, so it is set aside and the
+  // new archive made afresh in its place, to go once the new one reads back whole; without
+  // -ZapOld the archiver adds to it, as an update does.
+  std::optional<std::string> set_aside;
+  if (ReadWholeFile(host, target.full_name) == "") {
+    host.Delete(target.full_name);
+  } else if (run.zap_old_requested && dos::FileExists(host, target.full_name)) {
+    set_aside = SetAsideName(target.full_name);
+    if (const host::DosError error = host.Rename(target.full_name, *set_aside);
+        error != host::kOk) {
+      files.RaiseFailure(error, target.full_name);
+      return ArchiveOutcome::NoArchive;
+    }
+    old_archives.push_back(*set_aside);
+  }
   console.Flush();
   // What the run has shown so far, and the archiver's lines as they come, are out before it
   // ends: a run killed while its archiver hangs leaves them.
@@ -177,16 +238,22 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
   // in it counts; without one the old archives stay and no batch names it. A partial archive is
   // left for the operator to look at, and the pending batch with it, for a later run to give
   // should the archive read back whole then (a read that failed once); without any archive it
-  // goes.
-  if (!HoldsNodelist(files.host(), kind, target.full_name, target.nodelist_full_name,
+  // goes. An archive set aside comes back in place of what the archiver left.
+  if (!HoldsNodelist(host, kind, target.full_name, target.nodelist_full_name,
                      run.nodelist_file_name)) {
-    if (!dos::FileExists(files.host(), target.full_name)) files.host().Delete(HANDOFF_PENDING_NAME);
+    if (set_aside) {
+      if (const host::DosError back = host.Rename(*set_aside, target.full_name);
+          back != host::kOk) {
+        files.RaiseFailure(back, target.full_name);
+      }
+    }
+    if (set_aside || !dos::FileExists(host, target.full_name)) host.Delete(HANDOFF_PENDING_NAME);
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));
     return ArchiveOutcome::NoArchive;
   }
-  HandOn(files, log, target.full_name, old_archives, batch);
+  HandOn(files, log, target, old_archives, batch);
   return ArchiveOutcome::Archived;
 }
 

@@ -9,6 +9,7 @@
 #include "dos/traps.h"
 #include "host/host.h"
 #include "log/activity_log.h"
+#include "run/handoff_batch.h"
 #include "run/old_file_cleanup.h"
 #include "run/run_state.h"
 #include "text/console.h"
@@ -17,24 +18,23 @@ namespace orb::run {
 
 // The PKPAK options used when the configured ones are blank.
 inline constexpr std::string_view ARC_DEFAULT_OPTIONS = "-OC -A ";
-// The hand-off batch, written in the current directory.
-inline constexpr std::string_view HANDOFF_BATCH_NAME = "ZUZIROD.UDO";
-// The batch of a run whose archive is not yet known to be whole, in the current directory
-// beside ZUZIROD.UDO: renamed to ZUZIROD.UDO once the archive reads back whole, by this run or,
-// when this one was killed or failed, by a later run that finds the archive made.
-inline constexpr std::string_view HANDOFF_PENDING_NAME = "ZUZIROD.NEW";
 // Said on the screen (after "\xFE ") and in the log (after a blank) when the archiver made no
 // archive.
 inline constexpr std::string_view NO_ARCHIVE_MESSAGE =
     "No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.";
+// Said on the screen (after "\xFE ") and in the log (after a blank) when a hand-off stayed in
+// progress past the wait.
+inline constexpr std::string_view HANDOFF_BUSY_MESSAGE =
+    "Hand-Off In Progress! Nothing Removed Or Replaced.";
 // The longest command line the command interpreter takes.
 inline constexpr std::size_t COMMAND_LINE_MAX = 124;
 
 // How the archive step ended, when it ended by itself.
-enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive };
+enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive, HandoffBusy };
 
-// Arms the unrecoverable-error trap, then zaps, compresses and hands off with the run's settings,
-// which it leaves as they are; what it learns goes into `run`.
+// Arms the unrecoverable-error trap, takes the hand-off lock (waiting for a hand-off in
+// progress), then zaps, compresses and hands off with the run's settings, which it leaves as they
+// are; what it learns goes into `run`.
 ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,
                                dos::DosFiles& files, log::ActivityLog& log,
                                host::CommandRunner& runner, const config::Config& config,
@@ -46,8 +46,5 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
 bool IsAlreadyCompressed(host::FileServices& files, text::Console& console, ArchiverKind kind,
                          std::string_view archive_full_name, std::string_view nodelist_full_name,
                          std::string_view nodelist_file_name);
-
-// The three lines of ZUZIROD.UDO.
-std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
 
 }  // namespace orb::run

@@ -1,5 +1,6 @@
 #include "run/old_file_cleanup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,19 +13,29 @@ namespace orb::run {
 
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
            std::string_view name, std::string_view day_text,
-           const std::function<void()>& before_deleting) {
+           const std::vector<std::string>& spared) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
-    const std::string full_name = std::string(path) + std::string(name) + "." + DayText(day);
+    const std::string file_name = std::string(name) + "." + DayText(day);
+    const std::string full_name = std::string(path) + file_name;
     if (!dos::FileExists(files.host(), full_name)) continue;
+    if (std::any_of(spared.begin(), spared.end(), [&](const std::string& kept) {
+          return dos::EqualsIgnoringCase(kept, file_name);
+        })) {
+      log.LogLine(" ZAPNL: Keeping " + full_name + " For Its Hand-Off");
+      continue;
+    }
     removed = true;
     // The line comes before the deletion, so a failing delete is already logged.
     log.LogLine(" ZAPNL: Zapping " + full_name);
-    if (before_deleting) before_deleting();
     files.Delete(full_name);
   }
-  if (!removed) log.LogLine(" ZAPNL: Nothing To Do!");
+  if (!removed) {
+    log.LogLine(" ZAPNL: Nothing To Do!");
+    return;
+  }
+  files.MakeFolderDurable(path);
 }
 
 std::vector<std::string> ZapOld(dos::TrapDispatcher& traps, dos::DosFiles& files,
@@ -50,6 +61,7 @@ std::vector<std::string> ZapOld(dos::TrapDispatcher& traps, dos::DosFiles& files
 void RemoveOldArchives(dos::DosFiles& files, const std::vector<std::string>& archives) {
   // One gone meanwhile raises "File not found", which the armed trap passes over.
   for (const std::string& archive : archives) files.Delete(archive);
+  if (!archives.empty()) files.MakeFolderDurable(dos::DirectoryPart(archives.front()));
 }
 
 }  // namespace orb::run

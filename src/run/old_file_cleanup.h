@@ -1,7 +1,6 @@
 // Removing the older nodelists and the older archives of a run.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +13,13 @@ namespace orb::run {
 
 enum class ArchiverKind { Zip, Arc };
 
-// Deletes NAME.nnn for every day below the found one, down to day 1; `before_deleting` is
-// called before each deletion. Each name is looked for without a failure; the deletion and the
-// log line may fail.
+// Deletes NAME.nnn for every day below the found one, down to day 1, but the lists in `spared`
+// (file names, as a batch still to be handed on names them: its hand-off needs them), and makes
+// the removals durable. Each name is looked for without a failure; the deletion, the log line
+// and the sync may fail.
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
            std::string_view name, std::string_view day_text,
-           const std::function<void()>& before_deleting = {});
+           const std::vector<std::string>& spared = {});
 
 // Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for
 // removal, but the new archive `archive_file_name`, which an overlapping run may be making just

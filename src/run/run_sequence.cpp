@@ -129,6 +129,8 @@ dos::Outcome OutcomeOf(ArchiveOutcome outcome) {
       return dos::Outcome::AlreadyCompressed;
     case ArchiveOutcome::InvalidType:
       return dos::Outcome::SettingsUnusable;
+    case ArchiveOutcome::HandoffBusy:
+      return dos::Outcome::HandoffBusy;
     case ArchiveOutcome::NoArchive:
       break;
   }

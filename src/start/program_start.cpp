@@ -67,6 +67,8 @@ dos::ExitStatus ExitStatusFor(dos::Outcome outcome) {
       return dos::ExitStatus::NoArchive;
     case dos::Outcome::UnreadableList:
       return dos::ExitStatus::UnreadableNodelist;
+    case dos::Outcome::HandoffBusy:
+      return dos::ExitStatus::HandoffBusy;
     case dos::Outcome::SettingsUnusable:
     case dos::Outcome::NoAnswer:
     // Never an end: the form is shown on it. Were it one, the settings are gone.

@@ -48,8 +48,8 @@ TEST(Diagnostics, AnUnrecoverableErrorNamesTheHostFileAndTheSystemsAnswer) {
          fs::permissions(folder.root.path() / "PROG" / "ORB.CFG", fs::perms::all);
          fs::permissions(folder.root.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                                  fs::perms::others_read | fs::perms::others_exec);
-         // The first file the run writes there is the pending batch.
-         return "orb: " + folder.root.Host("ZUZIROD.NEW") + ": Permission denied (failure 75)\n";
+         // The first file the run makes there is the hand-off's lock file.
+         return "orb: " + folder.root.Host("ZUZIROD.LCK") + ": Permission denied (failure 75)\n";
        }},
       {"the hand-off batch is a folder (the host refuses it itself)", "-Log",
        [](testing::OrbFolder& folder) {

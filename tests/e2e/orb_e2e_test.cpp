@@ -363,7 +363,9 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
         << outcome.output;
     EXPECT_EQ(root.Read("ARC/NODELIST.Z16"), "archive of day 116");
     EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
-    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    // Last week's batch, not handed on yet, stays to be handed on with what it names.
+    EXPECT_EQ(root.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    EXPECT_FALSE(Exists("ZUZIROD.NEW"));
     EXPECT_NE(Log().find(" No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.\r\n"),
               std::string::npos)
         << Log();

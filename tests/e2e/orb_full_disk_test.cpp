@@ -66,7 +66,7 @@ TEST(FullDisk, TheOldArchivesStayAndNoBatchNamesTheMissingOne) {
     EXPECT_NE(folder.File("listing").value_or("").find(old_archive.substr(4) + "\n"),
               std::string::npos)
         << "the old archive stays";
-    EXPECT_EQ(folder.File("ZUZIROD.UDO"), std::nullopt);
+    EXPECT_EQ(folder.File("ZUZIROD.UDO"), "the last run's batch") << "left to be handed on";
     EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
   }
 }

@@ -117,8 +117,8 @@ TEST(HostileOptions, StartNoSecondCommandAndMakeNoFile) {
     for (const std::string& name : Names(folder.root.path())) {
       if (!before.contains(name)) made.insert(name);
     }
-    // The recorder makes no archive, so no batch names one.
-    EXPECT_EQ(made, (std::set<std::string>{"PROG/ORB.LOG", "calls", "words"}));
+    // The recorder makes no archive, so no batch names one; the hand-off's lock file stays.
+    EXPECT_EQ(made, (std::set<std::string>{"PROG/ORB.LOG", "ZUZIROD.LCK", "calls", "words"}));
   }
 }
 

@@ -260,13 +260,14 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
     fake.folder.Put("NL/NODELIST.123", "nodes of day 123\r\n");
     fake.folder.Put("ARC/NODELIST.Z16", "older");
     fake.folder.Put("ARC/NODELIST.Z09", "oldest");
+    // Last week's batch, not yet handed on: it stays to be handed on, with what it names.
     fake.folder.Put("ZUZIROD.UDO", run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
     fake.runner.action = c.archiver;
     fake.runner.output = "Bad command or file name\r\n";
     Start("-ZapOld -Log");
     EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z16"), "older");
     EXPECT_EQ(fake.folder.Read("ARC/NODELIST.Z09"), "oldest");
-    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
     EXPECT_EQ(Lines().back(), "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.")
         << Dump();
     EXPECT_EQ(AttrOf("\xFE No Archive Made!"), 14);
@@ -327,41 +328,49 @@ TEST_F(Archive, WhatAKilledRunLeftUnderTheArchivesName) {
   }
 }
 
-// The last run's batch goes before this run removes a file it names; a run that removes
-// nothing leaves it.
-TEST_F(Archive, TheLastBatchGoesBeforeAnyFileItNamesDoes) {
+// A batch still to be handed on keeps the list it names, and stays itself, until a new batch
+// takes its place: the cleanup spares the list, an archiver run leaves the batch in place while
+// it runs, and only the new batch replaces it.
+TEST_F(Archive, ABatchStillToBeHandedOnKeepsItsListUntilANewBatchTakesItsPlace) {
   const std::string old_batch = run::HandoffBatch("NODELIST.116", "NODELIST.Z16");
   struct Case {
     const char* name;
     std::string type;
     std::string command_line;
-    bool batch_kept;
   };
   const Case cases[] = {
-      {"an invalid type after zapping nodelists", "ZIX", "-ZapNL", false},
-      {"an invalid type without zapping", "ZIX", "", true},
-      {"an archiver run", "ZIP", "", false},
+      {"an invalid type after zapping nodelists", "ZIX", "-ZapNL -Log"},
+      {"an invalid type without zapping", "ZIX", ""},
+      {"an archiver run after zapping nodelists", "ZIP", "-ZapNL -Log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
+    std::filesystem::remove(fake.folder.path() / "PROG/ORB.LOG");
     WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", c.type);
     fake.folder.Put("NL/NODELIST.123");
     fake.folder.Put("NL/NODELIST.116");
+    fake.folder.Put("NL/NODELIST.109");
     fake.folder.Put("ZUZIROD.UDO", old_batch);
     bool batch_while_archiving = false;
     fake.runner.action = [&](std::string_view) {
-      batch_while_archiving = Exists("ZUZIROD.UDO");
+      batch_while_archiving = fake.folder.Read("ZUZIROD.UDO") == old_batch;
       PutArchive("ARC/NODELIST.Z23", "NL/NODELIST.123");
     };
     Start(c.command_line);
-    EXPECT_FALSE(batch_while_archiving);
-    if (c.batch_kept) {
-      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), old_batch);
-    } else if (c.type == "ZIP") {
+    EXPECT_TRUE(Exists("NL/NODELIST.116"));
+    EXPECT_EQ(Exists("NL/NODELIST.109"), c.command_line.empty());
+    if (c.type == "ZIP") {
+      EXPECT_TRUE(batch_while_archiving);
       EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
     } else {
-      EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+      EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), old_batch);
+    }
+    if (!c.command_line.empty()) {
+      EXPECT_NE(LogLines().find("ZAPNL: Keeping D:\\NL\\NODELIST.116 For Its Hand-Off|ZAPNL: "
+                                "Zapping D:\\NL\\NODELIST.109|"),
+                std::string::npos)
+          << LogLines();
     }
   }
 }

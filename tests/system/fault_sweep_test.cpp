@@ -341,7 +341,7 @@ TEST(HandoffBatch, APendingBatchGoneIsWrittenAgainWhole) {
       EXPECT_EQ(world.File("PROG/ORB.LOG")->find("UNRECOVERABLE"), std::string::npos);
     } else {
       EXPECT_TRUE(ShowsFatalStop(world, dos::DISK_FULL)) << world.Dump();
-      EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt);
+      EXPECT_EQ(world.File("ZUZIROD.UDO"), std::nullopt) << "superseded before its archive went";
       EXPECT_EQ(world.File("ZUZIROD.NEW"), batch) << "left for the next run";
     }
     EXPECT_EQ(world.Temporaries(), Texts{});

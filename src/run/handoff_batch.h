@@ -1,0 +1,37 @@
+// The hand-off batch ZUZIROD.UDO and the files beside it in the current directory, which orb and
+// orbmaint-run share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orb::run {
+
+// The hand-off batch, written in the current directory.
+inline constexpr std::string_view HANDOFF_BATCH_NAME = "ZUZIROD.UDO";
+// The batch of a run whose archive is not yet known to be whole, in the current directory
+// beside ZUZIROD.UDO: renamed to ZUZIROD.UDO once the archive reads back whole, by this run or,
+// when this one was killed or failed, by a later run that finds the archive made.
+inline constexpr std::string_view HANDOFF_PENDING_NAME = "ZUZIROD.NEW";
+// A batch that orbmaint-run has claimed and is handing on; one that is there while nobody holds
+// the lock was left by a runner that died before it marked it done.
+inline constexpr std::string_view HANDOFF_CLAIM_NAME = "ZUZIROD.RUN";
+// The advisory lock that orb holds for its removals and its batch, and orbmaint-run from reading
+// the batch until its mark is made. The file stays; the lock goes with its holder.
+inline constexpr std::string_view HANDOFF_LOCK_NAME = "ZUZIROD.LCK";
+// How long a run waits for a hand-off in progress before it gives up.
+inline constexpr int HANDOFF_WAIT_MILLISECONDS = 60'000;
+
+// The three lines of ZUZIROD.UDO.
+std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
+
+// The nodelist and archive that a batch names (its third line's two names); nothing when the
+// bytes are no batch of ours.
+struct HandedOnFiles {
+  std::string nodelist;
+  std::string archive;
+};
+std::optional<HandedOnFiles> FilesNamedBy(std::string_view batch);
+
+}  // namespace orb::run
