@@ -62,11 +62,11 @@ bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_vie
   const host::DosResult<std::string> host_path = files.HostPath(nodelist_full_name);
   const std::string_view host_name =
       host_path.ok() ? LastPart(host_path.value) : std::string_view(nodelist_file_name);
-  const auto entry = std::find_if(held->begin(), held->end(), [&](const dos::ArchivedFile& file) {
+  const auto of_the_list = [&](const dos::ArchivedFile& file) {
     return dos::EqualsIgnoringCase(file.name, nodelist_file_name) ||
            dos::EqualsIgnoringCase(file.name, host_name);
-  });
-  if (entry == held->end()) return false;
+  };
+  if (std::none_of(held->begin(), held->end(), of_the_list)) return false;
 
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
@@ -75,7 +75,11 @@ bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_vie
     crc = kind == ArchiverKind::Zip ? dos::ZipCrc32(crc, piece)
                                     : dos::ArcCrc16(static_cast<std::uint16_t>(crc), piece);
   });
-  return read && size == entry->size && crc == entry->crc;
+  // Every entry of the list's name must hold it: an unpacker that meets the name twice leaves
+  // the last one it extracts, and a stale one may be either.
+  return read && std::all_of(held->begin(), held->end(), [&](const dos::ArchivedFile& file) {
+           return !of_the_list(file) || (file.size == size && file.crc == crc);
+         });
 }
 
 }  // namespace orb::run

@@ -11,9 +11,9 @@
 
 namespace orb::run {
 
-// True when the archive of that kind reads back whole and records a file of the nodelist's name
-// (ignoring case) with the nodelist's size and CRC. Asked of the host directly: a file that
-// cannot be read answers false, and is no failure of the run.
+// True when the archive of that kind reads back whole, records a file of the nodelist's name
+// (ignoring case), and every file it records of that name has the nodelist's size and CRC. Asked of
+// the host directly: a file that cannot be read answers false, and is no failure of the run.
 bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_view archive_full_name,
                    std::string_view nodelist_full_name, std::string_view nodelist_file_name);
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "archive_listings.h"
+#include "archivers/dos_stamp.h"
+#include "made_archives.h"
 #include "spawned.h"
 #include "temp_folder.h"
 
@@ -404,6 +406,61 @@ TEST(Pkpak, ANameTooLongForAnEntryIsSkipped) {
   ran = RunTool(folder, "pkpak", "-OC -A A.ARC NODELIST.12345678 NODELIST.123");
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ArcNames(folder, "A.ARC"), Names{"NODELIST.123"});
+}
+
+// An archive that holds NODELIST.123 twice, OTHER.TXT between: a file stored under that name
+// becomes its one entry, at the first one's place, and OTHER.TXT stays as it was. -u and -f
+// replace when the file is newer than either entry; newer than neither, the archive stays.
+TEST(Archivers, ANameTwiceInTheArchiveIsStoredOnce) {
+  const archivers::DosStamp older = archivers::PackDosStamp(1990, 1, 2, 3, 4, 6);
+  const archivers::DosStamp newer = archivers::PackDosStamp(2100, 1, 2, 3, 4, 6);
+  const struct {
+    const char* options;
+    archivers::DosStamp first, second;
+    bool replaced;
+  } cases[] = {
+      {"", newer, newer, true},    {"-a", newer, newer, true}, {"-u", newer, older, true},
+      {"-f", older, newer, true},  {"-m", older, older, true}, {"-u", newer, newer, false},
+      {"-f", newer, newer, false},
+  };
+  for (const bool zip : {true, false}) {
+    const std::string tool = zip ? "pkzip" : "pkpak";
+    const std::string archive = zip ? "A.ZIP" : "A.ARC";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(tool + " '" + c.options + "'");
+      TempFolder folder;
+      const std::string planted =
+          testing::ArchiveHoldingFiles(zip, {{"NODELIST.123", "first copy", c.first},
+                                             {"OTHER.TXT", "kept as it was"},
+                                             {"nodelist.123", "second copy", c.second}});
+      folder.Put(archive, planted);
+      folder.Put("NODELIST.123", "the list now");
+      const Ran ran =
+          RunTool(folder, tool, std::string(c.options) + " " + archive + " NODELIST.123");
+      EXPECT_EQ(ran.status, 0) << ran.err;
+      EXPECT_EQ(ran.err, "");
+      if (!c.replaced) {
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(folder.Read(archive) == planted) << "the archive changed";
+        continue;
+      }
+      EXPECT_EQ(ran.out.rfind("updating: NODELIST.123 (", 0), 0u) << ran.out;
+      const Names names{"NODELIST.123", "OTHER.TXT"};
+      if (zip) {
+        ASSERT_TRUE(ZipTestsClean(folder, archive));
+        EXPECT_EQ(ZipNames(folder, archive), names);
+        EXPECT_EQ(ZipEntry(folder, archive, "NODELIST.123"), "the list now");
+        EXPECT_EQ(ZipEntry(folder, archive, "OTHER.TXT"), "kept as it was");
+      } else {
+        ASSERT_TRUE(ArcTestsClean(folder, archive));
+        EXPECT_EQ(ArcNames(folder, archive), names);
+        EXPECT_EQ(ArcEntry(folder, archive, "NODELIST.123"), "the list now");
+        EXPECT_EQ(ArcEntry(folder, archive, "OTHER.TXT"), "kept as it was");
+      }
+      EXPECT_EQ(std::filesystem::exists(folder.path() / "NODELIST.123"),
+                std::string(c.options) != "-m");
+    }
+  }
 }
 
 // Each case starts from a good archive of NODELIST.123 under the name.

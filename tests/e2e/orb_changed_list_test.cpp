@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archive_listings.h"
+#include "made_archives.h"
 #include "orb_folder.h"
 #include "spawned.h"
 
@@ -65,6 +66,41 @@ TEST(ChangedList, IsArchivedAgainAndHandedOnUnlessItIsTheListArchived) {
           << log;
     }
     EXPECT_EQ(folder.File("ZUZIROD.NEW"), std::nullopt);
+  }
+}
+
+// An archive of today's name that holds the list's name twice, one copy stale (a list archived
+// again by an archiver that kept the other): it is no archive of this list, so the run archives
+// it again, and the archive it hands on holds the name once, with the list as it is.
+TEST(ChangedList, AnArchiveOfTheListsNameTwiceIsHandedOnHoldingItOnce) {
+  const std::string list = testing::NodelistText(4);
+  const std::string stale = testing::NodelistText(3);
+  for (const bool zip : {true, false}) {
+    for (const bool stale_first : {false, true}) {
+      SCOPED_TRACE(std::string(zip ? "ZIP" : "ARC") + (stale_first ? ", stale first" : ""));
+      testing::OrbFolder folder;
+      const std::string archive =
+          zip ? folder.Archive() : "NODELIST.A" + folder.Archive().substr(10);
+      if (!zip) {
+        folder.root.Put("PROG/ORB.CFG",
+                        testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", ""));
+      }
+      folder.root.Put("NL/" + folder.Nodelist(), list);
+      folder.root.Put(
+          "ARC/" + archive,
+          testing::ArchiveHoldingFiles(zip, {{folder.Nodelist(), stale_first ? stale : list},
+                                             {folder.Nodelist(), stale_first ? list : stale}}));
+      testing::Spawned run(folder.Command("./PROG/orb -Log"));
+      ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
+      EXPECT_EQ(run.Output().find("Already Compressed!"), std::string::npos) << run.Output();
+      EXPECT_EQ(folder.File("ZUZIROD.UDO"), run::HandoffBatch(folder.Nodelist(), archive))
+          << run.Output();
+      const auto held = testing::FilesHeld(zip, folder.File("ARC/" + archive).value_or(""));
+      ASSERT_TRUE(held) << "the archive reads back whole";
+      ASSERT_EQ(held->size(), 1u);
+      EXPECT_EQ(held->front().name, folder.Nodelist());
+      EXPECT_TRUE(held->front().content == list) << "the entry holds the list as it is";
+    }
   }
 }
 

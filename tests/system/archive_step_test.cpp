@@ -295,6 +295,44 @@ TEST_F(Archive, WithoutANewArchiveTheOldOnesStayAndNoBatchIsWritten) {
   EXPECT_EQ(fake.folder.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
+// An archive of today's name that records the list's name twice counts only when both entries
+// hold the list: an unpacker may leave either one, and a stale one is made again.
+TEST_F(Archive, AnArchiveOfTheNameTwiceCountsOnlyWhenEveryEntryHoldsTheList) {
+  const std::string list = "nodes of day 123\r\n";
+  const std::string stale = "nodes of day 122\r\n";
+  struct Case {
+    const char* what;
+    std::string first, second;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"the second stale", list, stale, false},
+      {"the first stale", stale, list, false},
+      {"both whole", list, list, true},
+  };
+  for (const bool zip : {true, false}) {
+    const std::string archive = zip ? "ARC/NODELIST.Z23" : "ARC/NODELIST.A23";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(zip ? "ZIP, " : "ARC, ") + c.what);
+      Reset();
+      WriteSettings("D:\\NL\\", "D:\\ARC\\", "NODELIST", zip ? "ZIP" : "ARC");
+      fake.folder.Put("NL/NODELIST.123", list);
+      // The second in another case, which names the list as well.
+      const std::string planted = testing::ArchiveHoldingFiles(
+          zip, {{"NODELIST.123", c.first}, {"nodelist.123", c.second}});
+      fake.folder.Put(archive, planted);
+      Start("");
+      EXPECT_EQ(Shows("\xFE D:\\" + std::string(zip ? "ARC\\NODELIST.Z23" : "ARC\\NODELIST.A23") +
+                      " Already Compressed!"),
+                c.counted)
+          << Dump();
+      EXPECT_EQ(fake.runner.commands.size(), c.counted ? 0u : 1u);
+      EXPECT_EQ(fake.folder.Read(archive),
+                c.counted ? planted : testing::ArchiveHolding(zip, "NODELIST.123", list));
+    }
+  }
+}
+
 // What a killed or failed run left under the archive's name, met by an archiver that, as zip
 // does, refuses to add to a file that is no archive: an empty file goes and the list is archived
 // and handed on; a cut-short archive is left for the operator and nothing is handed on.

@@ -61,7 +61,7 @@ enum class AddMode {
 };
 
 // Whether a file with the stamp `file` goes into the archive, where `entry` is the stamp of the
-// entry of its name, if there is one.
+// entry of its name (the oldest, of several), if there is one.
 bool ShouldStore(AddMode mode, std::optional<DosStamp> entry, DosStamp file);
 
 // One format's entries while the archive is made.
@@ -71,11 +71,12 @@ class ArchiveBook {
   // Takes the entries of the archive that is there; false, with the reason, for bytes of
   // another kind.
   virtual bool Load(std::string_view bytes, std::string& error) = 0;
-  // The stamp of the entry of that name, whatever its case.
+  // The stamp of the entry of that name, whatever its case; of the oldest when the name is there
+  // more than once.
   virtual std::optional<DosStamp> StampOf(std::string_view name) const = 0;
-  // Stores the file in place of an entry of its name, or as a new one; says how it is stored
-  // ("deflated 70%").
-  // ("deflated 70%"). The file's bytes are handed over, so that they can be let go early.
+  // Stores the file as the one entry of its name, in place of the first (any others of the name
+  // go), or as a new one; says how it is stored ("deflated 70%"). The file's bytes are handed
+  // over, so that they can be let go early.
   virtual std::string Put(const std::string& name, std::string content, DosStamp stamp) = 0;
   // Gives the whole archive to `write`; false, with the reason, when the format cannot hold it,
   // and with no reason when `write` failed.

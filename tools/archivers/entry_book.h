@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,19 +18,29 @@ namespace orb::archivers {
 template <class Entry>
 class EntryBook : public ArchiveBook {
  public:
+  // Of the oldest entry of the name: the file replaces them all, so it is newer than the
+  // archive's copy when it is newer than any of them.
   std::optional<DosStamp> StampOf(std::string_view name) const final {
-    const auto entry = Find(name);
-    if (entry == entries_.end()) return std::nullopt;
-    return entry->stamp;
+    std::optional<DosStamp> oldest;
+    for (const Entry& entry : entries_) {
+      if (!dos::EqualsIgnoringCase(entry.name, name)) continue;
+      if (!oldest || entry.stamp.Ordinal() < oldest->Ordinal()) oldest = entry.stamp;
+    }
+    return oldest;
   }
 
  protected:
-  // Puts the entry in place of the one of its name; a new entry goes at the end, or, `in_order`,
-  // before the first entry whose upper-cased name sorts after its own.
+  // Puts the entry in place of the first of its name and drops any later ones of that name, so
+  // that the archive holds the name once; a new entry goes at the end, or, `in_order`, before
+  // the first entry whose upper-cased name sorts after its own.
   void Replace(Entry made, bool in_order) {
-    const auto entry = Find(made.name);
-    if (entry != entries_.end()) {
-      entries_[static_cast<std::size_t>(entry - entries_.begin())] = std::move(made);
+    const auto same_name = [&made](const Entry& entry) {
+      return dos::EqualsIgnoringCase(entry.name, made.name);
+    };
+    const auto first = std::find_if(entries_.begin(), entries_.end(), same_name);
+    if (first != entries_.end()) {
+      entries_.erase(std::remove_if(std::next(first), entries_.end(), same_name), entries_.end());
+      *first = std::move(made);
       return;
     }
     auto position = entries_.end();
@@ -43,13 +54,6 @@ class EntryBook : public ArchiveBook {
   }
 
   std::vector<Entry> entries_;
-
- private:
-  typename std::vector<Entry>::const_iterator Find(std::string_view name) const {
-    return std::find_if(entries_.begin(), entries_.end(), [name](const Entry& entry) {
-      return dos::EqualsIgnoringCase(entry.name, name);
-    });
-  }
 };
 
 }  // namespace orb::archivers
