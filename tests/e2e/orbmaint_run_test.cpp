@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +241,101 @@ TEST_F(Handoff, TheExampleProgramUnconfiguredKeepsTheBatch) {
   EXPECT_EQ(set.exit_code, 0) << set.output << Err();
   EXPECT_EQ(folder.File("FILES/NODELIST.Z23"), "archive");
   EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+}
+
+// The shipped example program started with the two paths, as orbmaint-run starts it, with a
+// file area whose path holds a blank.
+class ExampleProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PutSite(folder);
+    fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example",
+                  folder.root.path() / "BIN" / "ORBMaint", fs::copy_options::overwrite_existing);
+    folder.root.PutDirectory(kArea);
+  }
+
+  // A retry is a hand-off of a batch that an earlier runner started but did not finish.
+  testing::CommandResult Run(bool retry = false) const {
+    return testing::RunCommand(
+        folder.Command("unset ORB_HANDOFF_RETRY ORB_ANNOUNCE ORB_ANNOUNCED; export ORB_FILE_AREA=" +
+                       testing::ShellQuoted(folder.root.Host(kArea)) +
+                       (retry ? " ORB_HANDOFF_RETRY=1" : "") + " && exec ORBMaint " +
+                       testing::ShellQuoted(folder.root.Host("NL/NODELIST.123")) + " " +
+                       testing::ShellQuoted(folder.root.Host("ARC/NODELIST.Z23")) + " 2>&1"),
+        60s);
+  }
+  std::optional<std::string> InArea(const std::string& name) const {
+    return folder.File(std::string(kArea) + "/" + name);
+  }
+
+  static constexpr const char* kArea = "FILE AREA";
+  testing::OrbFolder folder;
+};
+
+// Every step that fails fails the program with a line that says which, leaving no temporary in
+// the file area; a folder of the archive's name is neither replaced nor filled.
+TEST_F(ExampleProgram, AFailedStepFailsItAndSaysWhich) {
+  struct Case {
+    const char* name;
+    const char* folder_in_the_way;  // in the file area; nullptr: no file area at all
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"a folder of the archive's name", "NODELIST.Z23", "NODELIST.Z23 failed: it is a folder"},
+      {"no file area", nullptr, "FILE AREA is not a folder"},
+      {"a folder of the announcement's temporary name", "ANNOUNCE.TXT.part",
+       "ANNOUNCE.TXT.part failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder.root.path() / kArea);
+    if (c.folder_in_the_way != nullptr) {
+      folder.root.Put(std::string(kArea) + "/" + c.folder_in_the_way + "/kept", "kept");
+    }
+    const testing::CommandResult run = Run();
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_FALSE(InArea(".NODELIST.Z23.part")) << run.output;
+    if (c.folder_in_the_way != nullptr) {
+      const fs::path kept = folder.root.path() / kArea / c.folder_in_the_way;
+      EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 1)
+          << run.output;
+    }
+  }
+}
+
+// A retry copies the archive again, which is safe, but does not announce an archive announced
+// before; a first hand-off, or a retry of another archive of the same name, announces.
+TEST_F(ExampleProgram, ARetryCopiesAgainButAnnouncesOnce) {
+  const testing::CommandResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "archive");
+  EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos);
+  EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{}) << first.output;
+
+  // The announcement stands for a post made: what is there now must stay.
+  folder.root.Put(std::string(kArea) + "/ANNOUNCE.TXT", "posted");
+  fs::remove(folder.root.path() / kArea / "NODELIST.Z23");
+  const testing::CommandResult retry = Run(true);
+  ASSERT_EQ(retry.exit_code, 0) << retry.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "archive");
+  EXPECT_EQ(InArea("ANNOUNCE.TXT"), "posted") << retry.output;
+  EXPECT_NE(retry.output.find("not announced again"), std::string::npos) << retry.output;
+
+  // The same name a year on is another archive.
+  PutFiles(folder, "NL/NODELIST.123", "ARC/NODELIST.Z23");
+  folder.root.Put("ARC/NODELIST.Z23", "next year's archive");
+  const testing::CommandResult other = Run(true);
+  ASSERT_EQ(other.exit_code, 0) << other.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "next year's archive");
+  EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos)
+      << other.output;
+
+  folder.root.Put(std::string(kArea) + "/ANNOUNCE.TXT", "posted");
+  const testing::CommandResult again = Run();
+  ASSERT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos)
+      << again.output;
 }
 
 }  // namespace

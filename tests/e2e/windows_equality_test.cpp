@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "dos/dos_names.h"
 #include "faked_date.h"
@@ -187,6 +191,25 @@ TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
   }
 }
 
+// A shipped batch file of contrib/windows/, with the CR LF line ends of the release zip.
+std::string ShippedBatch(const std::string& name) {
+  std::ifstream in(fs::path(ORB_SOURCE_DIR) / "contrib" / "windows" / name, std::ios::binary);
+  return std::regex_replace(std::string(std::istreambuf_iterator<char>(in), {}), std::regex("\n"),
+                            "\r\n");
+}
+
+// The sample ORBMaint.BAT with its folders set to this site's, as its comment asks.
+std::string SampleMaintenance(const std::string& file_area) {
+  std::string maint = ShippedBatch("ORBMaint.BAT");
+  for (const auto& [name, folder] : {std::pair<std::string, std::string>{"NLDIR", "D:\\NL"},
+                                     {"ARCDIR", "D:\\ARC"},
+                                     {"FILEAREA", file_area}}) {
+    maint = std::regex_replace(maint, std::regex("Set \"" + name + "=.*\r"),
+                               "Set \"" + name + "=" + folder + "\"\r");
+  }
+  return maint;
+}
+
 // One scripted setup session: the screens at each step (characters and colours of the cells, as
 // tmux keeps them) and the cursor.
 struct Session {
@@ -206,18 +229,8 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   windows_root.PutDirectory("ARC");
   windows_root.PutDirectory("ELSEWHERE");
-  auto shipped = [](const std::string& name) {
-    std::ifstream in(fs::path(ORB_SOURCE_DIR) / "contrib" / "windows" / name, std::ios::binary);
-    return std::regex_replace(std::string(std::istreambuf_iterator<char>(in), {}), std::regex("\n"),
-                              "\r\n");
-  };
-  windows_root.Put("PROG/ORBDAILY.BAT", shipped("ORBDAILY.BAT"));
-  // The sample's folders set to this site's, as its comment asks.
-  std::string maint = shipped("ORBMaint.BAT");
-  maint = std::regex_replace(maint, std::regex("Set NLDIR=.*\r"), "Set NLDIR=D:\\NL\r");
-  maint = std::regex_replace(maint, std::regex("Set ARCDIR=.*\r"), "Set ARCDIR=D:\\ARC\r");
-  maint = std::regex_replace(maint, std::regex("Set FILEAREA=.*\r"), "Set FILEAREA=D:\\FILES\r");
-  windows_root.Put("PROG/ORBMaint.BAT", maint);
+  windows_root.Put("PROG/ORBDAILY.BAT", ShippedBatch("ORBDAILY.BAT"));
+  windows_root.Put("PROG/ORBMaint.BAT", SampleMaintenance("D:\\FILES"));
   const std::string daily = "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                             " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
                             testing::FakeDate(kWhen) +
@@ -253,6 +266,142 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   EXPECT_NE(again.output.find("Already Compressed!"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("no hand-off batch"), std::string::npos) << again.output;
   EXPECT_FALSE(fs::exists(windows_root.path() / "FILES/NODELIST.Z23")) << again.output;
+}
+
+// The daily batch as a scheduled task starts it, in a console (here a terminal) that nobody
+// types at: a fatal stop, or the setup form or a question when there are no settings, ends the
+// batch at once with its status rather than wait for a key.
+TEST_F(WindowsEquality, TheDailyBatchNeverWaitsForAKey) {
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  fs::copy_file(fs::path(windows_build) / "orbmaint-run.exe",
+                windows_root.path() / "PROG" / "orbmaint-run.exe");
+  windows_root.Put("PROG/ORBDAILY.BAT", ShippedBatch("ORBDAILY.BAT"));
+  windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  windows_root.PutDirectory("ARC");
+  windows_root.PutDirectory("ELSEWHERE");
+  struct Case {
+    const char* end;
+    std::function<void()> spoil;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the fatal stop: the log is a folder", [&] { windows_root.Put("PROG/ORB.LOG/x"); }, 50},
+      {"no ORB.CFG: the setup form", [&] { fs::remove(windows_root.path() / "PROG/ORB.CFG"); }, 30},
+      {"a damaged ORB.CFG: the question whether to run the setup",
+       [&] { windows_root.Put("PROG/ORB.CFG", "D:\\NL\\\r\n"); }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    fs::remove_all(windows_root.path() / "PROG/ORB.LOG");
+    windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
+    c.spoil();
+    testing::TmuxSession session("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+                                 " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
+                                 testing::FakeDate(kWhen) +
+                                 "NO_FAKE_STAT=1 timeout --foreground 60 wine cmd /c "
+                                 "'D:\\PROG\\ORBDAILY.BAT'");
+    ASSERT_TRUE(session.WaitForEnd(std::chrono::seconds(30))) << session.Dump();
+    EXPECT_TRUE(session.WaitFor("Pane is dead (status " + std::to_string(c.status) + ","))
+        << session.Dump();
+    EXPECT_FALSE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << session.Dump();
+  }
+}
+
+// The sample ORBMaint.BAT, run as orbmaint-run.exe runs it, with a file area whose path holds a
+// blank: each step that fails (Copy, Del, Ren) ends it with ErrorLevel 1 and a line naming the
+// step, leaves no temporary behind, and never stops at a question.
+class WindowsEqualityMaintenanceBatch : public WindowsEquality {
+ protected:
+  void SetUp() override {
+    WindowsEquality::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    windows_root.Put("PROG/ORBMaint.BAT", SampleMaintenance("D:\\MY FILES"));
+    windows_root.Put("NL/NODELIST.123", "nodes\r\n");
+    windows_root.Put("ARC/NODELIST.Z23", "archive");
+    windows_root.PutDirectory(kArea);
+  }
+
+  // Its output goes to a file: a batch caught in a question repeats it until its time is up.
+  testing::CommandResult Run(bool retry = false) const {
+    testing::CommandResult run = testing::RunCommand(
+        "cd " + Quoted(windows_root.Host()) + " && unset ORB_HANDOFF_RETRY && export TZ=UTC " +
+        "WINEDEBUG=-all WINEPATH= " + (retry ? "ORB_HANDOFF_RETRY=1 " : "") +
+        "&& NO_FAKE_STAT=1 timeout 30 wine cmd /c 'D:\\PROG\\ORBMaint.BAT' " +
+        "'D:\\NL\\NODELIST.123' 'D:\\ARC\\NODELIST.Z23' </dev/null >OUT 2>&1");
+    const std::string out = windows_root.Read("OUT");
+    run.output = out.substr(0, 4000);
+    return run;
+  }
+  std::optional<std::string> InArea(const std::string& name) const {
+    const fs::path file = windows_root.path() / kArea / name;
+    if (!fs::is_regular_file(file)) return std::nullopt;
+    return windows_root.Read(std::string(kArea) + "/" + name);
+  }
+
+  static constexpr const char* kArea = "MY FILES";
+};
+
+TEST_F(WindowsEqualityMaintenanceBatch, AFailedStepEndsItWithErrorLevel1AndSaysWhich) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* said;
+  };
+  const std::string area = kArea;
+  const std::vector<Case> cases = {
+      {"no file area", [&] { fs::remove_all(windows_root.path() / kArea); },
+       "copying D:\\ARC\\NODELIST.Z23 to D:\\MY FILES\\ORBMAINT.TMP failed"},
+      // Wine refuses to delete a read-only file even for root, as Windows does.
+      {"an old archive that cannot be deleted",
+       [&] {
+         windows_root.Put(area + "/NODELIST.Z23", "old");
+         windows_root.MakeReadOnly(area + "/NODELIST.Z23");
+       },
+       "deleting the old D:\\MY FILES\\NODELIST.Z23 failed"},
+      // Del would empty a folder of the archive's name (asking first); it is left to Ren.
+      {"a folder of the archive's name", [&] { windows_root.Put(area + "/NODELIST.Z23/kept"); },
+       "renaming D:\\MY FILES\\ORBMAINT.TMP to NODELIST.Z23 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(windows_root.path() / kArea);
+    windows_root.PutDirectory(kArea);
+    c.spoil();
+    const testing::CommandResult run = Run();
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ORBMaint: " + std::string(c.said)), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(windows_root.path() / kArea / "ORBMAINT.TMP")) << run.output;
+    EXPECT_FALSE(InArea("ANNOUNCE.TXT")) << run.output;
+  }
+  EXPECT_TRUE(fs::exists(windows_root.path() / kArea / "NODELIST.Z23/kept"));
+}
+
+// A retry copies the archive again but does not announce it twice; another archive of the same
+// name is announced, as a first hand-off always is.
+TEST_F(WindowsEqualityMaintenanceBatch, ARetryCopiesAgainButAnnouncesOnce) {
+  const testing::CommandResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_NE(first.output.find("ORBMaint: NODELIST.Z23 copied to D:\\MY FILES"), std::string::npos)
+      << first.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "archive");
+  EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos);
+
+  // The announcement stands for a post made: what is there now must stay.
+  const std::string area = kArea;
+  windows_root.Put(area + "/ANNOUNCE.TXT", "posted");
+  fs::remove(windows_root.path() / kArea / "NODELIST.Z23");
+  const testing::CommandResult retry = Run(true);
+  ASSERT_EQ(retry.exit_code, 0) << retry.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "archive");
+  EXPECT_EQ(InArea("ANNOUNCE.TXT"), "posted") << retry.output;
+  EXPECT_NE(retry.output.find("not announced again"), std::string::npos) << retry.output;
+
+  windows_root.Put("ARC/NODELIST.Z23", "next year's archive");
+  const testing::CommandResult other = Run(true);
+  ASSERT_EQ(other.exit_code, 0) << other.output;
+  EXPECT_EQ(InArea("NODELIST.Z23"), "next year's archive");
+  EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos)
+      << other.output;
 }
 
 // A program folder whose Windows path holds a character that DOS refuses in a name, or is long
