@@ -4,9 +4,11 @@
 // as on a new day, and handed on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "archive_listings.h"
 #include "made_archives.h"
@@ -23,6 +25,15 @@ std::string Unzipped(const testing::OrbFolder& folder) {
   const std::string command = "unzip -p '" + folder.root.Host("ARC/" + folder.Archive()) + "' >'" +
                               folder.root.Host("unzipped") + "' 2>/dev/null";
   return std::system(command.c_str()) == 0 ? folder.File("unzipped").value_or("") : "";
+}
+
+// The names in the archive folder.
+std::vector<std::string> ArchiveFolder(const testing::OrbFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : folder.root.Snapshot()) {
+    if (name.starts_with("ARC/")) names.push_back(name.substr(4));
+  }
+  return names;
 }
 
 TEST(ChangedList, IsArchivedAgainAndHandedOnUnlessItIsTheListArchived) {
@@ -100,6 +111,69 @@ TEST(ChangedList, AnArchiveOfTheListsNameTwiceIsHandedOnHoldingItOnce) {
       ASSERT_EQ(held->size(), 1u);
       EXPECT_EQ(held->front().name, folder.Nodelist());
       EXPECT_TRUE(held->front().content == list) << "the entry holds the list as it is";
+    }
+  }
+}
+
+// An archive of today's name left from another list (the day 100 days before, or last year's
+// day of the same number): it is no archive of this list. With -ZapOld, which asks that old
+// archives go, the archive handed on holds this list alone, and the old one comes back as it was
+// when the archiver makes nothing; without it, the archiver adds the list to it, as an update
+// does, and every entry of the list's name holds the list.
+TEST(ChangedList, AnArchiveOfAnotherListUnderTodaysNameHoldsThisListAloneWithZapOld) {
+  const std::string list = testing::NodelistText(4);
+  for (const bool zip : {true, false}) {
+    for (const char* arguments : {"-Log -ZapOld", "-Log", "-Log -ZapOld, the archiver failing"}) {
+      SCOPED_TRACE(std::string(zip ? "ZIP " : "ARC ") + arguments);
+      const bool zap_old = std::string(arguments).find("-ZapOld") != std::string::npos;
+      const bool failing = std::string(arguments).find("failing") != std::string::npos;
+      testing::OrbFolder folder;
+      const std::string archive =
+          zip ? folder.Archive() : "NODELIST.A" + folder.Archive().substr(10);
+      if (!zip) {
+        folder.root.Put("PROG/ORB.CFG",
+                        testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", ""));
+      }
+      if (failing) folder.PutTool(zip ? "pkzip" : "pkpak", "#!/bin/sh\nexit 1\n");
+      const std::string other =
+          folder.Nodelist() == "NODELIST.365" ? "NODELIST.364" : "NODELIST.365";
+      folder.root.Put("NL/" + folder.Nodelist(), list);
+      const std::string old_archive =
+          testing::ArchiveHoldingFiles(zip, {{other, testing::NodelistText(3)}});
+      folder.root.Put("ARC/" + archive, old_archive);
+      testing::Spawned run(
+          folder.Command(std::string("./PROG/orb ") + (zap_old ? "-Log -ZapOld" : "-Log")));
+      ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
+      EXPECT_EQ(run.Output().find("Already Compressed!"), std::string::npos) << run.Output();
+      if (failing) {
+        EXPECT_TRUE(folder.File("ARC/" + archive) == old_archive) << "the old archive is back";
+        EXPECT_EQ(folder.File("ZUZIROD.UDO"), std::nullopt);
+        EXPECT_EQ(folder.File("ZUZIROD.NEW"), std::nullopt);
+        EXPECT_EQ(ArchiveFolder(folder), std::vector<std::string>{archive});
+        continue;
+      }
+      EXPECT_EQ(folder.File("ZUZIROD.UDO"), run::HandoffBatch(folder.Nodelist(), archive))
+          << run.Output();
+      const auto held = testing::FilesHeld(zip, folder.File("ARC/" + archive).value_or(""));
+      ASSERT_TRUE(held) << "the archive reads back whole";
+      std::vector<std::string> names;
+      for (const testing::HeldFile& file : *held) {
+        names.push_back(file.name);
+        if (file.name == folder.Nodelist()) {
+          EXPECT_TRUE(file.content == list);
+        }
+      }
+      const auto Sorted = [](std::vector<std::string> them) {
+        std::sort(them.begin(), them.end());
+        return them;
+      };
+      const std::vector<std::string> expected =
+          zap_old ? std::vector<std::string>{folder.Nodelist()}
+                  : std::vector<std::string>{folder.Nodelist(), other};
+      // pkpak keeps an ARC archive's entries in name order, as arc does.
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, Sorted(expected));
+      EXPECT_EQ(ArchiveFolder(folder), std::vector<std::string>{archive}) << "nothing set aside";
     }
   }
 }
