@@ -1,6 +1,8 @@
 // The order in which a run's work reaches the disk, seen in the system calls of the built
-// program under strace: the new archive is synced, and its folder, before the first old archive
-// goes, and the old archives go before the batch is given, whatever archiver made the archive.
+// program under strace: the new archive and the list are synced, and their folders, before the
+// first old archive goes; the last batch's removal is durable before what it names goes; the old
+// archives go before the batch is given, and each folder the cleanups changed is synced;
+// whatever archiver made the archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,13 +82,22 @@ TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch)
       folder.root.Put("ARC/" + old_archives.back(), "an old archive");
     }
     folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    // Last week's batch, not handed on, names last week's list and archive; the list of the week
+    // before is named by none.
+    const testing::PastDay named_day = testing::OldDay(7);
+    const testing::PastDay unnamed_day = testing::OldDay(14);
+    const std::string named_list = "NODELIST." + named_day.text;
+    const std::string unnamed_list = "NODELIST." + unnamed_day.text;
+    folder.root.Put("NL/" + named_list, "last week's nodes\r\n");
+    folder.root.Put("NL/" + unnamed_list, "older nodes\r\n");
+    folder.root.Put("ZUZIROD.UDO", run::HandoffBatch(named_list, old_archives.front()));
     testing::PutPlainArchiver(folder, zip);
     const std::string trace = folder.root.Host("trace");
     // The leak check of a sanitized build cannot work under ptrace.
     const testing::CommandResult run = testing::RunCommand(folder.Command(
         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 strace -f -qq -y -e signal=none "
         "-e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat -o '" +
-        trace + "' ./PROG/orb -ZapOld"));
+        trace + "' ./PROG/orb -ZapOld -ZapNL"));
     ASSERT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(folder.File("ARC/" + archive)) << run.output;
     ASSERT_EQ(folder.File("ZUZIROD.UDO"), run::HandoffBatch(folder.Nodelist(), archive));
@@ -124,12 +135,44 @@ TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch)
     ASSERT_LT(handed_on, lines.size()) << "ZUZIROD.NEW never becomes ZUZIROD.UDO";
     EXPECT_GT(handed_on, last_removal) << "the batch is given before the old archives go";
     const std::string site = "<" + std::filesystem::canonical(folder.root.path()).string() + ">";
-    EXPECT_LT(FirstFrom(lines, handed_on,
-                        [&](const std::string& line) {
-                          return IsCall(line, "fsync") && names(line, site);
-                        }),
-              lines.size())
+    const auto syncs = [&](const std::string& folder_name) {
+      return [&, folder_name](const std::string& line) {
+        return IsCall(line, "fsync") && names(line, folder_name);
+      };
+    };
+    EXPECT_LT(FirstFrom(lines, handed_on, syncs(site)), lines.size())
         << "the batch's folder is not synced after its rename";
+
+    // The list is durable before the batch that names it.
+    const std::size_t list_synced = FirstFrom(lines, 0, [&](const std::string& line) {
+      return IsCall(line, "fsync") && names(line, "/NL/" + folder.Nodelist() + ">");
+    });
+    EXPECT_LT(list_synced, handed_on) << "the list is not synced before the batch names it";
+    // The last batch goes, durably, before the old archive it names does.
+    const std::size_t last_batch_gone = FirstFrom(lines, 0, [&](const std::string& line) {
+      return (IsCall(line, "unlink") || IsCall(line, "unlinkat")) && names(line, "ZUZIROD.UDO\"");
+    });
+    ASSERT_LT(last_batch_gone, lines.size()) << "the last batch is never superseded";
+    const std::size_t old_archive_gone = FirstFrom(lines, 0, [&](const std::string& line) {
+      return (IsCall(line, "unlink") || IsCall(line, "unlinkat")) &&
+             names(line, old_archives.front() + "\"");
+    });
+    EXPECT_LT(FirstFrom(lines, last_batch_gone, syncs(site)), old_archive_gone)
+        << "the last batch's removal is not durable before its archive goes";
+    EXPECT_LT(FirstFrom(lines, last_removal, syncs("/ARC>")), lines.size())
+        << "the archives' folder is not synced after the old archives went";
+    // The cleanup spares the list that the batch still to be handed on names, and makes its
+    // removals durable.
+    EXPECT_TRUE(folder.File("NL/" + named_list));
+    if (unnamed_day.this_year) {
+      EXPECT_FALSE(folder.File("NL/" + unnamed_list));
+      const std::size_t list_gone = FirstFrom(lines, 0, [&](const std::string& line) {
+        return (IsCall(line, "unlink") || IsCall(line, "unlinkat")) &&
+               names(line, unnamed_list + "\"");
+      });
+      EXPECT_LT(FirstFrom(lines, list_gone, syncs("/NL>")), handed_on)
+          << "the nodelist folder is not synced after the cleanup";
+    }
   }
 }
 
