@@ -3,6 +3,7 @@
 // access or a dying device would make it fail.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class FaultyFiles final : public host::FileServices {
   // Sees each call as it is made ("FindFiles D:\\ARC\\NODELIST.Z*"), before it is carried out:
   // for what another program does to the disk in the meantime.
   std::function<void(const std::string& call)> before_call;
+  // The longest wait a lock is taken with, for a test of a holder that outlasts the wait.
+  std::optional<int> longest_lock_wait;
   // What was written to each temporary file made: the bytes a save meant to put in place.
   const std::vector<std::string>& temporary_bytes() const { return temporary_bytes_; }
   // One entry per call: what was asked, and "-> n" for a call that was made to fail.
@@ -104,7 +107,8 @@ class FaultyFiles final : public host::FileServices {
   host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view name,
                                                             int wait_milliseconds) override {
     if (Fails("TakeLock", name)) return {std::nullopt, error_};
-    return inner_.TakeLock(name, wait_milliseconds);
+    return inner_.TakeLock(
+        name, std::min(wait_milliseconds, longest_lock_wait.value_or(wait_milliseconds)));
   }
   // A failing close still lets the handle go, as the host's close does.
   host::DosError Close(host::FileHandle file) override {

@@ -326,7 +326,8 @@ TEST_F(Operator, ACommandLineOf125Characters) {
 }
 
 // Whatever keeps the archiver from making its archive, the run goes on to its end, the old
-// archives stay and no batch names an archive that is not there.
+// archives stay and no batch names an archive that is not there; last week's batch, not yet
+// handed on, stays with the list and the archive it names.
 TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
   struct Case {
     const char* name;
@@ -345,6 +346,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
     SCOPED_TRACE(c.name);
     Settings();
     root.Put("NL/NODELIST.123");
+    root.Put("NL/NODELIST.116", "nodes of day 116");
     root.Put("ARC/NODELIST.Z16", "archive of day 116");
     root.Put("ZUZIROD.UDO", run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
     root.PutDirectory("BIN");
@@ -353,7 +355,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
       root.Put("BIN/pkzip", c.pkzip);
       fs::permissions(root.path() / "BIN" / "pkzip", fs::perms::owner_all);
     }
-    const Outcome outcome = Run("-Log -ZapOld", "1995-05-03 06:30:00", "", root.Host("BIN"));
+    const Outcome outcome = Run("-Log -ZapNL -ZapOld", "1995-05-03 06:30:00", "", root.Host("BIN"));
     EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::NoArchive));
     if (!c.says.empty()) {
       EXPECT_TRUE(Has(outcome, c.says)) << outcome.output;
@@ -365,6 +367,7 @@ TEST_F(Operator, AnArchiverThatMakesNoArchiveLosesNothing) {
     EXPECT_FALSE(Exists("ARC/NODELIST.Z23"));
     // Last week's batch, not handed on yet, stays to be handed on with what it names.
     EXPECT_EQ(root.Read("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.116", "NODELIST.Z16"));
+    EXPECT_EQ(root.Read("NL/NODELIST.116"), "nodes of day 116") << "spared for its hand-off";
     EXPECT_FALSE(Exists("ZUZIROD.NEW"));
     EXPECT_NE(Log().find(" No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.\r\n"),
               std::string::npos)

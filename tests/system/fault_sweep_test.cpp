@@ -1,12 +1,15 @@
 // Every host file call of a nodelist run and of a setup save made to fail in turn, once or for
 // good, with a full disk, a denied access and a device error. Whatever fails, the program ends
 // with its own report, and no file is ever left half written, mixed or lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -319,6 +322,35 @@ TEST(HandoffBatch, ARenameThatFindsNoFileEndsTheRunWithItsReport) {
   EXPECT_EQ(world.File("ARC/NODELIST.Z23"), std::nullopt) << "the archiver ran";
   EXPECT_EQ(world.File("PROG/ORB.LOG")->find("==[End ORB]==", kOldLog.size()), std::string::npos);
   EXPECT_EQ(world.Temporaries(), Texts{});
+}
+
+// A hand-off in progress (orbmaint-run holding the lock) is waited for; one that outlasts the
+// wait ends the run with its own status and report, having removed and replaced nothing; the
+// next run, the lock let go, does the day's work.
+TEST(HandoffLock, ARunGivesUpOnAHandOffThatOutlastsTheWaitHavingRemovedNothing) {
+  World world(PrepareRun);
+  const std::map<std::string, std::string> before = world.fake.folder.Snapshot();
+  const int holder = open("ZUZIROD.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  world.faulty.longest_lock_wait = 100;
+  EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), dos::StatusCode(dos::ExitStatus::HandoffBusy));
+  EXPECT_TRUE(world.Shows("Waiting For The Hand-Off In Progress To End...")) << world.Dump();
+  EXPECT_EQ(world.fake.Lines().back(), "\xFE Hand-Off In Progress! Nothing Removed Or Replaced.")
+      << world.Dump();
+  EXPECT_TRUE(world.fake.runner.commands.empty()) << "the archiver ran";
+  std::map<std::string, std::string> after = world.fake.folder.Snapshot();
+  EXPECT_NE(after["PROG/ORB.LOG"].find(" Hand-Off In Progress! Nothing Removed Or Replaced.\r\n"),
+            std::string::npos);
+  after.erase("PROG/ORB.LOG");
+  after.erase("ZUZIROD.LCK");
+  std::map<std::string, std::string> expected = before;
+  expected.erase("PROG/ORB.LOG");
+  EXPECT_EQ(after, expected) << "a file was removed or replaced";
+
+  close(holder);
+  EXPECT_EQ(world.Start("-Log -ZapNL -ZapOld"), 0) << world.Dump();
+  EXPECT_EQ(world.File("ZUZIROD.UDO"), run::HandoffBatch("NODELIST.123", "NODELIST.Z23"));
 }
 
 // A pending batch taken away between its writing and its rename (by an overlapping run of the
