@@ -78,41 +78,51 @@ std::optional<Options> ParseArguments(int argc, char** argv, std::string& error)
   return options;
 }
 
-// Where the hand-off's files are: host paths, and the DOS names that Files() takes.
-struct Places {
-  std::string batch;
-  std::string claim;
-  std::string done;
+// The hand-off's lock: its host path for messages, and the DOS names that Files() takes.
+struct LockPlace {
   std::string lock;
   std::string lock_dos;
   std::string folder_dos;  // "" for the current directory, else ending in a backslash
 };
 
-// The default batch is found in the current directory ignoring case, as orb finds it; a named
-// one is taken as it is spelt, its claim beside it under its name with the extension RUN.
-Places FindPlaces(const Options& options, RunnerHost& host) {
-  host::FileServices& files = host.Files();
-  const auto found = [&files](std::string_view dos_name) {
-    const auto path = files.HostPath(dos_name);
-    return path.ok() ? path.value : std::string(dos_name);
-  };
+// Where the hand-off's files are, as host paths.
+struct Places {
+  std::string batch;
+  std::string claim;
+  std::string done;
+  std::string folder_dos;
+};
+
+// The lock is in the batch's folder: the current directory unless the batch is named.
+LockPlace FindLock(const Options& options, RunnerHost& host) {
+  LockPlace place{std::string(kLockName), std::string(kLockName), ""};
+  if (!options.batch) return place;
+  const std::filesystem::path folder = std::filesystem::path(*options.batch).parent_path();
+  if (folder.empty()) return place;
+  place.folder_dos = host.DosName(folder.string()) + "\\";
+  place.lock = (folder / kLockName).string();
+  place.lock_dos = place.folder_dos + std::string(kLockName);
+  return place;
+}
+
+// The default batch and its claim are found in the current directory ignoring case, as orb
+// finds the batch; a named batch is taken as it is spelt, its claim beside it under its name
+// with the extension RUN.
+Places FindPlaces(const Options& options, const LockPlace& lock, RunnerHost& host) {
   Places places;
-  if (!options.batch) {
+  places.folder_dos = lock.folder_dos;
+  if (options.batch) {
+    places.batch = *options.batch;
+    places.claim =
+        std::filesystem::path(*options.batch).replace_extension(kClaimExtension).string();
+  } else {
+    host::FileServices& files = host.Files();
+    const auto found = [&files](std::string_view dos_name) {
+      const auto path = files.HostPath(dos_name);
+      return path.ok() ? path.value : std::string(dos_name);
+    };
     places.batch = found(orb::run::HANDOFF_BATCH_NAME);
     places.claim = found(kClaimName);
-    places.lock = std::string(kLockName);
-    places.lock_dos = places.lock;
-  } else {
-    const std::filesystem::path batch(*options.batch);
-    places.batch = *options.batch;
-    places.claim = std::filesystem::path(batch).replace_extension(kClaimExtension).string();
-    if (batch.has_parent_path()) {
-      places.folder_dos = host.DosName(batch.parent_path().string()) + "\\";
-      places.lock = (batch.parent_path() / kLockName).string();
-    } else {
-      places.lock = std::string(kLockName);
-    }
-    places.lock_dos = places.folder_dos + std::string(kLockName);
   }
   places.done = places.batch + std::string(kDoneSuffix);
   return places;
@@ -216,22 +226,23 @@ int Run(int argc, char** argv, RunnerHost& host) {
     return kUsage;
   }
   host::FileServices& files = host.Files();
-  const Places places = FindPlaces(*options, host);
+  const LockPlace lock_place = FindLock(*options, host);
 
-  // Nothing is read before the lock is held: a run of orb may be replacing the batch.
+  // Nothing is looked at before the lock is held: a run of orb may be replacing the batch.
   const host::DosResult<std::optional<host::FileHandle>> lock =
-      files.TakeLock(places.lock_dos, kLockWaitMilliseconds);
+      files.TakeLock(lock_place.lock_dos, kLockWaitMilliseconds);
   if (!lock.ok()) {
-    return Refuse(kLockHeld, "cannot take the hand-off's lock " + places.lock + ": " +
+    return Refuse(kLockHeld, "cannot take the hand-off's lock " + lock_place.lock + ": " +
                                  std::string(dos::FailureText(lock.error)) + "; batch kept");
   }
   if (!lock.value) {
     return Refuse(kLockHeld,
                   "a run of orb (or another orbmaint-run) has held the hand-off's lock " +
-                      places.lock + " for " + std::to_string(kLockWaitMilliseconds / 1000) +
+                      lock_place.lock + " for " + std::to_string(kLockWaitMilliseconds / 1000) +
                       " s; batch kept");
   }
   const HeldLock held(files, *lock.value);
+  const Places places = FindPlaces(*options, lock_place, host);
 
   Status status = kDone;
   const bool claimed = !host.Missing(places.claim);
