@@ -5,7 +5,8 @@ Rem   ORBMaint.BAT D:\NODELIST\NODELIST.123 D:\ARCHIVE\NODELIST.Z23
 Rem (ZUZIROD.UDO itself calls it with the names alone; it takes either). Set the three folders
 Rem below to those of your ORB.CFG and of your file area. It ends with ErrorLevel 0 when the
 Rem archive is in the file area and 1 when it is not, so that orbmaint-run.exe keeps the batch
-Rem and hands it on only once.
+Rem and hands it on only once. A batch that a runner before may have handed on already comes
+Rem with ORB_HANDOFF_RETRY=1: the copy is made again, the announcement only when it is not there.
 Set NLDIR=D:\NODELIST
 Set ARCDIR=D:\ARCHIVE
 Set FILEAREA=D:\FILES\NODELIST
@@ -22,6 +23,14 @@ If ErrorLevel 1 GoTo CopyFailed
 If Exist %FILEAREA%\%ARCNAME% Del %FILEAREA%\%ARCNAME%
 Ren %FILEAREA%\ORBMAINT.TMP %ARCNAME%
 
+If Not "%ORB_HANDOFF_RETRY%"=="1" GoTo Announce
+If Not Exist %FILEAREA%\ANNOUNCE.TXT GoTo Announce
+Find " as %ARCNAME%." %FILEAREA%\ANNOUNCE.TXT >NUL
+If ErrorLevel 1 GoTo Announce
+Echo ORBMaint: %ARCNAME% copied to %FILEAREA%, announced already
+Exit /B 0
+
+:Announce
 Echo The new nodelist %NLNAME% is in the file area as %ARCNAME%.> %FILEAREA%\ANNOUNCE.TXT
 Echo ORBMaint: %ARCNAME% copied to %FILEAREA%
 Exit /B 0

@@ -74,7 +74,9 @@ TEST(RunnerDurability, EachRenameIsSyncedWithItsFolderBeforeTheNextStep) {
     const std::size_t started = FirstFrom(lines, 0, program_starts);
     ASSERT_LT(started, lines.size()) << "the program never started";
     std::size_t after = 0;
-    for (const auto& [from, to] : c.renames) {
+    for (const auto& rename : c.renames) {
+      const std::string& from = rename.first;
+      const std::string& to = rename.second;
       const std::size_t renamed = FirstFrom(lines, after, [&](const std::string& line) {
         const std::size_t named = line.find("\"" + from + "\"");
         return IsRename(line) && named != std::string::npos &&

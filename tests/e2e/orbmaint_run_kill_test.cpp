@@ -120,8 +120,10 @@ TEST(KilledRunner, NeverHandsOnTwiceSilentlyNorLosesTheBatch) {
   std::mutex counts;
   int flagged = 0;
   int ran_twice = 0;
+  constexpr int kWorkers = 4;
   std::vector<std::thread> workers;
-  for (int worker = 0; worker < 4; ++worker) {
+  workers.reserve(kWorkers);
+  for (int worker = 0; worker < kWorkers; ++worker) {
     workers.emplace_back([&] {
       for (std::size_t at; (at = next++) < points.size();) {
         const KillOutcome outcome = KillAt(points[at], *sites[at]);

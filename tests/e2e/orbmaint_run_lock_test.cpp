@@ -129,10 +129,12 @@ TEST(HandoffLock, ALockNeverLetGoEndsTheRunnerWithStatus8AndTheBatchKept) {
   ASSERT_TRUE(holder.held());
   const auto before = folder.root.Snapshot();
 
+  // The clock runs fast from the runner's own start: the tests' shared record of a faked clock
+  // (and the date sweep's steady clocks) would start it elsewhere.
   const auto start = std::chrono::steady_clock::now();
-  const testing::CommandResult result = testing::RunCommand(
-      folder.Command("unset FAKETIME_DONT_FAKE_MONOTONIC FAKETIME_SHARED; LD_PRELOAD='" + testing::kLibFaketime +
-                     "' FAKETIME='+0 x100' exec orbmaint-run --site PROG 2>ERR"));
+  const testing::CommandResult result = testing::RunCommand(folder.Command(
+      "unset FAKETIME_DONT_FAKE_MONOTONIC FAKETIME_SHARED; LD_PRELOAD='" + testing::kLibFaketime +
+      "' FAKETIME='+0 x100' exec orbmaint-run --site PROG 2>ERR"));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.exit_code, 8) << result.output;
   EXPECT_EQ(folder.File("ERR"),

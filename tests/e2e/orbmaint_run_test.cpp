@@ -277,5 +277,29 @@ TEST_F(Handoff, TheExampleProgramUnconfiguredKeepsTheBatch) {
   EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
 }
 
+// The shipped example program given a dead runner's claim of an archive it announced already:
+// it copies the archive again and leaves the announcement as it was.
+TEST_F(Handoff, TheExampleProgramAnnouncesARetriedArchiveOnce) {
+  fs::remove(folder.root.path() / "BIN" / "ORBMaint");
+  fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example",
+                folder.root.path() / "BIN" / "ORBMaint");
+  folder.root.PutDirectory("FILES");
+  const std::string run = "ORB_FILE_AREA=" + Host("FILES") + " exec orbmaint-run --site PROG 2>ERR";
+  const testing::CommandResult first = testing::RunCommand(folder.Command(run), 60s);
+  ASSERT_EQ(first.exit_code, 0) << first.output << Err();
+  const std::optional<std::string> announced = folder.File("FILES/ANNOUNCE.TXT");
+  ASSERT_TRUE(announced);
+  folder.root.Put("FILES/ANNOUNCE.TXT", *announced + "a reply of the first announcement\n");
+  fs::remove(folder.root.path() / "FILES" / "NODELIST.Z23");
+  fs::rename(folder.root.path() / "ZUZIROD.UDO.done", folder.root.path() / "ZUZIROD.RUN");
+
+  const testing::CommandResult retried = testing::RunCommand(folder.Command(run), 60s);
+  EXPECT_EQ(retried.exit_code, 0) << retried.output << Err();
+  EXPECT_NE(retried.output.find("announced already"), std::string::npos) << retried.output;
+  EXPECT_EQ(folder.File("FILES/NODELIST.Z23"), "archive");
+  EXPECT_EQ(folder.File("FILES/ANNOUNCE.TXT"), *announced + "a reply of the first announcement\n");
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+}
+
 }  // namespace
 }  // namespace orb
