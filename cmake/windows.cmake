@@ -11,7 +11,8 @@ target_compile_options(orb PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The hand-off runner, orbmaint-run.exe, of the same flow as on Linux.
-add_executable(orbmaint-run tools/orbmaint_run/main_win32.cpp tools/orbmaint_run/handoff_run.cpp)
+add_executable(orbmaint-run tools/orbmaint_run/main_win32.cpp tools/orbmaint_run/handoff_run.cpp
+               tools/orbmaint_run/handoff_check.cpp)
 target_link_libraries(orbmaint-run PRIVATE orb_core)
 target_compile_options(orbmaint-run PRIVATE ${ORB_CONVERSION_WARNINGS})
 set_target_properties(orbmaint-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -5,54 +5,23 @@
 // whatever archiver made the archive.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "orb_folder.h"
 #include "program_files.h"
 #include "spawned.h"
+#include "system_call_trace.h"
 
 namespace orb {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Why strace cannot show a run here, or nothing when it can.
-std::string WhyNoTrace() {
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
-    return "strace is not installed (scripts/install-deps installs it)";
-  }
-  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
-    return "strace cannot trace here (no ptrace for this process)";
-  }
-  return {};
-}
-
-// The lines of a trace file, one system call each.
-std::vector<std::string> TraceLines(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool IsCall(const std::string& line, const std::string& call) {
-  const std::size_t blank = line.find_first_of(' ');
-  if (blank == std::string::npos) return false;
-  const std::size_t name = line.find_first_not_of(' ', blank);
-  return name != std::string::npos && line.compare(name, call.size() + 1, call + "(") == 0;
-}
-
-// The first line at or after `from` that the test takes; lines.size() when none does.
-template <class Test>
-std::size_t FirstFrom(const std::vector<std::string>& lines, std::size_t from, Test test) {
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    if (test(lines[i])) return i;
-  }
-  return lines.size();
-}
+using testing::FirstFrom;
+using testing::IsCall;
+using testing::TraceLines;
+using testing::WhyNoTrace;
 
 struct DurabilityCase {
   const char* type;
@@ -93,9 +62,9 @@ TEST(Durability, TheNewArchiveIsSyncedBeforeTheOldOnesGoAndTheyGoBeforeTheBatch)
     folder.root.Put("ZUZIROD.UDO", run::HandoffBatch(named_list, old_archives.front()));
     testing::PutPlainArchiver(folder, zip);
     const std::string trace = folder.root.Host("trace");
-    // The leak check of a sanitized build cannot work under ptrace.
     const testing::CommandResult run = testing::RunCommand(folder.Command(
-        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 strace -f -qq -y -e signal=none "
+        std::string(testing::kTracedSanitizer) +
+        "strace -f -qq -y -e signal=none "
         "-e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat -o '" +
         trace + "' ./PROG/orb -ZapOld -ZapNL"));
     ASSERT_EQ(run.exit_code, 0) << run.output;

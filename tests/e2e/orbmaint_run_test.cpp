@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "orb_folder.h"
+#include "handoff_site.h"
 #include "run/archive_step.h"
-#include "spawned.h"
 
 namespace orb {
 namespace {
@@ -20,48 +19,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A maintenance program that appends its arguments as one line to CALLS and ends with the status
-// in the file STATUS beside it (0 when there is none).
-constexpr const char* kRecordingMaint =
-    "#!/bin/sh\n"
-    "echo \"$*\" >>\"$(dirname \"$0\")/../CALLS\"\n"
-    "exit \"$(cat \"$(dirname \"$0\")/STATUS\" 2>/dev/null || echo 0)\"\n";
+using testing::HandoffBatchOfSite;
+using testing::kRecordingMaint;
+using testing::PutHandoffFiles;
+using testing::PutHandoffSite;
+using testing::RunHandoff;
 
 std::string Batch() {
-  return run::HandoffBatch("NODELIST.123", "NODELIST.Z23");
-}
-
-// The nodelist and an archive made at the same moment, as the file system counts it.
-void PutFiles(const testing::OrbFolder& folder, const std::string& nodelist,
-              const std::string& archive) {
-  folder.root.Put(nodelist, "nodes\r\n");
-  folder.root.Put(archive, "archive");
-  fs::last_write_time(folder.root.path() / archive,
-                      fs::last_write_time(folder.root.path() / nodelist));
-}
-
-// A site after orb's run: the nodelist, its archive (as new as the nodelist; the boundary) and
-// the batch naming them, with the recording program on PATH.
-// The runner needs no orb beside ORB.CFG, and a snapshot of the folder is quicker without it.
-void PutSite(const testing::OrbFolder& folder) {
-  fs::remove(folder.root.path() / folder.program / "orb");
-  folder.PutTool("ORBMaint", kRecordingMaint);
-  PutFiles(folder, "NL/NODELIST.123", "ARC/NODELIST.Z23");
-  folder.root.Put("ZUZIROD.UDO", Batch());
-}
-
-// Runs orbmaint-run from the folder's top, found on PATH; standard error goes to ERR.
-testing::CommandResult RunIn(const testing::OrbFolder& folder,
-                             const std::string& arguments = "--site PROG") {
-  return testing::RunCommand(folder.Command("exec orbmaint-run " + arguments + " 2>ERR"), 60s);
+  return HandoffBatchOfSite();
 }
 
 class Handoff : public ::testing::Test {
  protected:
-  void SetUp() override { PutSite(folder); }
+  void SetUp() override { PutHandoffSite(folder); }
 
   testing::CommandResult Run(const std::string& arguments = "--site PROG") const {
-    return RunIn(folder, arguments);
+    return RunHandoff(folder, arguments);
   }
   std::string Calls() const { return folder.File("CALLS").value_or(""); }
   std::string Err() const { return folder.File("ERR").value_or(""); }
@@ -91,7 +64,7 @@ TEST_F(Handoff, LowerCaseHostFilesAreFound) {
   fs::remove_all(folder.root.path() / "NL");
   fs::remove_all(folder.root.path() / "ARC");
   fs::remove(folder.root.path() / "BIN" / "ORBMaint");
-  PutFiles(folder, "nl/nodelist.123", "arc/nodelist.z23");
+  PutHandoffFiles(folder, "nl/nodelist.123", "arc/nodelist.z23");
   folder.root.Put("zuzirod.udo", Batch());
   folder.PutTool("orbmaint.bat", kRecordingMaint);
 
@@ -106,7 +79,7 @@ TEST_F(Handoff, LowerCaseHostFilesAreFound) {
 // settings file named.
 TEST_F(Handoff, TheSettingsTheBatchAndTheProgramMayBeNamed) {
   folder.root.Put("ELSEWHERE/NET2.CFG", testing::SettingsFile("D:\\NL2\\", "D:\\ARC2\\"));
-  PutFiles(folder, "NL2/NODELIST.123", "ARC2/NODELIST.Z23");
+  PutHandoffFiles(folder, "NL2/NODELIST.123", "ARC2/NODELIST.Z23");
   folder.root.Put("QUEUE/NET2.UDO", Batch());
   folder.root.Put("maint/own", kRecordingMaint);
   fs::permissions(folder.root.path() / "maint" / "own", fs::perms::owner_all);
@@ -118,6 +91,9 @@ TEST_F(Handoff, TheSettingsTheBatchAndTheProgramMayBeNamed) {
             Host("NL2/NODELIST.123") + " " + Host("ARC2/NODELIST.Z23") + "\n");
   EXPECT_EQ(folder.File("QUEUE/NET2.UDO.done"), Batch());
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), Batch()) << "the default batch was not touched";
+  EXPECT_EQ(folder.File("QUEUE/ZUZIROD.LCK"), "") << "the lock is beside the batch";
+  EXPECT_FALSE(folder.File("ZUZIROD.LCK"));
+  EXPECT_FALSE(folder.File("QUEUE/NET2.RUN"));
 }
 
 // A batch that cannot be handed on stays as it is, the program is not run, and the reason goes
@@ -184,21 +160,25 @@ TEST(HandoffRefused, ABatchThatCannotBeHandedOnIsRefusedAndKept) {
        "BIN/ORBMaint: No such file or directory; batch kept"},
       {"an unknown argument", [](const testing::OrbFolder&) {}, 2, "unknown argument: --sight",
        "--sight PROG"},
+      {"a batch named as a claim", [](const testing::OrbFolder&) {}, 2,
+       "--batch QUEUE/NET2.run: that name is the hand-off's own claim or lock",
+       "--site PROG --batch QUEUE/NET2.run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::OrbFolder site;
-    PutSite(site);
+    PutHandoffSite(site);
     c.change(site);
     const auto before = site.root.Snapshot();
 
-    const testing::CommandResult result = RunIn(site, c.arguments);
+    const testing::CommandResult result = RunHandoff(site, c.arguments);
     const std::string err = site.File("ERR").value_or("");
     EXPECT_EQ(result.exit_code, c.exit_code) << result.output << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_FALSE(site.File("CALLS")) << "the program ran";
     auto after = site.root.Snapshot();
     after.erase("ERR");
+    after.erase("ZUZIROD.LCK");  // the lock file stays, empty, whatever the run did
     EXPECT_EQ(after, before) << "a file changed";
   }
 }
@@ -211,14 +191,69 @@ TEST_F(Handoff, AFailingMaintenanceProgramKeepsTheBatch) {
   EXPECT_NE(Err().find("failed (exit status 3); batch kept"), std::string::npos) << Err();
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), Batch());
   EXPECT_FALSE(folder.File("ZUZIROD.UDO.done"));
+  EXPECT_FALSE(folder.File("ZUZIROD.RUN")) << "the claim was not given back";
 
   fs::remove(folder.root.path() / "BIN" / "STATUS");
   const testing::CommandResult succeeded = Run();
   EXPECT_EQ(succeeded.exit_code, 0) << succeeded.output << Err();
   const std::string call = Host("NL/NODELIST.123") + " " + Host("ARC/NODELIST.Z23") + "\n";
   EXPECT_EQ(Calls(), call + call);
+  EXPECT_EQ(folder.File("RETRIES"), "none\nnone\n") << "a batch given back is no retry";
   EXPECT_FALSE(folder.File("ZUZIROD.UDO"));
   EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
+}
+
+// The program of a first hand-off never sees ORB_HANDOFF_RETRY, even one the runner inherits.
+TEST_F(Handoff, AFirstHandOffIsNoRetry) {
+  const testing::CommandResult result = testing::RunCommand(
+      folder.Command("ORB_HANDOFF_RETRY=1 exec orbmaint-run --site PROG 2>ERR"), 60s);
+  ASSERT_EQ(result.exit_code, 0) << result.output << Err();
+  EXPECT_EQ(folder.File("RETRIES"), "none\n");
+  EXPECT_EQ(result.output.find("ORB_HANDOFF_RETRY"), std::string::npos) << result.output;
+  EXPECT_EQ(folder.File("COPY"), "archive");
+}
+
+// A claim that a dead runner left (ZUZIROD.RUN, as it was renamed before its program started) is
+// handed on again, said on standard output and flagged in the program's environment, before
+// today's batch, which is handed on as a first hand-off. A retry that fails keeps the claim,
+// and the batch waits behind it.
+TEST_F(Handoff, AClaimLeftByADeadRunnerIsHandedOnAgainFlagged) {
+  const std::string notice =
+      "orbmaint-run: ZUZIROD.RUN was claimed by a runner that ended before marking it done; "
+      "handing it on again with ORB_HANDOFF_RETRY=1\n";
+  fs::rename(folder.root.path() / "ZUZIROD.UDO", folder.root.path() / "ZUZIROD.RUN");
+  const std::string today = run::HandoffBatch("NODELIST.130", "NODELIST.Z30");
+  PutHandoffFiles(folder, "NL/NODELIST.130", "ARC/NODELIST.Z30");
+  folder.root.Put("ZUZIROD.UDO", today);
+  folder.root.Put("BIN/STATUS", "3");
+
+  const testing::CommandResult failed = Run();
+  EXPECT_EQ(failed.exit_code, 1) << failed.output << Err();
+  EXPECT_TRUE(failed.output.starts_with(notice)) << failed.output;
+  EXPECT_NE(Err().find("failed (exit status 3); claim kept for the next run"), std::string::npos)
+      << Err();
+  EXPECT_NE(Err().find("ZUZIROD.UDO waits until ZUZIROD.RUN is handed on"), std::string::npos)
+      << Err();
+  EXPECT_EQ(folder.File("RETRIES"), "1\n");
+  EXPECT_EQ(folder.File("ZUZIROD.RUN"), Batch());
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), today);
+
+  fs::remove(folder.root.path() / "BIN" / "STATUS");
+  const testing::CommandResult succeeded = Run();
+  EXPECT_EQ(succeeded.exit_code, 0) << succeeded.output << Err();
+  EXPECT_TRUE(succeeded.output.starts_with(notice)) << succeeded.output;
+  EXPECT_EQ(Err(), "");
+  const std::string retried = Host("NL/NODELIST.123") + " " + Host("ARC/NODELIST.Z23") + "\n";
+  EXPECT_EQ(Calls(),
+            retried + retried + Host("NL/NODELIST.130") + " " + Host("ARC/NODELIST.Z30") + "\n");
+  EXPECT_EQ(folder.File("RETRIES"), "1\n1\nnone\n");
+  EXPECT_FALSE(folder.File("ZUZIROD.RUN"));
+  EXPECT_FALSE(folder.File("ZUZIROD.UDO"));
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), today);
+
+  const testing::CommandResult idle = Run();
+  EXPECT_EQ(idle.exit_code, 0) << idle.output << Err();
+  EXPECT_EQ(idle.output, "orbmaint-run: no hand-off batch ZUZIROD.UDO: nothing to do\n");
 }
 
 // The shipped example program: without ORB_FILE_AREA it is not configured, and a hand-off that
@@ -248,7 +283,7 @@ TEST_F(Handoff, TheExampleProgramUnconfiguredKeepsTheBatch) {
 class ExampleProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    PutSite(folder);
+    testing::PutHandoffSite(folder);
     fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example",
                   folder.root.path() / "BIN" / "ORBMaint", fs::copy_options::overwrite_existing);
     folder.root.PutDirectory(kArea);
@@ -323,7 +358,7 @@ TEST_F(ExampleProgram, ARetryCopiesAgainButAnnouncesOnce) {
   EXPECT_NE(retry.output.find("not announced again"), std::string::npos) << retry.output;
 
   // The same name a year on is another archive.
-  PutFiles(folder, "NL/NODELIST.123", "ARC/NODELIST.Z23");
+  testing::PutHandoffFiles(folder, "NL/NODELIST.123", "ARC/NODELIST.Z23");
   folder.root.Put("ARC/NODELIST.Z23", "next year's archive");
   const testing::CommandResult other = Run(true);
   ASSERT_EQ(other.exit_code, 0) << other.output;
@@ -336,6 +371,31 @@ TEST_F(ExampleProgram, ARetryCopiesAgainButAnnouncesOnce) {
   ASSERT_EQ(again.exit_code, 0) << again.output;
   EXPECT_NE(InArea("ANNOUNCE.TXT").value_or("").find("as NODELIST.Z23."), std::string::npos)
       << again.output;
+}
+
+// The shipped example program given a dead runner's claim of an archive it announced already:
+// it copies the archive again and leaves the announcement as it was.
+TEST_F(Handoff, TheExampleProgramAnnouncesARetriedArchiveOnce) {
+  fs::remove(folder.root.path() / "BIN" / "ORBMaint");
+  fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example",
+                folder.root.path() / "BIN" / "ORBMaint");
+  folder.root.PutDirectory("FILES");
+  const std::string run = "ORB_FILE_AREA=" + Host("FILES") + " exec orbmaint-run --site PROG 2>ERR";
+  const testing::CommandResult first = testing::RunCommand(folder.Command(run), 60s);
+  ASSERT_EQ(first.exit_code, 0) << first.output << Err();
+  const std::optional<std::string> announced = folder.File("FILES/ANNOUNCE.TXT");
+  ASSERT_TRUE(announced);
+  folder.root.Put("FILES/ANNOUNCE.TXT", *announced + "a reply of the first announcement\n");
+  fs::remove(folder.root.path() / "FILES" / "NODELIST.Z23");
+  fs::rename(folder.root.path() / "ZUZIROD.UDO.done", folder.root.path() / "ZUZIROD.RUN");
+
+  const testing::CommandResult retried = testing::RunCommand(folder.Command(run), 60s);
+  EXPECT_EQ(retried.exit_code, 0) << retried.output << Err();
+  EXPECT_NE(retried.output.find("was announced before this retry"), std::string::npos)
+      << retried.output;
+  EXPECT_EQ(folder.File("FILES/NODELIST.Z23"), "archive");
+  EXPECT_EQ(folder.File("FILES/ANNOUNCE.TXT"), *announced + "a reply of the first announcement\n");
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), Batch());
 }
 
 }  // namespace

@@ -1,44 +1,27 @@
 #include "handoff_run.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "config/config_file.h"
-#include "dos/dos_files.h"
 #include "dos/dos_names.h"
 #include "dos/failures.h"
-#include "dos/traps.h"
+#include "handoff_check.h"
 #include "run/archive_step.h"
-#include "text/cp437.h"
 
 namespace orb::handoff {
 
 namespace {
 
-using orb::dos::EqualsIgnoringCase;
-
-// The exit statuses, as the manual page lists them.
-enum Status {
-  kDone = 0,           // handed on, or no batch: nothing to do
-  kMaintFailed = 1,    // the maintenance program failed; the batch stays
-  kUsage = 2,          // a wrong command line
-  kBadBatch = 3,       // the batch cannot be read or is no hand-off batch
-  kBadSettings = 4,    // the settings file cannot be read
-  kFilesNotReady = 5,  // a named file is missing, or the archive is older than the nodelist
-  kNoMaint = 6,        // the maintenance program is not found or cannot be started
-  kNotMarked = 7,      // the program succeeded, but the batch could not be marked done
-};
-
 constexpr std::string_view kMe = "orbmaint-run";
 constexpr std::string_view kDoneSuffix = ".done";
-// A hand-off batch is three short lines; anything much larger is not one.
-constexpr std::size_t kLargestBatch = 4096;
-// The maintenance program's names when --maint names none: the DOS batch file first.
-constexpr std::array<std::string_view, 2> kMaintNames = {"ORBMaint.BAT", "ORBMaint"};
+// The lock and the claim are orb's own names (run/handoff_batch.h), in the batch's folder.
+constexpr std::string_view kLockName = run::HANDOFF_LOCK_NAME;
+constexpr std::string_view kClaimName = run::HANDOFF_CLAIM_NAME;
+constexpr std::string_view kClaimExtension = ".RUN";
+// How long a run of orb may hold the lock before the runner gives up for today: as long as a run
+// waits for a hand-off.
+constexpr int kLockWaitMilliseconds = run::HANDOFF_WAIT_MILLISECONDS;
 
 constexpr std::string_view kUsageText =
     "usage: orbmaint-run [--site DIR] [--config FILE] [--batch FILE] [--maint PROGRAM]\n"
@@ -47,41 +30,6 @@ constexpr std::string_view kUsageText =
     "  --batch FILE     the hand-off batch (default: ZUZIROD.UDO in the current directory)\n"
     "  --maint PROGRAM  the maintenance program (default: ORBMaint.BAT or ORBMaint,\n"
     "                   in the current directory or on PATH, ignoring case)\n";
-
-struct Options {
-  std::optional<std::string> site;
-  std::optional<std::string> config;
-  std::optional<std::string> batch;
-  std::optional<std::string> maint;
-};
-
-struct Handoff {
-  std::string nodelist;  // DOS names, as the batch gives them
-  std::string archive;
-};
-
-// A failure of a file operation while the settings are read.
-struct SettingsFailure {
-  int number = 0;
-};
-
-void Say(std::string_view text) {
-  std::fprintf(stdout, "%.*s: %.*s\n", static_cast<int>(kMe.size()), kMe.data(),
-               static_cast<int>(text.size()), text.data());
-  std::fflush(stdout);
-}
-
-int Refuse(Status status, std::string_view text) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kMe.size()), kMe.data(),
-               static_cast<int>(text.size()), text.data());
-  return status;
-}
-
-// Host text of a DOS name, for messages.
-std::string Shown(std::string_view dos_text) {
-  return orb::text::cp437::TextToUtf8(dos_text);
-}
 
 std::optional<Options> ParseArguments(int argc, char** argv, std::string& error) {
   Options options;
@@ -118,70 +66,149 @@ std::optional<Options> ParseArguments(int argc, char** argv, std::string& error)
     }
     *target = std::move(value);
   }
+  if (options.batch) {
+    const std::filesystem::path batch(*options.batch);
+    if (dos::EqualsIgnoringCase(batch.extension().string(), kClaimExtension) ||
+        dos::EqualsIgnoringCase(batch.filename().string(), kLockName)) {
+      error = "--batch " + *options.batch + ": that name is the hand-off's own claim or lock";
+      return std::nullopt;
+    }
+  }
   return options;
 }
 
-// The three CR LF lines that orb writes: "@Echo Off", an Echo line, and "ORBMaint.BAT" with the
-// nodelist's and the archive's names, each a DOS 8.3 name without a folder.
-std::optional<Handoff> ParseBatch(std::string_view bytes, std::string& why) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find("\r\n");
-    if (end == bytes.npos) {
-      why = "a line does not end in CR LF";
-      return std::nullopt;
-    }
-    const std::string_view line = bytes.substr(0, end);
-    if (line.find_first_of("\r\n") != line.npos) {
-      why = "a line holds a lone CR or LF";
-      return std::nullopt;
-    }
-    lines.push_back(line);
-    bytes.remove_prefix(end + 2);
-  }
-  if (lines.size() != 3) {
-    why = "it holds " + std::to_string(lines.size()) + " lines, not 3";
-    return std::nullopt;
-  }
-  if (!dos::EqualsIgnoringCase(lines[0], "@Echo Off") || lines[1].size() < 5 ||
-      !dos::EqualsIgnoringCase(lines[1].substr(0, 5), "Echo ")) {
-    why = "it does not begin with \"@Echo Off\" and an Echo line";
-    return std::nullopt;
-  }
-  std::vector<std::string> words;
-  for (std::size_t at = 0; at < lines[2].size();) {
-    const std::size_t start = lines[2].find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(lines[2].find(' ', start), lines[2].size());
-    words.emplace_back(lines[2].substr(start, end - start));
-    at = end;
-  }
-  if (words.size() != 3 || !dos::EqualsIgnoringCase(words[0], kMaintNames[0])) {
-    why = "its third line is not \"ORBMaint.BAT\" with two names";
-    return std::nullopt;
-  }
-  for (const std::string& name : {words[1], words[2]}) {
-    if (!orb::dos::IsValid83Name(name)) {
-      why = "\"" + Shown(name) + "\" is not a file name without a folder";
-      return std::nullopt;
-    }
-  }
-  return Handoff{words[1], words[2]};
+// The hand-off's lock: its host path for messages, and the DOS names that Files() takes.
+struct LockPlace {
+  std::string lock;
+  std::string lock_dos;
+  std::string folder_dos;  // "" for the current directory, else ending in a backslash
+};
+
+// Where the hand-off's files are, as host paths.
+struct Places {
+  std::string batch;
+  std::string claim;
+  std::string done;
+  std::string folder_dos;
+};
+
+// The lock is in the batch's folder: the current directory unless the batch is named.
+LockPlace FindLock(const Options& options, RunnerHost& host) {
+  LockPlace place{std::string(kLockName), std::string(kLockName), ""};
+  if (!options.batch) return place;
+  const std::filesystem::path folder = std::filesystem::path(*options.batch).parent_path();
+  if (folder.empty()) return place;
+  place.folder_dos = host.DosName(folder.string()) + "\\";
+  place.lock = (folder / kLockName).string();
+  place.lock_dos = place.folder_dos + std::string(kLockName);
+  return place;
 }
 
-// The settings file's five items, read as orb reads them; a failure's text in `why`.
-std::optional<orb::config::Config> ReadSettings(orb::host::FileServices& files,
-                                                const std::string& dos_name, std::string& why) {
-  orb::dos::TrapDispatcher traps(
-      [](const orb::dos::Failure& failure) { throw SettingsFailure{failure.number}; });
-  orb::dos::DosFiles dos_files(files, traps);
-  orb::host::FileHandle open_file = orb::host::kNoHandle;
-  try {
-    return orb::config::ReadConfig(dos_files, dos_name, open_file);
-  } catch (const SettingsFailure& failure) {
-    why = std::string(orb::dos::FailureText(failure.number));
-    return std::nullopt;
+// The default batch and its claim are found in the current directory ignoring case, as orb
+// finds the batch; a named batch is taken as it is spelt, its claim beside it under its name
+// with the extension RUN.
+Places FindPlaces(const Options& options, const LockPlace& lock, RunnerHost& host) {
+  Places places;
+  places.folder_dos = lock.folder_dos;
+  if (options.batch) {
+    places.batch = *options.batch;
+    places.claim =
+        std::filesystem::path(*options.batch).replace_extension(kClaimExtension).string();
+  } else {
+    host::FileServices& files = host.Files();
+    const auto found = [&files](std::string_view dos_name) {
+      const auto path = files.HostPath(dos_name);
+      return path.ok() ? path.value : std::string(dos_name);
+    };
+    places.batch = found(orb::run::HANDOFF_BATCH_NAME);
+    places.claim = found(kClaimName);
   }
+  places.done = places.batch + std::string(kDoneSuffix);
+  return places;
+}
+
+// The lock, let go when the runner is done with the hand-off (or by the system, however the
+// runner ends).
+class HeldLock {
+ public:
+  HeldLock(host::FileServices& files, host::FileHandle handle) : files_(files), handle_(handle) {}
+  ~HeldLock() { files_.Close(handle_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  host::FileServices& files_;
+  host::FileHandle handle_;
+};
+
+// A rename of the hand-off's files, synced with its folder before anything further is done: a
+// power cut after it never brings the earlier name back. The reason when either fails.
+std::string RenameDurably(RunnerHost& host, const Places& places, const std::string& from,
+                          const std::string& to) {
+  if (std::string why = host.Rename(from, to); !why.empty()) return why;
+  if (const host::DosError error = host.Files().MakeFolderDurable(places.folder_dos);
+      error != host::kOk) {
+    return "the folder cannot be synced: " + std::string(dos::FailureText(error));
+  }
+  return "";
+}
+
+// Runs the program of a claimed batch and marks the claim done when it succeeds. When it fails
+// or cannot start, the claim goes back to the batch's name when `give_back`, else it stays for
+// the next runner's retry.
+Status RunClaimed(RunnerHost& host, const Places& places, const Checked& checked, bool retry,
+                  bool give_back) {
+  Say("running " + checked.maint + " " + checked.nodelist + " " + checked.archive);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const MaintEnd end = host.RunProgram(checked.maint, checked.nodelist, checked.archive, retry);
+  if (!end.succeeded) {
+    const std::string kept = give_back ? "batch kept" : "claim kept for the next run";
+    std::string why = !end.started ? "cannot execute " + checked.maint + ": " + end.how
+                                   : checked.maint + " failed (" + end.how + ")";
+    if (give_back) {
+      if (const std::string not_back = RenameDurably(host, places, places.claim, places.batch);
+          !not_back.empty()) {
+        Refuse(kNotMarked, "cannot rename " + places.claim + " back to " + places.batch + ": " +
+                               not_back + "; the next run hands it on again as a retry");
+      }
+    }
+    return static_cast<Status>(Refuse(end.started ? kMaintFailed : kNoMaint, why + "; " + kept));
+  }
+  if (const std::string why = RenameDurably(host, places, places.claim, places.done);
+      !why.empty()) {
+    return static_cast<Status>(
+        Refuse(kNotMarked, "cannot mark " + places.claim + " done as " + places.done + ": " + why +
+                               "; the next run hands it on again as a retry"));
+  }
+  Say("done; the batch is now " + places.done);
+  return kDone;
+}
+
+// A claim that a dead runner left: handed on again, flagged as a retry for the program.
+Status RetryClaim(RunnerHost& host, const Places& places, const Options& options) {
+  Say(places.claim +
+      " was claimed by a runner that ended before marking it done; handing it on again with "
+      "ORB_HANDOFF_RETRY=1");
+  Status status = kDone;
+  const std::optional<Checked> checked = CheckBatch(places.claim, options, host, status);
+  if (!checked) return status;
+  return RunClaimed(host, places, *checked, true, false);
+}
+
+// Today's batch: checked, claimed, handed on, then marked done or given back.
+Status HandOnBatch(RunnerHost& host, const Places& places, const Options& options) {
+  Status status = kDone;
+  const std::optional<Checked> checked = CheckBatch(places.batch, options, host, status);
+  if (!checked) return status;
+  if (const std::string why = RenameDurably(host, places, places.batch, places.claim);
+      !why.empty()) {
+    // A rename that was made, with a folder that would not sync, is taken back.
+    if (host.Missing(places.batch)) host.Rename(places.claim, places.batch);
+    return static_cast<Status>(Refuse(kNotMarked, "cannot claim " + places.batch + " as " +
+                                                      places.claim + ": " + why + "; batch kept"));
+  }
+  return RunClaimed(host, places, *checked, false, true);
 }
 
 }  // namespace
@@ -198,85 +225,37 @@ int Run(int argc, char** argv, RunnerHost& host) {
     return kUsage;
   }
   host::FileServices& files = host.Files();
+  const LockPlace lock_place = FindLock(*options, host);
 
-  // The batch: the name given, or ZUZIROD.UDO in the current directory, ignoring case.
-  std::string batch_path;
-  if (options->batch) {
-    batch_path = *options->batch;
-  } else {
-    const auto found = files.HostPath(orb::run::HANDOFF_BATCH_NAME);
-    batch_path = found.ok() ? found.value : std::string(orb::run::HANDOFF_BATCH_NAME);
+  // Nothing is looked at before the lock is held: a run of orb may be replacing the batch.
+  const host::DosResult<std::optional<host::FileHandle>> lock =
+      files.TakeLock(lock_place.lock_dos, kLockWaitMilliseconds);
+  if (!lock.ok()) {
+    return Refuse(kLockHeld, "cannot take the hand-off's lock " + lock_place.lock + ": " +
+                                 std::string(dos::FailureText(lock.error)) + "; batch kept");
   }
-  if (host.Missing(batch_path)) {
-    Say("no hand-off batch " + batch_path + ": nothing to do");
-    return kDone;
+  if (!lock.value) {
+    return Refuse(kLockHeld,
+                  "a run of orb (or another orbmaint-run) has held the hand-off's lock " +
+                      lock_place.lock + " for " + std::to_string(kLockWaitMilliseconds / 1000) +
+                      " s; batch kept");
   }
-  std::optional<std::string> bytes = host.ReadSmallFile(batch_path, kLargestBatch, error);
-  if (!bytes)
-    return Refuse(kBadBatch, "cannot read the hand-off batch " + batch_path + ": " + error);
-  const std::optional<Handoff> handoff = ParseBatch(*bytes, error);
-  if (!handoff) return Refuse(kBadBatch, batch_path + " is no hand-off batch: " + error);
+  const HeldLock held(files, *lock.value);
+  const Places places = FindPlaces(*options, lock_place, host);
 
-  // The settings: the folder of the settings file is taken as it is spelt, as orb takes its
-  // program folder.
-  const std::string config_path = host.AbsolutePath(
-      options->config ? *options->config
-                      : (std::filesystem::path(options->site.value_or(".")) / "ORB.CFG").string());
-  const std::optional<orb::config::Config> config =
-      ReadSettings(files, host.SettingsName(config_path), error);
-  if (!config) {
-    return Refuse(kBadSettings, "cannot read the settings file " + config_path + ": " + error);
+  Status status = kDone;
+  const bool claimed = !host.Missing(places.claim);
+  if (claimed) status = RetryClaim(host, places, *options);
+  if (host.Missing(places.batch)) {
+    if (!claimed) Say("no hand-off batch " + places.batch + ": nothing to do");
+    return status;
   }
-
-  // Each name in its folder, found as orb finds it; both must be there, the archive no older.
-  struct Named {
-    std::string dos;
-    std::string host;
-    WriteTime time;
-  };
-  std::array<Named, 2> named;
-  named[0].dos = config->nodelist_path + handoff->nodelist;
-  named[1].dos = config->destination_path + handoff->archive;
-  for (Named& file : named) {
-    const auto path = files.HostPath(file.dos);
-    const std::optional<WriteTime> time =
-        path.ok() ? host.RegularFileTime(path.value) : std::nullopt;
-    if (!time) {
-      return Refuse(kFilesNotReady,
-                    batch_path + " names " + Shown(file.dos) + ", which is not there (" +
-                        (path.ok() ? path.value : std::string(orb::dos::FailureText(path.error))) +
-                        "); batch kept");
-    }
-    file.host = path.value;
-    file.time = *time;
+  if (!host.Missing(places.claim)) {
+    return Refuse(status,
+                  places.batch + " waits until " + places.claim + " is handed on; batch kept");
   }
-  if (named[1].time < named[0].time) {
-    return Refuse(kFilesNotReady, "the archive " + named[1].host + " is older than the nodelist " +
-                                      named[0].host + "; batch kept");
-  }
-
-  const std::optional<std::string> maint = host.FindProgram(options->maint, kMaintNames);
-  if (!maint) {
-    return Refuse(kNoMaint,
-                  "no maintenance program " +
-                      (options->maint ? *options->maint : std::string("ORBMaint.BAT or ORBMaint")) +
-                      " in " + std::string(host.SearchedPlaces()) + "; batch kept");
-  }
-  Say("running " + *maint + " " + named[0].host + " " + named[1].host);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const MaintEnd end = host.RunProgram(*maint, named[0].host, named[1].host);
-  if (!end.started) {
-    return Refuse(kNoMaint, "cannot execute " + *maint + ": " + end.how + "; batch kept");
-  }
-  if (!end.succeeded) return Refuse(kMaintFailed, *maint + " failed (" + end.how + "); batch kept");
-  const std::string done_path = batch_path + std::string(kDoneSuffix);
-  if (const std::string why = host.Rename(batch_path, done_path); !why.empty()) {
-    return Refuse(kNotMarked, "cannot rename " + batch_path + " to " + done_path + ": " + why +
-                                  "; it would be handed on again");
-  }
-  Say("done; the batch is now " + done_path);
-  return kDone;
+  const Status handed = HandOnBatch(host, places, *options);
+  return status != kDone ? status : handed;
 }
 
 }  // namespace orb::handoff

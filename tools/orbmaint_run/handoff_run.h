@@ -1,7 +1,10 @@
 // orbmaint-run: does what the DOS command interpreter did with ZUZIROD.UDO. It reads the hand-off
 // batch, finds the nodelist and the archive it names in the folders of the site's ORB.CFG, and
 // runs the operator's maintenance program (ORBMaint.BAT or its counterpart) with their host
-// paths. A batch is handed on once: after the program succeeds it becomes ZUZIROD.UDO.done.
+// paths. A batch is handed on once: under the hand-off's lock ZUZIROD.LCK, which orb takes too,
+// the runner claims it as ZUZIROD.RUN before the program starts and marks that claim done as
+// ZUZIROD.UDO.done after the program succeeds. A claim that a dead runner left is handed on
+// again with ORB_HANDOFF_RETRY=1 in the program's environment, never silently.
 // What it asks of the machine goes through a RunnerHost, one for each host.
 #pragma once
 
@@ -38,6 +41,8 @@ class RunnerHost {
   // Pins the folder of the settings file (a host path from the root) as the program folder and
   // gives the DOS name of the settings file in it.
   virtual std::string SettingsName(const std::string& host_path) = 0;
+  // The DOS name, for Files(), of a host path.
+  virtual std::string DosName(const std::string& host_path) = 0;
   // The settings file's host path from the root: ORB.CFG in the site folder, or the file named.
   virtual std::string AbsolutePath(const std::string& host_path) = 0;
   virtual bool Missing(const std::string& host_path) = 0;
@@ -50,9 +55,10 @@ class RunnerHost {
   // interpreter finds a program.
   virtual std::optional<std::string> FindProgram(const std::optional<std::string>& wanted,
                                                  std::span<const std::string_view> names) = 0;
-  // Runs the program with the two paths, its standard files ours, and waits for it.
+  // Runs the program with the two paths, its standard files ours, and waits for it. Its
+  // environment is ours with ORB_HANDOFF_RETRY=1 when `retry`, and without that variable else.
   virtual MaintEnd RunProgram(const std::string& program, const std::string& first,
-                              const std::string& second) = 0;
+                              const std::string& second, bool retry) = 0;
   // Renames, replacing `to`; the system's words when it fails, else empty.
   virtual std::string Rename(const std::string& from, const std::string& to) = 0;
   // Where the maintenance program is looked for, for the message that it is not there.

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 using orb::handoff::MaintEnd;
 using orb::handoff::WriteTime;
 
+constexpr const char* kRetryVariable = "ORB_HANDOFF_RETRY";
+
 class PosixRunnerHost final : public orb::handoff::RunnerHost {
  public:
   orb::host::FileServices& Files() override { return files_; }
@@ -39,6 +41,10 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
 
   std::string SettingsName(const std::string& host_path) override {
     files_.PinProgramFolder(fs::path(host_path).parent_path().string());
+    return DosName(host_path);
+  }
+
+  std::string DosName(const std::string& host_path) override {
     return orb::posix::HostPathToDos(host_path);
   }
 
@@ -113,7 +119,13 @@ class PosixRunnerHost final : public orb::handoff::RunnerHost {
   }
 
   MaintEnd RunProgram(const std::string& program, const std::string& first,
-                      const std::string& second) override {
+                      const std::string& second, bool retry) override {
+    // The child takes our environment; the runner starts nothing else meanwhile.
+    if (retry) {
+      setenv(kRetryVariable, "1", 1);
+    } else {
+      unsetenv(kRetryVariable);
+    }
     const orb::posix::StartedProgram started =
         orb::posix::StartProgram(program, {program, first, second});
     if (started.pid < 0) return {false, false, std::strerror(started.error)};

@@ -49,6 +49,10 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   std::string SettingsName(const std::string& host_path) override {
     const std::wstring wide = orb::win32::WideFromUtf8(host_path);
     files_.PinProgramFolder(wide.substr(0, wide.find_last_of(L"\\/") + 1));
+    return DosName(host_path);
+  }
+
+  std::string DosName(const std::string& host_path) override {
     return orb::win32::DosFromWide(orb::win32::WideFromUtf8(host_path), orb::win32::kNoDosSymbol);
   }
 
@@ -120,7 +124,9 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
   }
 
   MaintEnd RunProgram(const std::string& program, const std::string& first,
-                      const std::string& second) override {
+                      const std::string& second, bool retry) override {
+    // The child is given our environment; the runner starts nothing else meanwhile.
+    SetEnvironmentVariableW(L"ORB_HANDOFF_RETRY", retry ? L"1" : nullptr);
     DWORD error = 0;
     HANDLE process = orb::win32::StartProgram(orb::win32::WideFromUtf8(program),
                                               L" " + Argument(first) + L" " + Argument(second),
@@ -136,7 +142,7 @@ class Win32RunnerHost final : public orb::handoff::RunnerHost {
 
   std::string Rename(const std::string& from, const std::string& to) override {
     if (MoveFileExW(orb::win32::WideFromUtf8(from).c_str(), orb::win32::WideFromUtf8(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING) != 0) {
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
       return "";
     }
     return SystemWords(GetLastError());
