@@ -84,7 +84,8 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
     files.Delete(HANDOFF_BATCH_NAME);
   };
   if (run.zap_nl_requested) {
-    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text, drop_batch);
+    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text, run.clock_year,
+          drop_batch);
   }
   // The options as the command line takes them, followed by a blank; the run's settings stay.
   std::string options = config.archiver_options;

@@ -5,19 +5,19 @@
 
 #include "dos/dos_names.h"
 #include "dos/failures.h"
-#include "dos/probes.h"
+#include "run/list_year.h"
 #include "run/nodelist_locator.h"
 
 namespace orb::run {
 
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
-           std::string_view name, std::string_view day_text,
+           std::string_view name, std::string_view day_text, int clock_year,
            const std::function<void()>& before_deleting) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
     const std::string full_name = std::string(path) + std::string(name) + "." + DayText(day);
-    if (!dos::FileExists(files.host(), full_name)) continue;
+    if (FindList(files.host(), full_name, day, clock_year) != ListFound::ThisYears) continue;
     removed = true;
     // The line comes before the deletion, so a failing delete is already logged.
     log.LogLine(" ZAPNL: Zapping " + full_name);

@@ -14,11 +14,12 @@ namespace orb::run {
 
 enum class ArchiverKind { Zip, Arc };
 
-// Deletes NAME.nnn for every day below the found one, down to day 1; `before_deleting` is
-// called before each deletion. Each name is looked for without a failure; the deletion and the
-// log line may fail.
+// Deletes NAME.nnn for every day below the found one, down to day 1, but a list of an earlier
+// year than `clock_year` (run/list_year.h), which stays as the lists above the found day do;
+// `before_deleting` is called before each deletion. Each name is looked for without a failure;
+// the deletion and the log line may fail.
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
-           std::string_view name, std::string_view day_text,
+           std::string_view name, std::string_view day_text, int clock_year,
            const std::function<void()>& before_deleting = {});
 
 // Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for
