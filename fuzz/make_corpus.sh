@@ -91,6 +91,14 @@ seed transcript clear-and-end '\000\004gone\005\011\000\005after'
 seed transcript code-page '\000\010\311\315\273 \376 \020\204\000\003\000\001\177'
 seed transcript corner '\002\031\120\001\002ab\002\031\001\006\003\n\n\n'
 
+# list_header: a day number less one (two bytes, high first) and a year past 1980 (a byte), then
+# a list's first bytes.
+seed list_header last-year '\001\154\060;A FidoNet Nodelist for Friday, December 31, 2027 -- Day number 365 : 12345\r\n;S\r\n'
+seed list_header this-year '\001\153\060;A FidoNet Nodelist for Friday, December 29, 2028 -- Day number 364 : 03654\r\n'
+seed list_header varied '\000\004\057;a fidonet nodelist FOR\t fri ,  DEC  29 , 2026 -- day number 005\n'
+seed list_header second-line '\000\004\057nodes\r\n;A FidoNet Nodelist for Friday, December 29, 2026\r\n'
+seed list_header no-date '\000\143\057;A FidoNet Nodelist for Friday, Decembr 31, 2027\r\n'
+
 # arc_reader: ARC archives, made by pkpak (crunched, squashed, squeezed, packed, stored) and by
 # arc, and the empty archive.
 seed arc_reader crunched '\032\010TEXT.TXT\000\000\000\000\000\014\001\000\000!^\350\201k\2352\002\000\000\014,`\260p\362\206L\231/\002\265\324\221\223f\014\032\026S\362\314y\003\007!\013\0321Zd\214\001\003R\001\0269l\300\0208\244I\003\005,n\014,x0\006\013\205\014\035B\224H\361\213K\214\0325\216\2041\303e\310\221,J\236d\021\203\306J\203_d\274\134\330\360a\304\211\025\225\342\334\270\323\206\322\237$M\242\224\341\222 \322\031Kc:\245Y\021\354T\235#s\200\305\032T+\013\0318\216\0364\012\263\351L\250_\214\236\345\010#\206\014\243l\205\242\234QC\356\227\302ue>\255)p\357\310\0305\012\007vKC\251\327\2036\302\332]\134\361\346F\2641pd\236<\224F\016\303*\023\217\305+\3653_\256*I\243\254\221\371\362\227\270\252\357\3264\353z\344\337\270\262Y\330\000k;!S\305d\363^\354\015C\306\215\323\301o\010\264\35527g\213\216yr\004)2\353\320\033*m+\265\236\334sN\27630r\007*\030\032\000'

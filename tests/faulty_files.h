@@ -84,6 +84,11 @@ class FaultyFiles final : public host::FileServices {
     if (Fails("Read", std::to_string(file))) return {0, error_};
     return inner_.Read(file, buffer);
   }
+  // A failing one has no answer, as a host that cannot tell.
+  std::optional<host::DateTime> ModificationDate(host::FileHandle file) override {
+    if (Fails("ModificationDate", std::to_string(file))) return std::nullopt;
+    return inner_.ModificationDate(file);
+  }
   host::DosError Write(host::FileHandle file, std::string_view bytes) override {
     if (Fails("Write", std::to_string(file) + " " + std::string(bytes.substr(0, 40)))) {
       return error_;

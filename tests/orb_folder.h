@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -31,21 +32,42 @@ struct PastDay {
   bool this_year = true;
 };
 
-inline PastDay OldDay(int days_back) {
+// The local date of a day counted back from today.
+inline std::tm DayBack(int days_back) {
   const std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
+  std::tm day{};
+  localtime_r(&now, &day);
   // Noon, so that a change of summer time never moves the day.
-  std::tm day = today;
   day.tm_hour = 12;
   day.tm_min = day.tm_sec = 0;
   day.tm_mday -= days_back;
   day.tm_isdst = -1;
   const std::time_t then = std::mktime(&day);
   localtime_r(&then, &day);
+  return day;
+}
+
+inline PastDay OldDay(int days_back) {
+  const std::tm day = DayBack(days_back);
   char text[16];
   std::snprintf(text, sizeof text, "%03d", day.tm_yday + 1);
-  return {text, day.tm_year == today.tm_year};
+  return {text, day.tm_year == DayBack(0).tm_year};
+}
+
+// The first line of the list of a day counted back from today, as a real list begins: its date
+// and its day number (scripts/make-nodelist writes the same form).
+inline std::string ListHeader(int days_back = 0) {
+  static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  const std::tm day = DayBack(days_back);
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", day.tm_yday + 1);
+  return std::string(";A FidoNet Nodelist for ") + kWeekdays[day.tm_wday] + ", " +
+         kMonths[day.tm_mon] + " " + std::to_string(day.tm_mday) + ", " +
+         std::to_string(day.tm_year + 1900) + " -- Day number " + number + " : 00000\r\n";
 }
 
 // The day of the year in three digits, as the program counts it now.

@@ -45,8 +45,20 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Writes a file (parent folders included) at a path relative to the folder.
+  // Writes a file (parent folders included) at a path relative to the folder. It bears the time
+  // of the tests' clock, as a file written at that time would: under scripts/date-sweep's clock
+  // the disk would give it the real time, and a nodelist dated long before the day its number
+  // names is taken for an earlier year's.
   void Put(const std::string& relative, std::string_view bytes = "x") const {
+    PutWithDiskTime(relative, bytes);
+    std::error_code ignored;
+    std::filesystem::last_write_time(path_ / relative,
+                                     std::filesystem::file_time_type::clock::now(), ignored);
+  }
+
+  // Writes a file as Put does, but leaves it the time the disk gave it: the real time, also under
+  // scripts/date-sweep's clock, as a file that a program makes during the test gets.
+  void PutWithDiskTime(const std::string& relative, std::string_view bytes) const {
     const std::filesystem::path file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(bytes.data(), std::ssize(bytes));

@@ -30,10 +30,16 @@ bool DriveExists(host::FileServices& files, char letter) {
 }  // namespace
 
 bool FileExists(host::FileServices& files, std::string_view name) {
+  return ExamineFile(files, name, [](host::FileHandle) {});
+}
+
+bool ExamineFile(host::FileServices& files, std::string_view name,
+                 const std::function<void(host::FileHandle)>& examine) {
   const std::string_view probe = ProbeName(files, name);
   if (probe.empty()) return false;
   const auto opened = files.OpenRead(probe);
   if (!opened.ok()) return false;
+  examine(opened.value);
   files.Close(opened.value);
   return true;
 }

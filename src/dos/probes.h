@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ inline constexpr std::size_t PROBE_NAME_MAX = 79;
 
 // True when a file of that name can be opened for reading. Never fails, never asks.
 bool FileExists(host::FileServices& files, std::string_view name);
+
+// Opens the file as FileExists does and, while it is open, hands its handle to `examine`, which
+// reads what it needs through `files`; false when it cannot be opened, and `examine` is not
+// called. Never fails, never asks.
+bool ExamineFile(host::FileServices& files, std::string_view name,
+                 const std::function<void(host::FileHandle)>& examine);
 
 // True for an existing directory or drive root ("\", "X:", "X:\"); a trailing "\" in any other
 // name, or a wildcard, answers false.

@@ -45,6 +45,17 @@ struct FoundFile {
   std::uint8_t attributes = 0;
 };
 
+// The operating system's date and time of day.
+struct DateTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
 // What a diagnostic line says of a file whose call failed.
 struct FailedFile {
   std::string host_path;  // whole, from the host's root; empty when the host cannot tell
@@ -76,6 +87,10 @@ class FileServices {
   virtual void RemoveStaleTemporaries(std::string_view dos_directory) = 0;
   // Reads up to buffer.size() bytes; 0 bytes at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle file, std::span<char> buffer) = 0;
+  // When the open file was last written, as the local date and time of the host's clock;
+  // nothing when the host cannot tell (a handle not open, a time beyond what a local time
+  // holds). Never a failure.
+  virtual std::optional<DateTime> ModificationDate(FileHandle file) = 0;
   // Writes all bytes in one call, or fails and leaves none of them behind (unless another
   // program has since written after them).
   virtual DosError Write(FileHandle file, std::string_view bytes) = 0;
@@ -141,17 +156,6 @@ struct RtcTime {
   std::uint8_t minute = 0;
   std::uint8_t second = 0;
   bool stopped = false;
-};
-
-// The operating system's date and time of day.
-struct DateTime {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
 };
 
 // A reading is nothing when the host could not read its clock or make a local time of it (a

@@ -132,7 +132,7 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
   // A batch still to be handed on keeps its list until it is handed on or a new batch takes its
   // place; a hand-off whose list is gone could never complete.
   if (run.zap_nl_requested) {
-    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text,
+    ZapNL(files, log, config.nodelist_path, config.nodelist_name, run.day_text, run.clock_year,
           ListsStillToHandOn(host));
   }
   // The options as the command line takes them, followed by a blank; the run's settings stay.

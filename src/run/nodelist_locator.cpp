@@ -1,7 +1,7 @@
 #include "run/nodelist_locator.h"
 
 #include "dos/calendar.h"
-#include "dos/probes.h"
+#include "run/list_year.h"
 #include "screen/colours.h"
 
 namespace orb::run {
@@ -16,11 +16,15 @@ bool LocateNodelist(text::Console& console, host::Clock& clock, dos::TrapDispatc
   // The battery clock, not the system date that the log shows.
   const dos::ClockDate today = dos::ReadClockDate(clock, traps);
   run.day_number = dos::DayNumber(today.month, today.day, today.year);
+  run.clock_year = today.year;
 
   for (bool first = true;; first = false) {
     run.day_text = DayText(run.day_number);
     run.nodelist_file_name = config.nodelist_name + "." + run.day_text;
-    const bool exists = dos::FileExists(files, config.nodelist_path + run.nodelist_file_name);
+    // An earlier year's list of this number is passed over as if it were not there.
+    const ListFound found = FindList(files, config.nodelist_path + run.nodelist_file_name,
+                                     run.day_number, run.clock_year);
+    const bool exists = found == ListFound::ThisYears;
     // Every try after the first rewrites the line of the one before.
     if (!first) console.Locate(console.row() - 1, 1);
     console.PrintText("Looking For: ");
@@ -33,7 +37,8 @@ bool LocateNodelist(text::Console& console, host::Clock& clock, dos::TrapDispatc
       console.Color(screen::colour::YELLOW, 0);
       return true;
     }
-    if (files.FindFirst(config.nodelist_path + run.nodelist_file_name, 0).ok()) {
+    if (found == ListFound::Missing &&
+        files.FindFirst(config.nodelist_path + run.nodelist_file_name, 0).ok()) {
       console.Color(screen::colour::LIGHT_GREEN, 0);
       console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");
       console.Beep();

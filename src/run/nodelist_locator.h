@@ -23,9 +23,11 @@ inline constexpr std::string_view UNREADABLE_NODELIST_MESSAGE =
 
 // Tries today's day number by the battery clock, then each earlier day down to 1, rewriting one
 // screen line. Asks the host's files, which never fail; a clock that fails ends the program. A
-// list that is there but cannot be opened (held by a program still writing it, or not readable)
-// ends the search: it is reported, and false returned with `nodelist_unreadable` set, so that no
-// older list is taken for the newest.
+// list that dates itself to an earlier year (run/list_year.h) is passed over as if it were not
+// there; only a list that is there is read, its first line once. A list that is there but
+// cannot be opened (held by a program still writing it, or not readable) ends the search: it is
+// reported, and false returned with `nodelist_unreadable` set, so that no older list is taken
+// for the newest.
 bool LocateNodelist(text::Console& console, host::Clock& clock, dos::TrapDispatcher& traps,
                     host::FileServices& files, const config::Config& config, RunState& run);
 

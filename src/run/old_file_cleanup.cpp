@@ -6,20 +6,20 @@
 
 #include "dos/dos_names.h"
 #include "dos/failures.h"
-#include "dos/probes.h"
+#include "run/list_year.h"
 #include "run/nodelist_locator.h"
 
 namespace orb::run {
 
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
-           std::string_view name, std::string_view day_text,
+           std::string_view name, std::string_view day_text, int clock_year,
            const std::vector<std::string>& spared) {
   int day = static_cast<int>(std::lround(std::strtod(std::string(day_text).c_str(), nullptr)));
   bool removed = false;
   while (--day > 0) {
     const std::string file_name = std::string(name) + "." + DayText(day);
     const std::string full_name = std::string(path) + file_name;
-    if (!dos::FileExists(files.host(), full_name)) continue;
+    if (FindList(files.host(), full_name, day, clock_year) != ListFound::ThisYears) continue;
     if (std::any_of(spared.begin(), spared.end(), [&](const std::string& kept) {
           return dos::EqualsIgnoringCase(kept, file_name);
         })) {

@@ -13,12 +13,13 @@ namespace orb::run {
 
 enum class ArchiverKind { Zip, Arc };
 
-// Deletes NAME.nnn for every day below the found one, down to day 1, but the lists in `spared`
-// (file names, as a batch still to be handed on names them: its hand-off needs them), and makes
-// the removals durable. Each name is looked for without a failure; the deletion, the log line
-// and the sync may fail.
+// Deletes NAME.nnn for every day below the found one, down to day 1, but a list of an earlier
+// year than `clock_year` (run/list_year.h), which stays as the lists above the found day do, and
+// the lists in `spared` (file names, as a batch still to be handed on names them: its hand-off
+// needs them); then makes the removals durable. Each name is looked for without a failure; the
+// deletion, the log line and the sync may fail.
 void ZapNL(dos::DosFiles& files, log::ActivityLog& log, std::string_view path,
-           std::string_view name, std::string_view day_text,
+           std::string_view name, std::string_view day_text, int clock_year,
            const std::vector<std::string>& spared = {});
 
 // Picks every archive of the name and kind (the pattern base followed by ".Z*" or ".A*") for

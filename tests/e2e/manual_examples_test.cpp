@@ -149,8 +149,12 @@ class Site {
     const std::string settings = testing::SettingsFile("D:\\NODELIST\\", "D:\\ARCHIVE\\");
     root.Put(Relative("ORB.CFG"), settings);
     root.Put(Relative("NET2.CFG"), settings);
-    root.Put(Relative("NODELIST/NODELIST." + day_), "nodes of today\r\n");
-    root.Put(Relative("NODELIST/NODEDIFF." + day_), "changes of today\r\n");
+    // Today's lists are dated by their first line, as real ones are, and keep the disk's time,
+    // as the archive the run makes gets: the hand-off holds the two against each other.
+    root.PutWithDiskTime(Relative("NODELIST/NODELIST." + day_),
+                         testing::ListHeader() + "nodes of today\r\n");
+    root.PutWithDiskTime(Relative("NODELIST/NODEDIFF." + day_),
+                         testing::ListHeader() + "changes of today\r\n");
     root.Put(Relative("NODELIST/NODELIST.123"), "nodes of day 123\r\n");
     fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example", Path("ORBMaint"));
     fs::permissions(Path("ORBMaint"), fs::perms::owner_all);

@@ -156,7 +156,9 @@ TEST_F(Operator, ACleanArcRunWithLog) {
 // build ever logs or searches a date of 1969, where a reading that fails or wraps would land.
 TEST_F(Operator, AClockPast2038IsItsDateOrAFailureNever1969) {
   Settings();
-  root.Put("NL/NODELIST.032", "nodes of day 32\r\n");
+  // Dated by its first line: the disk's time of the file is years before its day.
+  root.Put("NL/NODELIST.032",
+           ";A FidoNet Nodelist for Monday, February 1, 2038 -- Day number 032 : 00000\r\n");
   const Outcome outcome = Run("-Log", "2038-02-01 06:30:00");
   ASSERT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output.find("1969"), std::string::npos) << outcome.output;
@@ -279,6 +281,42 @@ TEST_F(Operator, ZapNLAndZapOld) {
   EXPECT_NE(Log().find("06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.116\r\n"
                        "06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.109\r\n"
                        "06:30:00 ZAPOLD: Zapping D:\\ARC\\NODELIST.Z*\r\n"),
+            std::string::npos)
+      << Log();
+}
+
+// Last year's lists of day numbers above the one found stay all year; on 30 December 2028 (day
+// 365 of a leap year) last year's NODELIST.365 of 31 December 2027 is no list of this year's day
+// 365. It is passed over, and so is last year's NODELIST.358 by -ZapNL, which removes this year's
+// NODELIST.357 all the same; this year's NODELIST.364, archived yesterday, is found.
+TEST_F(Operator, LastYearsListOfADayStillToComeIsPassedOverAndKept) {
+  Settings();
+  const auto plant = [&](const std::string& name, int year, int day) {
+    root.Put("NL/" + name,
+             testing::Capture("sh '" + std::string(ORB_SOURCE_DIR) + "/scripts/make-nodelist' " +
+                              std::to_string(year) + " " + std::to_string(day) + " 30"));
+  };
+  plant("NODELIST.365", 2027, 365);  // Friday, December 31, 2027
+  plant("NODELIST.364", 2028, 364);  // Friday, December 29, 2028
+  plant("NODELIST.358", 2027, 358);  // Friday, December 24, 2027
+  plant("NODELIST.357", 2028, 357);  // Friday, December 22, 2028
+  const std::string archive = testing::ArchiveOfFile(root.path() / "NL/NODELIST.364");
+  root.Put("ARC/NODELIST.Z64", archive);
+  root.Put("ARC/NODELIST.Z57", testing::ArchiveOfFile(root.path() / "NL/NODELIST.357"));
+
+  const Outcome outcome = Run("-Log -ZapNL -ZapOld", "2028-12-30 06:30:00");
+  EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::Done));
+  EXPECT_TRUE(Has(outcome, "Looking For: NODELIST.364 " + kBullet + " File Found!"))
+      << outcome.output;
+  EXPECT_EQ(outcome.lines.back(), kBullet + " D:\\ARC\\NODELIST.Z64 Already Compressed!");
+  EXPECT_TRUE(Exists("NL/NODELIST.365") && Exists("NL/NODELIST.364") && Exists("NL/NODELIST.358"));
+  EXPECT_FALSE(Exists("NL/NODELIST.357"));
+  EXPECT_TRUE(root.Read("ARC/NODELIST.Z64") == archive) << "the archive was changed";
+  EXPECT_TRUE(Exists("ARC/NODELIST.Z57"));
+  EXPECT_FALSE(Exists("ARC/NODELIST.Z65"));
+  EXPECT_NE(Log().find("06:30:00 Searching For: NODELIST\r\n"
+                       "06:30:00 ZAPNL: Zapping D:\\NL\\NODELIST.357\r\n"
+                       "06:30:00 NODELIST.364 Already Compresed!\r\n==[End ORB]=="),
             std::string::npos)
       << Log();
 }

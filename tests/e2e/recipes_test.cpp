@@ -115,7 +115,9 @@ class Site {
     root.PutDirectory("srv/fido/files");
     fs::create_symlink(ORB_BINARY, Path("orb"));
     root.Put("srv/fido/ORB.CFG", testing::SettingsFile());
-    root.Put("srv/fido/NL/" + Nodelist(), "nodes of today\r\n");
+    // Today's list is dated by its first line, as a real one is, and keeps the disk's time, as
+    // the archive the run makes gets: the hand-off holds the two against each other.
+    root.PutWithDiskTime("srv/fido/NL/" + Nodelist(), testing::ListHeader() + "nodes of today\r\n");
     fs::copy_file(fs::path(ORB_SOURCE_DIR) / "contrib" / "ORBMaint.example", Path("ORBMaint"));
     fs::permissions(Path("ORBMaint"), fs::perms::owner_all);
     // Read only by the service, whose comment names these settings.

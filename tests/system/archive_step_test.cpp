@@ -1,11 +1,16 @@
 // The search, the archive step and the cleanups, through whole runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "faulty_files.h"
 #include "run/archive_step.h"
+#include "run/list_year.h"
 #include "run_fixture.h"
 
 namespace orb {
@@ -150,6 +155,98 @@ TEST_F(Archive, ZapNLRemovesOlderDaysOfThisYearOnly) {
   fake.folder.Put("NL/NODELIST.001");
   Start("-ZapNL -Log");
   EXPECT_NE(Log().find("ZAPNL: Nothing To Do!"), std::string::npos);
+}
+
+// Sets the time a file was last written to noon of a local date.
+void Written(const testing::TempFolder& folder, const std::string& relative, int year, int month,
+             int day) {
+  std::tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+  std::filesystem::last_write_time(folder.path() / relative,
+                                   std::chrono::file_clock::from_sys(when));
+}
+
+std::string Header(const std::string& date, const std::string& day_text) {
+  return ";A FidoNet Nodelist for Friday, " + date + " -- Day number " + day_text + " : 12345\r\n";
+}
+
+// On 30 December 2028, day 365 of a leap year, last year's lists of the days still to come are
+// passed over by the search and kept by -ZapNL, whether their first line dates them or, where
+// it does not, the time they were written; this year's lists below the one found go.
+TEST_F(Archive, AnEarlierYearsListIsPassedOverAndKept) {
+  WriteSettings();
+  fake.clock.rtc_date = {0x20, 0x28, 0x12, 0x30};
+  fake.folder.Put("NL/NODELIST.365", Header("December 31, 2027", "365"));
+  fake.folder.Put("NL/NODELIST.364", "nodes of yesterday\r\n");
+  Written(fake.folder, "NL/NODELIST.364", 2028, 12, 29);
+  fake.folder.Put("NL/NODELIST.363", "nodes of a year ago\r\n");
+  Written(fake.folder, "NL/NODELIST.363", 2027, 12, 29);
+  fake.folder.Put("NL/NODELIST.358", Header("December 24, 2027", "358"));
+  fake.folder.Put("NL/NODELIST.357", Header("December 22, 2028", "357"));
+  fake.folder.Put("NL/NODELIST.350", "nodes of two weeks ago\r\n");
+  Written(fake.folder, "NL/NODELIST.350", 2028, 12, 15);
+  Start("-ZapNL -Log");
+  const Texts lines = Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Looking For: NODELIST.364 \xFE File Found!"),
+            lines.end())
+      << Dump();
+  EXPECT_EQ(fake.runner.commands, Texts{"PKZIP D:\\ARC\\NODELIST.Z64 D:\\NL\\NODELIST.364"});
+  EXPECT_EQ(LogLines(),
+            "ORB Command Line Options: -ZAPNL -LOG|Searching For: NODELIST|"
+            "ZAPNL: Zapping D:\\NL\\NODELIST.357|ZAPNL: Zapping D:\\NL\\NODELIST.350|"
+            "Running: PKZIP|PKZIP D:\\ARC\\NODELIST.Z64 D:\\NL\\NODELIST.364|"
+            "Creating: ZUZirod.UDO|");
+  for (const char* kept : {"NODELIST.365", "NODELIST.364", "NODELIST.363", "NODELIST.358"}) {
+    EXPECT_TRUE(Exists(std::string("NL/") + kept)) << kept;
+  }
+  EXPECT_FALSE(Exists("NL/NODELIST.357") || Exists("NL/NODELIST.350"));
+
+  // Only last year's lists left below the day: nothing to do.
+  Reset();
+  fake.clock.rtc_date = {0x20, 0x28, 0x12, 0x30};
+  std::filesystem::remove(fake.folder.path() / "ARC/NODELIST.Z64");
+  Start("-ZapNL -Log");
+  EXPECT_NE(Log().find("ZAPNL: Nothing To Do!"), std::string::npos);
+  EXPECT_TRUE(Exists("NL/NODELIST.363") && Exists("NL/NODELIST.358"));
+}
+
+// A try that finds nothing asks the host as before; a list that is there is opened once, and its
+// first bytes read, and its time asked only where they give no date.
+TEST_F(Archive, OnlyAListThatIsThereIsRead) {
+  fake.folder.Put("NL/NODELIST.365", Header("December 31, 2027", "365"));
+  fake.folder.Put("NL/NODELIST.364", "nodes of yesterday\r\n");
+  Written(fake.folder, "NL/NODELIST.364", 2028, 12, 29);
+  testing::FaultyFiles traced(fake.files);
+  struct Case {
+    const char* name;
+    run::ListFound found;
+    Texts calls;
+  };
+  const Case cases[] = {
+      {"NODELIST.363", run::ListFound::Missing, {"OpenRead D:\\NL\\NODELIST.363"}},
+      {"NODELIST.365",
+       run::ListFound::EarlierYears,
+       {"OpenRead D:\\NL\\NODELIST.365", "Read 5", "Close 5"}},
+      {"NODELIST.364",
+       run::ListFound::ThisYears,
+       {"OpenRead D:\\NL\\NODELIST.364", "Read 5", "ModificationDate 5", "Close 5"}},
+  };
+  std::size_t before = 0;
+  for (const Case& c : cases) {
+    const int day = std::stoi(std::string(c.name).substr(9));
+    EXPECT_EQ(run::FindList(traced, std::string("D:\\NL\\") + c.name, day, 2028), c.found)
+        << c.name;
+    EXPECT_EQ(
+        Texts(traced.trace().begin() + static_cast<std::ptrdiff_t>(before), traced.trace().end()),
+        c.calls)
+        << c.name;
+    before = traced.trace().size();
+  }
 }
 
 TEST_F(Archive, ZapOldRemovesEveryArchiveOfTheKind) {

@@ -306,6 +306,9 @@ class FailingWrites final : public host::FileServices {
   host::DosResult<std::size_t> Read(host::FileHandle f, std::span<char> b) override {
     return inner_.Read(f, b);
   }
+  std::optional<host::DateTime> ModificationDate(host::FileHandle f) override {
+    return inner_.ModificationDate(f);
+  }
   host::DosError RemoveTemporary(std::string_view n) override { return inner_.RemoveTemporary(n); }
   void RemoveStaleTemporaries(std::string_view d) override { inner_.RemoveStaleTemporaries(d); }
   host::DosError Commit(host::FileHandle f) override { return inner_.Commit(f); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,42 @@ TEST(Win32FilesTemporary, ASaveGoesThroughAHiddenFileRenamedIntoPlace) {
   EXPECT_EQ(disk.folder.Snapshot(), (Snapshot{{"ORB.CFG", "saved"}}));
   const DWORD attributes = GetFileAttributesW((disk.folder.path() / "ORB.CFG").c_str());
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0U) << "the saved file is an ordinary one";
+}
+
+// The time an open file was last written, as the local date and time of that day.
+TEST(Win32FilesData, AnOpenFileGivesTheLocalTimeItWasLastWritten) {
+  Disk disk;
+  disk.folder.Put("NODELIST.365", "nodes");
+  // 31 December 2027, 06:30 local time, set as Windows keeps it.
+  SYSTEMTIME local{};
+  local.wYear = 2027;
+  local.wMonth = 12;
+  local.wDay = 31;
+  local.wHour = 6;
+  local.wMinute = 30;
+  SYSTEMTIME universal{};
+  FILETIME written{};
+  ASSERT_NE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal), 0);
+  ASSERT_NE(SystemTimeToFileTime(&universal, &written), 0);
+  HANDLE stamp = CreateFileW((disk.folder.path() / L"NODELIST.365").c_str(), FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(stamp, INVALID_HANDLE_VALUE) << GetLastError();
+  ASSERT_NE(SetFileTime(stamp, nullptr, nullptr, &written), 0) << GetLastError();
+  CloseHandle(stamp);
+
+  const host::DosResult<host::FileHandle> opened = disk.files.OpenRead(disk.Name("NODELIST.365"));
+  ASSERT_TRUE(opened.ok()) << opened.error;
+  const std::optional<host::DateTime> modified = disk.files.ModificationDate(opened.value);
+  ASSERT_TRUE(modified);
+  EXPECT_EQ(modified->year, 2027);
+  EXPECT_EQ(modified->month, 12);
+  EXPECT_EQ(modified->day, 31);
+  EXPECT_EQ(modified->hour, 6);
+  EXPECT_EQ(modified->minute, 30);
+  EXPECT_EQ(disk.files.Close(opened.value), host::kOk);
+  // A handle that is not open has no time.
+  EXPECT_FALSE(disk.files.ModificationDate(opened.value));
 }
 
 TEST(Win32FilesRename, ReplacesAnOrdinaryTargetOnly) {

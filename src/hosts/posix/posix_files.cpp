@@ -17,6 +17,7 @@
 #include "hosts/posix/errno_map.h"
 #include "hosts/posix/file_lock.h"
 #include "hosts/posix/host_folders.h"
+#include "hosts/posix/posix_clock.h"
 #include "hosts/posix/posix_process.h"
 #include "hosts/shared/file_search.h"
 #include "hosts/shared/name_rules.h"
@@ -258,6 +259,14 @@ host::DosResult<std::size_t> PosixFiles::Read(host::FileHandle file, std::span<c
   } while (count < 0 && errno == EINTR);
   if (count < 0) return {0, DosErrorFromErrno(errno)};
   return {static_cast<std::size_t>(count), host::kOk};
+}
+
+std::optional<host::DateTime> PosixFiles::ModificationDate(host::FileHandle file) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return std::nullopt;
+  struct stat status {};
+  if (fstat(open_file->second.fd, &status) != 0) return std::nullopt;
+  return LocalDateTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }
 
 host::DosError PosixFiles::Write(host::FileHandle file, std::string_view bytes) {

@@ -32,6 +32,8 @@ class PosixFiles final : public host::FileServices {
   host::DosError RemoveTemporary(std::string_view dos_name) override;
   void RemoveStaleTemporaries(std::string_view dos_directory) override;
   host::DosResult<std::size_t> Read(host::FileHandle file, std::span<char> buffer) override;
+  // The file's st_mtim, by fstat of its descriptor, as a local time.
+  std::optional<host::DateTime> ModificationDate(host::FileHandle file) override;
   host::DosError Write(host::FileHandle file, std::string_view bytes) override;
   host::DosError Commit(host::FileHandle file) override;
   host::DosError MakeDurable(std::string_view dos_name) override;

@@ -384,6 +384,26 @@ host::DosResult<std::size_t> Win32Files::Read(host::FileHandle file, std::span<c
   return {count, host::kOk};
 }
 
+std::optional<host::DateTime> Win32Files::ModificationDate(host::FileHandle file) {
+  const auto open_file = open_files_.find(file);
+  if (open_file == open_files_.end()) return std::nullopt;
+  FILETIME written{};
+  SYSTEMTIME universal{};
+  SYSTEMTIME local{};
+  if (GetFileTime(open_file->second.handle, nullptr, nullptr, &written) == 0 ||
+      FileTimeToSystemTime(&written, &universal) == 0 ||
+      SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) == 0) {
+    return std::nullopt;
+  }
+  return host::DateTime{local.wYear,
+                        local.wMonth,
+                        local.wDay,
+                        local.wHour,
+                        local.wMinute,
+                        local.wSecond,
+                        local.wMilliseconds / 10};
+}
+
 host::DosError Win32Files::Write(host::FileHandle file, std::string_view bytes) {
   ForgetSystemError();
   const auto open_file = open_files_.find(file);

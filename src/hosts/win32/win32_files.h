@@ -47,6 +47,9 @@ class Win32Files final : public host::FileServices {
   host::DosError RemoveTemporary(std::string_view dos_name) override;
   void RemoveStaleTemporaries(std::string_view dos_directory) override;
   host::DosResult<std::size_t> Read(host::FileHandle file, std::span<char> buffer) override;
+  // The handle's last write time (GetFileTime) as the local time of that date
+  // (SystemTimeToTzSpecificLocalTime, summer time as it was then).
+  std::optional<host::DateTime> ModificationDate(host::FileHandle file) override;
   host::DosError Write(host::FileHandle file, std::string_view bytes) override;
   host::DosError Commit(host::FileHandle file) override;
   host::DosError MakeDurable(std::string_view dos_name) override;
