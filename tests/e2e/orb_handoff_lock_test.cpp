@@ -6,8 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "handoff_site.h"
 #include "orb_folder.h"
 #include "process_state.h"
+#include "run/handoff_batch.h"
 #include "spawned.h"
 
 namespace orb {
@@ -52,6 +54,59 @@ TEST(HandoffLock, ARunWaitsForTheHandOffInProgressThenDoesItsWork) {
   EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff()) << run.Output();
   EXPECT_FALSE(folder.File("ARC/" + old_archive));
   EXPECT_EQ(folder.File("NL/" + old_list).has_value(), !last_week.this_year);
+}
+
+// The next morning's run while orbmaint-run is still handing last week's batch on, its program
+// copying the archive: the run waits, so the archive stays while it is copied, the runner marks
+// done exactly the batch it handed on, and the new batch, written after, is handed on next.
+TEST(HandoffLock, ARunDuringTheHandOffLosesNoBatchAndRemovesNothingInUse) {
+  testing::OrbFolder folder;
+  const testing::PastDay last_week = testing::OldDay(7);
+  const std::string old_list = "NODELIST." + last_week.text;
+  const std::string old_archive = testing::ArchiveOf(last_week.text);
+  testing::PutHandoffFiles(folder, "NL/" + old_list, "ARC/" + old_archive);
+  const std::string old_batch = run::HandoffBatch(old_list, old_archive);
+  folder.root.Put("ZUZIROD.UDO", old_batch);
+  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  // The operator's program says it has begun, and copies the archive only when told to.
+  folder.PutTool("ORBMaint",
+                 "#!/bin/sh\nhere=$(dirname \"$0\")/..\ntouch \"$here/STARTED\"\n"
+                 "while [ ! -e \"$here/GO\" ]; do sleep 0.02; done\n"
+                 "echo \"$*\" >>\"$here/CALLS\"\ncp \"$2\" \"$here/COPY.$(basename \"$2\")\"\n");
+
+  testing::Spawned runner(folder.Command("exec orbmaint-run --site PROG"));
+  ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "STARTED", 30s)) << runner.Output();
+  testing::Spawned run(folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] {
+        return run.Output().find("Waiting For The Hand-Off In Progress To End...") !=
+               std::string::npos;
+      },
+      30s, 5ms))
+      << run.Output();
+  EXPECT_TRUE(folder.File("ARC/" + old_archive)) << "the archive went while it was handed on";
+
+  folder.root.Put("GO", "");
+  ASSERT_TRUE(runner.GroupEnded(60s)) << runner.Output();
+  ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
+  EXPECT_TRUE(runner.status() && WIFEXITED(*runner.status()) && WEXITSTATUS(*runner.status()) == 0)
+      << runner.Output();
+  EXPECT_TRUE(run.status() && WIFEXITED(*run.status()) && WEXITSTATUS(*run.status()) == 0)
+      << run.Output();
+  EXPECT_EQ(folder.File("COPY." + old_archive), "archive") << "the copy was made whole";
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), old_batch) << "the runner marked its own batch";
+  EXPECT_EQ(folder.File("ZUZIROD.UDO"), folder.Handoff()) << run.Output();
+  EXPECT_FALSE(folder.File("ARC/" + old_archive));
+
+  // The new batch is handed on by the next runner, once.
+  const testing::CommandResult next =
+      testing::RunCommand(folder.Command("exec orbmaint-run --site PROG"), 60s);
+  EXPECT_EQ(next.exit_code, 0) << next.output;
+  EXPECT_EQ(folder.File("ZUZIROD.UDO.done"), folder.Handoff());
+  EXPECT_EQ(folder.File("CALLS"), folder.root.Host("NL/" + old_list) + " " +
+                                      folder.root.Host("ARC/" + old_archive) + "\n" +
+                                      folder.root.Host("NL/" + folder.Nodelist()) + " " +
+                                      folder.root.Host("ARC/" + folder.Archive()) + "\n");
 }
 
 }  // namespace
