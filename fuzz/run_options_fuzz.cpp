@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(bytes.rfind("@Echo Off\r\n", 0) == 0 && EndsInLineEnd(bytes));
     } else if (name == "PROG/ORB.LOG") {
       FUZZ_CHECK(EndsInLineEnd(bytes));
+    } else if (name == "ZUZIROD.LCK") {
+      FUZZ_CHECK(bytes.empty());  // the hand-off's lock file holds nothing
     } else {
       // Nothing else is made or changed; the old nodelists and archives may go.
       const auto old = before.find(name);

@@ -86,20 +86,6 @@ void HandOn(dos::DosFiles& files, log::ActivityLog& log, const ArchiveTarget& ta
   files.MakeFolderDurable(here);
 }
 
-// The hand-off lock, let go when the archive step ends, however it ends (a fatal stop unwinds
-// through it).
-class HeldLock {
- public:
-  HeldLock(host::FileServices& files, host::FileHandle handle) : files_(files), handle_(handle) {}
-  ~HeldLock() { files_.Close(handle_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  host::FileServices& files_;
-  host::FileHandle handle_;
-};
-
 }  // namespace
 
 ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace orb::run {
 
 // The hand-off batch, written in the current directory.
@@ -22,6 +24,20 @@ inline constexpr std::string_view HANDOFF_CLAIM_NAME = "ZUZIROD.RUN";
 inline constexpr std::string_view HANDOFF_LOCK_NAME = "ZUZIROD.LCK";
 // How long a run waits for a hand-off in progress before it gives up.
 inline constexpr int HANDOFF_WAIT_MILLISECONDS = 60'000;
+
+// The hand-off's lock, held from TakeLock until this goes, however the step that took it ends
+// (a fatal stop unwinds through it); the system lets it go, too, however the process ends.
+class HeldLock {
+ public:
+  HeldLock(host::FileServices& files, host::FileHandle handle) : files_(files), handle_(handle) {}
+  ~HeldLock() { files_.Close(handle_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  host::FileServices& files_;
+  host::FileHandle handle_;
+};
 
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);

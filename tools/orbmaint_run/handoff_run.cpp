@@ -127,20 +127,6 @@ Places FindPlaces(const Options& options, const LockPlace& lock, RunnerHost& hos
   return places;
 }
 
-// The lock, let go when the runner is done with the hand-off (or by the system, however the
-// runner ends).
-class HeldLock {
- public:
-  HeldLock(host::FileServices& files, host::FileHandle handle) : files_(files), handle_(handle) {}
-  ~HeldLock() { files_.Close(handle_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  host::FileServices& files_;
-  host::FileHandle handle_;
-};
-
 // A rename of the hand-off's files, synced with its folder before anything further is done: a
 // power cut after it never brings the earlier name back. The reason when either fails.
 std::string RenameDurably(RunnerHost& host, const Places& places, const std::string& from,
@@ -240,7 +226,7 @@ int Run(int argc, char** argv, RunnerHost& host) {
                       lock_place.lock + " for " + std::to_string(kLockWaitMilliseconds / 1000) +
                       " s; batch kept");
   }
-  const HeldLock held(files, *lock.value);
+  const run::HeldLock held(files, *lock.value);
   const Places places = FindPlaces(*options, lock_place, host);
 
   Status status = kDone;
