@@ -67,7 +67,9 @@ TEST(HandoffLock, ARunDuringTheHandOffLosesNoBatchAndRemovesNothingInUse) {
   testing::PutHandoffFiles(folder, "NL/" + old_list, "ARC/" + old_archive);
   const std::string old_batch = run::HandoffBatch(old_list, old_archive);
   folder.root.Put("ZUZIROD.UDO", old_batch);
-  folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+  // Today's list keeps the disk's time, as the archive made of it does, so that the runner finds
+  // the archive no older than the list under a faked clock too; its first line dates it.
+  folder.root.PutWithDiskTime("NL/" + folder.Nodelist(), testing::ListHeader() + "nodes\r\n");
   // The operator's program says it has begun, and copies the archive only when told to.
   folder.PutTool("ORBMaint",
                  "#!/bin/sh\nhere=$(dirname \"$0\")/..\ntouch \"$here/STARTED\"\n"
