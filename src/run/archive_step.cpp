@@ -40,7 +40,8 @@ std::vector<std::string> ListsStillToHandOn(host::FileServices& files) {
   for (const std::string_view batch : {HANDOFF_BATCH_NAME, HANDOFF_CLAIM_NAME}) {
     const std::optional<std::string> bytes = ReadWholeFile(files, batch);
     if (!bytes) continue;
-    if (const std::optional<HandedOnFiles> named = FilesNamedBy(*bytes)) {
+    std::string not_a_batch;
+    if (const std::optional<HandedOnFiles> named = FilesNamedBy(*bytes, not_a_batch)) {
       lists.push_back(named->nodelist);
     }
   }

@@ -42,12 +42,14 @@ class HeldLock {
 // The three lines of ZUZIROD.UDO.
 std::string HandoffBatch(std::string_view nodelist_file_name, std::string_view archive_file_name);
 
-// The nodelist and archive that a batch names (its third line's two names); nothing when the
-// bytes are no batch of ours.
+// The nodelist and archive that a batch names: DOS names without a folder, as its third line
+// gives them.
 struct HandedOnFiles {
   std::string nodelist;
   std::string archive;
 };
-std::optional<HandedOnFiles> FilesNamedBy(std::string_view batch);
+// The files of a batch of the form HandoffBatch writes (three CR LF lines: "@Echo Off", an Echo
+// line, "ORBMaint.BAT" with two 8.3 names); nothing, with the reason in `why`, for any other bytes.
+std::optional<HandedOnFiles> FilesNamedBy(std::string_view batch, std::string& why);
 
 }  // namespace orb::run

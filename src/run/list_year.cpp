@@ -55,9 +55,10 @@ class DateReader {
     return 0;
   }
   static int DaysIn(int month, int year) {
-    constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return kLengths[static_cast<std::size_t>(month) - 1] + (month == 2 && leap ? 1 : 0);
+    const auto at = static_cast<std::size_t>(month);
+    const std::int32_t next = month == 12 ? 365 : dos::MONTH_START_DAYS[at + 1];
+    return next - dos::MONTH_START_DAYS[at] +
+           (month == 2 ? dos::IsLeapYear(static_cast<std::int16_t>(year)) : 0);
   }
   void Blanks() {
     while (at_ < line_.size() && IsBlank(line_[at_])) ++at_;

@@ -36,6 +36,14 @@ std::vector<std::string> ArchiveFolder(const testing::OrbFolder& folder) {
   return names;
 }
 
+// Today's archive for ZIP or, with settings of type ARC, for ARC.
+std::string ArchiveOfKind(const testing::OrbFolder& folder, bool zip) {
+  if (zip) return folder.Archive();
+  folder.root.Put("PROG/ORB.CFG",
+                  testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", ""));
+  return "NODELIST.A" + folder.Archive().substr(10);
+}
+
 TEST(ChangedList, IsArchivedAgainAndHandedOnUnlessItIsTheListArchived) {
   const std::string whole = testing::NodelistText(3);
   std::string corrected = whole;
@@ -90,12 +98,7 @@ TEST(ChangedList, AnArchiveOfTheListsNameTwiceIsHandedOnHoldingItOnce) {
     for (const bool stale_first : {false, true}) {
       SCOPED_TRACE(std::string(zip ? "ZIP" : "ARC") + (stale_first ? ", stale first" : ""));
       testing::OrbFolder folder;
-      const std::string archive =
-          zip ? folder.Archive() : "NODELIST.A" + folder.Archive().substr(10);
-      if (!zip) {
-        folder.root.Put("PROG/ORB.CFG",
-                        testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", ""));
-      }
+      const std::string archive = ArchiveOfKind(folder, zip);
       folder.root.Put("NL/" + folder.Nodelist(), list);
       folder.root.Put(
           "ARC/" + archive,
@@ -128,12 +131,7 @@ TEST(ChangedList, AnArchiveOfAnotherListUnderTodaysNameHoldsThisListAloneWithZap
       const bool zap_old = std::string(arguments).find("-ZapOld") != std::string::npos;
       const bool failing = std::string(arguments).find("failing") != std::string::npos;
       testing::OrbFolder folder;
-      const std::string archive =
-          zip ? folder.Archive() : "NODELIST.A" + folder.Archive().substr(10);
-      if (!zip) {
-        folder.root.Put("PROG/ORB.CFG",
-                        testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", "NODELIST", "ARC", ""));
-      }
+      const std::string archive = ArchiveOfKind(folder, zip);
       if (failing) folder.PutTool(zip ? "pkzip" : "pkpak", "#!/bin/sh\nexit 1\n");
       const std::string other =
           folder.Nodelist() == "NODELIST.365" ? "NODELIST.364" : "NODELIST.365";

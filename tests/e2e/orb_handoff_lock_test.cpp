@@ -17,6 +17,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Waits until the run says that it waits for the hand-off in progress.
+bool SaysItWaits(testing::Spawned& run) {
+  return testing::WaitUntil(
+      [&] {
+        return run.Output().find("Waiting For The Hand-Off In Progress To End...") !=
+               std::string::npos;
+      },
+      30s, 5ms);
+}
+
 TEST(HandoffLock, ARunWaitsForTheHandOffInProgressThenDoesItsWork) {
   testing::OrbFolder folder;
   folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
@@ -33,13 +43,7 @@ TEST(HandoffLock, ARunWaitsForTheHandOffInProgressThenDoesItsWork) {
   ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "HELD", 10s)) << holder.Output();
 
   testing::Spawned run(folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] {
-        return run.Output().find("Waiting For The Hand-Off In Progress To End...") !=
-               std::string::npos;
-      },
-      30s, 5ms))
-      << run.Output();
+  ASSERT_TRUE(SaysItWaits(run)) << run.Output();
   EXPECT_FALSE(run.GroupEnded(0ms));
   EXPECT_TRUE(folder.File("NL/" + old_list)) << "a list was removed during the hand-off";
   EXPECT_TRUE(folder.File("ARC/" + old_archive)) << "an archive was removed during the hand-off";
@@ -79,13 +83,7 @@ TEST(HandoffLock, ARunDuringTheHandOffLosesNoBatchAndRemovesNothingInUse) {
   testing::Spawned runner(folder.Command("exec orbmaint-run --site PROG"));
   ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "STARTED", 30s)) << runner.Output();
   testing::Spawned run(folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] {
-        return run.Output().find("Waiting For The Hand-Off In Progress To End...") !=
-               std::string::npos;
-      },
-      30s, 5ms))
-      << run.Output();
+  ASSERT_TRUE(SaysItWaits(run)) << run.Output();
   EXPECT_TRUE(folder.File("ARC/" + old_archive)) << "the archive went while it was handed on";
 
   folder.root.Put("GO", "");

@@ -12,6 +12,7 @@
 #include "dos/dos_names.h"
 #include "dos/failures.h"
 #include "dos/traps.h"
+#include "run/handoff_batch.h"
 #include "text/cp437.h"
 
 namespace orb::handoff {
@@ -24,11 +25,6 @@ constexpr std::size_t kLargestBatch = 4096;
 // The maintenance program's names when --maint names none: the DOS batch file first.
 constexpr std::array<std::string_view, 2> kMaintNames = {"ORBMaint.BAT", "ORBMaint"};
 
-struct Handoff {
-  std::string nodelist;  // DOS names, as the batch gives them
-  std::string archive;
-};
-
 // A failure of a file operation while the settings are read.
 struct SettingsFailure {
   int number = 0;
@@ -37,54 +33,6 @@ struct SettingsFailure {
 // Host text of a DOS name, for messages.
 std::string Shown(std::string_view dos_text) {
   return orb::text::cp437::TextToUtf8(dos_text);
-}
-
-// The three CR LF lines that orb writes: "@Echo Off", an Echo line, and "ORBMaint.BAT" with the
-// nodelist's and the archive's names, each a DOS 8.3 name without a folder.
-std::optional<Handoff> ParseBatch(std::string_view bytes, std::string& why) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find("\r\n");
-    if (end == bytes.npos) {
-      why = "a line does not end in CR LF";
-      return std::nullopt;
-    }
-    const std::string_view line = bytes.substr(0, end);
-    if (line.find_first_of("\r\n") != line.npos) {
-      why = "a line holds a lone CR or LF";
-      return std::nullopt;
-    }
-    lines.push_back(line);
-    bytes.remove_prefix(end + 2);
-  }
-  if (lines.size() != 3) {
-    why = "it holds " + std::to_string(lines.size()) + " lines, not 3";
-    return std::nullopt;
-  }
-  if (!dos::EqualsIgnoringCase(lines[0], "@Echo Off") || lines[1].size() < 5 ||
-      !dos::EqualsIgnoringCase(lines[1].substr(0, 5), "Echo ")) {
-    why = "it does not begin with \"@Echo Off\" and an Echo line";
-    return std::nullopt;
-  }
-  std::vector<std::string> words;
-  for (std::size_t at = 0; at < lines[2].size();) {
-    const std::size_t start = lines[2].find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(lines[2].find(' ', start), lines[2].size());
-    words.emplace_back(lines[2].substr(start, end - start));
-    at = end;
-  }
-  if (words.size() != 3 || !dos::EqualsIgnoringCase(words[0], kMaintNames[0])) {
-    why = "its third line is not \"ORBMaint.BAT\" with two names";
-    return std::nullopt;
-  }
-  for (const std::string& name : {words[1], words[2]}) {
-    if (!orb::dos::IsValid83Name(name)) {
-      why = "\"" + Shown(name) + "\" is not a file name without a folder";
-      return std::nullopt;
-    }
-  }
-  return Handoff{words[1], words[2]};
 }
 
 // The settings file's five items, read as orb reads them; a failure's text in `why`.
@@ -128,7 +76,7 @@ std::optional<Checked> CheckBatch(const std::string& batch_path, const Options& 
   std::optional<std::string> bytes = host.ReadSmallFile(batch_path, kLargestBatch, error);
   if (!bytes)
     return refuse(kBadBatch, "cannot read the hand-off batch " + batch_path + ": " + error);
-  const std::optional<Handoff> handoff = ParseBatch(*bytes, error);
+  const std::optional<run::HandedOnFiles> handoff = run::FilesNamedBy(*bytes, error);
   if (!handoff) return refuse(kBadBatch, batch_path + " is no hand-off batch: " + error);
   host::FileServices& files = host.Files();
 
