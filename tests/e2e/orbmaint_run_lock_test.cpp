@@ -124,11 +124,7 @@ TEST(HandoffLock, TheRunnerWaitsForTheHolderAndGoesOnWhenItLetsGoOrDies) {
 TEST(HandoffLock, ALockNeverLetGoEndsTheRunnerWithStatus8AndTheBatchKept) {
   if (!testing::FakeDateAvailable()) GTEST_SKIP() << testing::FakeDateMissing();
   // Under qemu-user (the cross leg) the faked clock does not run fast: the wait would be real.
-  std::error_code no_exe;
-  if (std::filesystem::read_symlink("/proc/self/exe", no_exe).filename().string().find("qemu") !=
-      std::string::npos) {
-    GTEST_SKIP() << "qemu-user runs no faked clock fast";
-  }
+  if (ORB_EMULATED) GTEST_SKIP() << "qemu-user runs no faked clock fast";
   testing::OrbFolder folder;
   testing::PutHandoffSite(folder);
   LockHolder holder(folder.root.path() / "ZUZIROD.LCK");
