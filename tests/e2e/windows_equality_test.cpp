@@ -295,14 +295,19 @@ TEST_F(WindowsEquality, TheDailyBatchNeverWaitsForAKey) {
     fs::remove_all(windows_root.path() / "PROG/ORB.LOG");
     windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
     c.spoil();
-    testing::TmuxSession session("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+    // The pane's shell writes the batch's status to a file: tmux may never say "Pane is dead"
+    // when the terminal ends before the program, as wine's helpers can make it do.
+    const fs::path status = windows_root.path() / "STATUS";
+    fs::remove(status);
+    testing::TmuxSession session("(cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                                  " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
                                  testing::FakeDate(kWhen) +
                                  "NO_FAKE_STAT=1 timeout --foreground 60 wine cmd /c "
-                                 "'D:\\PROG\\ORBDAILY.BAT'");
-    ASSERT_TRUE(session.WaitForEnd(std::chrono::seconds(30))) << session.Dump();
-    EXPECT_TRUE(session.WaitFor("Pane is dead (status " + std::to_string(c.status) + ","))
-        << session.Dump();
+                                 "'D:\\PROG\\ORBDAILY.BAT'); echo \\$? >" +
+                                 Quoted(status.string() + ".new") + " && mv " +
+                                 Quoted(status.string() + ".new") + " " + Quoted(status.string()));
+    ASSERT_TRUE(testing::WaitForFile(status, std::chrono::seconds(30))) << session.Dump();
+    EXPECT_EQ(windows_root.Read("STATUS"), std::to_string(c.status) + "\n") << session.Dump();
     EXPECT_FALSE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << session.Dump();
   }
 }
