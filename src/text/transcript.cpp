@@ -49,7 +49,7 @@ void Transcript::WriteRowsUpTo(const host::VideoMemory& video, int last) {
   std::string text;
   for (int row = written_ + 1; row <= last; ++row) {
     text += TranscriptRow(video, row);
-    text += '\n';
+    text += line_end_;
   }
   written_ = std::max(written_, last);
   if (!text.empty()) sink_(text);

@@ -23,7 +23,9 @@ int UsedRows(const host::VideoMemory& video);
 class Transcript final : public host::Display {
  public:
   using Sink = std::function<void(std::string_view)>;
-  explicit Transcript(Sink sink) : sink_(std::move(sink)) {}
+  // Each row ends with `line_end`: the host's own, LF or CR LF.
+  explicit Transcript(Sink sink, std::string line_end = "\n")
+      : sink_(std::move(sink)), line_end_(std::move(line_end)) {}
 
   // Rows stay on the screen until they leave it or are done; nothing to bring up to date.
   void Flush(const host::VideoMemory&) override {}
@@ -38,6 +40,7 @@ class Transcript final : public host::Display {
   void WriteRowsUpTo(const host::VideoMemory& video, int last);
 
   Sink sink_;
+  std::string line_end_;
   int written_ = 0;  // top rows of the screen already written
   bool finished_ = false;
 };

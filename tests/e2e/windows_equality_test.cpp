@@ -127,6 +127,21 @@ TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
   EXPECT_EQ(output.find("Bad command or file name"), std::string::npos) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
+
+  // Redirected, orb.exe and orbmaint-run.exe end their lines as Windows programs do: CR LF.
+  fs::copy_file(fs::path(windows_build) / "orbmaint-run.exe",
+                windows_root.path() / "PROG" / "orbmaint-run.exe");
+  const std::string runner = testing::RunCommand("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+                                                 " && export TZ=UTC WINEDEBUG=-all WINEPATH= && "
+                                                 "timeout 60 wine 'D:\\PROG\\orbmaint-run.exe' "
+                                                 "--site 'D:\\PROG' </dev/null 2>&1")
+                                 .output;
+  for (const std::string& text : {output, runner}) {
+    EXPECT_NE(text.find("\r\n"), std::string::npos) << text;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare LF at byte " << at << " of\n" << text;
+    }
+  }
 }
 
 // The exit-status table on both hosts: each end gives the same status on Windows as on Linux,

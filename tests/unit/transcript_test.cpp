@@ -117,6 +117,19 @@ TEST(Transcript, WritesEachRowInItsFinalForm) {
   }
 }
 
+// Windows ends a redirected program's lines with CR LF, empty ones and the last too.
+TEST(Transcript, EndsEachRowWithTheHostsLineEnd) {
+  host::VideoMemory video;
+  std::string out;
+  text::Transcript transcript{[&out](std::string_view text) { out += text; }, "\r\n"};
+  text::Console console{video, transcript};
+  console.Print("A");
+  console.Print("");
+  console.PrintText("B");
+  transcript.Finish(video);
+  EXPECT_EQ(out, "A\r\n\r\nB\r\n");
+}
+
 TEST(Transcript, DirectVideoWritesCountAsText) {
   ConsoleOnTranscript run;
   run.video.SetCell(10, 5, 'X', 0x1E);

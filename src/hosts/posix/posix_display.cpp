@@ -80,7 +80,7 @@ std::unique_ptr<hosts::HostDisplay> MakePosixDisplay(int fd, const TerminalTrait
   }
   return std::make_unique<hosts::TranscriptDisplay>(
       [fd, gone = false](std::string_view bytes) mutable { WriteOutput(fd, bytes, gone); },
-      [&modes] { modes.Restore(); });
+      [&modes] { modes.Restore(); }, "\n");
 }
 
 void WriteOutput(int fd, std::string_view bytes, bool& gone) {

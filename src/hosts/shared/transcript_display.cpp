@@ -5,8 +5,8 @@
 namespace orb::hosts {
 
 TranscriptDisplay::TranscriptDisplay(std::function<void(std::string_view)> write,
-                                     std::function<void()> restore)
-    : restore_(std::move(restore)), transcript_(std::move(write)) {}
+                                     std::function<void()> restore, std::string line_end)
+    : restore_(std::move(restore)), transcript_(std::move(write), std::move(line_end)) {}
 
 void TranscriptDisplay::RowsLeaving(const host::VideoMemory& video, int rows) {
   if (finished_) return;

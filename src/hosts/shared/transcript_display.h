@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "hosts/shared/host_display.h"
@@ -13,9 +14,10 @@ namespace orb::hosts {
 
 class TranscriptDisplay final : public HostDisplay {
  public:
-  // `write` takes the transcript's bytes to the output; `restore` gives the program's one owner
-  // of the output's modes back, at Finish.
-  TranscriptDisplay(std::function<void(std::string_view)> write, std::function<void()> restore);
+  // `write` takes the transcript's bytes to the output, each row ended by `line_end`; `restore`
+  // gives the program's one owner of the output's modes back, at Finish.
+  TranscriptDisplay(std::function<void(std::string_view)> write, std::function<void()> restore,
+                    std::string line_end);
   TranscriptDisplay(const TranscriptDisplay&) = delete;
   TranscriptDisplay& operator=(const TranscriptDisplay&) = delete;
 

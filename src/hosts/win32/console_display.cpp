@@ -44,7 +44,7 @@ std::unique_ptr<hosts::HostDisplay> MakeWin32Display(HANDLE output, text::Colour
   }
   return std::make_unique<hosts::TranscriptDisplay>(
       [output, gone = false](std::string_view bytes) mutable { WriteOutput(output, bytes, gone); },
-      [&modes] { modes.Restore(); });
+      [&modes] { modes.Restore(); }, "\r\n");
 }
 
 void WriteOutput(HANDLE output, std::string_view bytes, bool& gone) {
