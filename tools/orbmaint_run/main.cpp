@@ -18,10 +18,10 @@
 
 #include "dos/drive_table.h"
 #include "handoff_run.h"
+#include "hosts/posix/child_process.h"
 #include "hosts/posix/posix_files.h"
 #include "hosts/posix/posix_process.h"
 #include "hosts/posix/program_search.h"
-#include "hosts/posix/program_start.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "dos/dos_names.h"
 #include "dos/failures.h"
+#include "hosts/posix/child_process.h"
 #include "hosts/posix/errno_map.h"
 #include "hosts/posix/program_search.h"
-#include "hosts/posix/program_start.h"
 #include "text/cp437.h"
 
 namespace orb::posix {

@@ -1,4 +1,4 @@
-#include "hosts/posix/program_start.h"
+#include "hosts/posix/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
