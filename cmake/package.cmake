@@ -57,10 +57,14 @@ add_custom_target(orb_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION share/doc/orb)
 
 # What orb(1) and orbmaint-run(1) point an operator to: the README, the example maintenance
-# program, the cron file (for /etc/cron.d) and the example settings of a site.
+# program, the example settings of a site, and the examples for /etc/cron.d and
+# /etc/logrotate.d, each under the folder and name it is copied to (cron passes over a name
+# with a dot). They are examples only, never in place: their user and site may not exist.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/contrib/ORBMaint.example
               ${CMAKE_SOURCE_DIR}/contrib/orb.env DESTINATION share/doc/orb)
-install(FILES ${CMAKE_SOURCE_DIR}/contrib/cron/orb DESTINATION share/doc/orb RENAME orb.cron)
+install(FILES ${CMAKE_SOURCE_DIR}/contrib/cron/orb DESTINATION share/doc/orb/examples/cron.d)
+install(FILES ${CMAKE_SOURCE_DIR}/contrib/logrotate/orb
+        DESTINATION share/doc/orb/examples/logrotate.d)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/orb RENAME copyright)

@@ -99,7 +99,8 @@ const std::vector<Example>& Examples() {
        nullptr},
       {"orb.1",
        "30 6 * * * fido cd /srv/fido && ORB_DRIVE_D=/srv/fido ORB_FILE_AREA=/srv/fido/files sh -c "
-       "'exec >>orb.out 2>&1; date -R; ./orb -Log -ZapNL -ZapOld && exec orbmaint-run'",
+       "'(date -R; ./orb -Log -ZapNL -ZapOld && exec orbmaint-run) >>orb.out 2>&1 || { s=$?; echo "
+       "\"ORB in $PWD ended with status $s; the end of orb.out:\"; tail -n 40 orb.out; exit $s; }'",
        nullptr,
        false,
        0,

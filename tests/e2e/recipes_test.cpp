@@ -1,8 +1,13 @@
 // The shipped recipes for unattended runs, the cron file and the systemd service, run as their
 // files say: the command line, folder and environment are taken from the files themselves, with
-// the site folder under a temporary /srv and the build folder in place of /usr/local/bin.
+// the site folder under a temporary /srv and the build folder in place of /usr/local/bin; and
+// the logrotate recipe for the site's logs, rotating them between and during those runs.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -189,19 +194,33 @@ std::size_t Count(const std::string& text, const std::string& part) {
 struct Recipe {
   const char* file;
   std::function<Job(const Site&)> job;
+  // Cron mails what a job prints, so the cron line prints a failed morning; a failed service
+  // is seen in `systemctl --failed` and prints nothing.
+  bool prints_a_failure;
 };
 
 std::vector<Recipe> ShippedRecipes() {
   return {
-      {"contrib/cron/orb", [](const Site&) { return FromCron(Shipped("contrib/cron/orb")); }},
+      {"contrib/cron/orb", [](const Site&) { return FromCron(Shipped("contrib/cron/orb")); }, true},
       {"contrib/systemd/orb@.service",
        [](const Site& site) {
          return FromService(
              Shipped("contrib/systemd/orb@.service"), "fido", [&site](const std::string& file) {
                return site.root.Read(fs::path(file).lexically_relative("/").string());
              });
-       }},
+       },
+       false},
   };
+}
+
+// The last `count` lines of a text, each with its line end.
+std::string LastLines(const std::string& text, std::size_t count) {
+  const std::vector<std::string> lines = Lines(text);
+  std::string tail;
+  for (std::size_t at = lines.size() > count ? lines.size() - count : 0; at < lines.size(); ++at) {
+    tail += lines[at] + "\n";
+  }
+  return tail;
 }
 
 TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
@@ -235,6 +254,7 @@ TEST(Recipes, TheShippedCronLineAndServiceRunOrbAndTheHandoff) {
     fs::remove(site.Path("files/" + site.Archive()));
     const testing::CommandResult second = testing::RunCommand(site.CommandOf(job), 60s);
     ASSERT_EQ(second.exit_code, 0) << second.output << site.Read("orb.out");
+    EXPECT_EQ(second.output, "");
     const std::string again = site.Read("orb.out");
     EXPECT_TRUE(again.starts_with(out)) << again;
     EXPECT_EQ(DateLines(again).size(), 2u) << again;
@@ -271,11 +291,11 @@ TEST(Recipes, AFailedRunOrHandoffIsTheJobsStatus) {
       Site site;
       c.spoil(site);
       // Without the archivers, PATH holds only what the job runs besides them: the shell, the
-      // clock and the hand-off runner.
+      // clock, the tail of orb.out and the hand-off runner.
       std::string path;
       if (!c.archiver) {
         site.root.PutDirectory("bin");
-        for (const char* tool : {"sh", "date"}) {
+        for (const char* tool : {"sh", "date", "tail"}) {
           fs::create_symlink(fs::path("/bin") / tool, site.root.path() / "bin" / tool);
         }
         fs::create_symlink(fs::path(ORB_BUILD_DIR) / "orbmaint-run",
@@ -291,8 +311,120 @@ TEST(Recipes, AFailedRunOrHandoffIsTheJobsStatus) {
         EXPECT_EQ(run.exit_code, c.status) << out;
       }
       EXPECT_EQ(out.find("orbmaint-run:") != std::string::npos, c.handoff_runs) << out;
+      // What cron mails: the status and the end of orb.out, which names the cause.
+      if (recipe.prints_a_failure && run.exit_code) {
+        EXPECT_NE(run.output.find("status " + std::to_string(*run.exit_code)), std::string::npos)
+            << run.output;
+        EXPECT_TRUE(run.output.ends_with(LastLines(out, 10))) << run.output << "\n--\n" << out;
+      } else {
+        EXPECT_EQ(run.output, "");
+      }
     }
   }
+}
+
+// logrotate where the system keeps it, which a user's PATH may not reach; empty when it is not
+// installed.
+std::string Logrotate() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(std::string(path == nullptr ? "" : path) + ":/usr/sbin:/sbin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path program = fs::path(folder) / "logrotate";
+    if (!folder.empty() && access(program.c_str(), X_OK) == 0) return program.string();
+  }
+  return "";
+}
+
+// The shipped logrotate recipe for the site under the temporary root, as the test's own user
+// (who owns the site there), with a state file of its own; `options` go before the recipe.
+std::string RotateCommand(const Site& site, const std::string& logrotate,
+                          const std::string& options) {
+  const passwd* user = getpwuid(geteuid());
+  const group* users = getgrgid(getegid());
+  if (user == nullptr || users == nullptr) return "false";
+  static const std::regex owner(R"(\bsu \S+ \S+)");
+  site.root.Put("logrotate.conf",
+                std::regex_replace(
+                    Replaced(Shipped("contrib/logrotate/orb"), "/srv/", site.root.Host("srv/")),
+                    owner, std::string("su ") + user->pw_name + " " + users->gr_name));
+  // A clean environment: no faked clock or library of the tests' reaches logrotate.
+  return "env -i " + testing::ShellQuoted(logrotate) + " " + options + " -s " +
+         testing::ShellQuoted(site.root.Host("logrotate.state")) + " " +
+         testing::ShellQuoted(site.root.Host("logrotate.conf"));
+}
+
+// One run's block of ORB.LOG and nothing else: the separator, the begin record, the run's lines
+// and the end record.
+bool IsOneWholeBlock(const std::string& log) {
+  const auto lines = testing::LogLinesAfter(log);
+  if (!lines || lines->size() < 4 || !lines->front().empty()) return false;
+  if (!(*lines)[1].starts_with("==[Begin ORB]== ")) return false;
+  if (!lines->back().starts_with("==[End ORB]== ")) return false;
+  return std::all_of(lines->begin() + 1, lines->end(), [](const std::string& line) {
+    return !line.empty() && testing::IsRunLogLine(line);
+  });
+}
+
+// One run's part of orb.out and nothing else: its date line first, the hand-off's end last.
+bool IsOneWholeRun(const std::string& out) {
+  const std::vector<std::string> dates = DateLines(out);
+  return dates.size() == 1 && out.starts_with(dates[0] + "\n") &&
+         Count(out, "orbmaint-run: done") == 1 &&
+         Lines(out).back().find("orbmaint-run: done") != std::string::npos;
+}
+
+// The logs are renamed, never copied and truncated: a run that is going on while they are
+// renamed writes its block on into the renamed files, and the next run makes them anew.
+TEST(Recipes, RotatedLogsKeepEachRunsBlockWhole) {
+  const std::string logrotate = Logrotate();
+  if (logrotate.empty()) {
+    GTEST_SKIP() << "logrotate is not installed (scripts/install-deps installs it)";
+  }
+  Site site;
+  // logrotate -d reads the recipe, reports every error in it and changes nothing.
+  const testing::CommandResult check =
+      testing::RunCommand(RotateCommand(site, logrotate, "-d") + " 2>&1", 60s);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(check.output.find("error"), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("considering log " + site.Path("ORB.LOG").string()),
+            std::string::npos)
+      << check.output;
+  const std::string rotate = RotateCommand(site, logrotate, "-f");
+  const Job job = FromCron(Shipped("contrib/cron/orb"));
+
+  // The first run, then a rotation between the runs.
+  const testing::CommandResult first = testing::RunCommand(site.CommandOf(job), 60s);
+  ASSERT_EQ(first.exit_code, 0) << first.output << site.Read("orb.out");
+  const testing::CommandResult between = testing::RunCommand(rotate, 60s);
+  ASSERT_EQ(between.exit_code, 0) << between.output;
+  EXPECT_FALSE(site.Has("ORB.LOG"));
+  EXPECT_FALSE(site.Has("orb.out"));
+
+  // The second run makes the archive again, and its archiver rotates the logs once more while
+  // the run has both open.
+  fs::remove(site.Path("ARC/" + site.Archive()));
+  site.root.Put("bin/pkzip", "#!/bin/sh\n" + rotate + " || exit 1\nexec " +
+                                 testing::ShellQuoted(std::string(ORB_BUILD_DIR) + "/pkzip") +
+                                 " \"$@\"\n");
+  fs::permissions(site.root.path() / "bin/pkzip", fs::perms::owner_all);
+  const std::string path = site.root.Host("bin") + ":" + ORB_BUILD_DIR + ":/usr/bin:/bin";
+  const testing::CommandResult second = testing::RunCommand(site.CommandOf(job, path), 60s);
+  ASSERT_EQ(second.exit_code, 0) << second.output << site.Read("orb.out.1");
+  EXPECT_EQ(second.output, "");
+
+  // The first run's logs, compressed by the second rotation; the second run's, renamed halfway
+  // and written to their end; nothing written after the rename under the old names.
+  const auto unpacked = [&](const std::string& file) {
+    return testing::RunCommand("gzip -dc " + testing::ShellQuoted(site.Path(file).string()), 60s)
+        .output;
+  };
+  EXPECT_TRUE(IsOneWholeBlock(unpacked("ORB.LOG.2.gz"))) << unpacked("ORB.LOG.2.gz");
+  EXPECT_TRUE(IsOneWholeRun(unpacked("orb.out.2.gz"))) << unpacked("orb.out.2.gz");
+  EXPECT_TRUE(IsOneWholeBlock(site.Read("ORB.LOG.1"))) << site.Read("ORB.LOG.1");
+  EXPECT_TRUE(IsOneWholeRun(site.Read("orb.out.1"))) << site.Read("orb.out.1");
+  EXPECT_NE(site.Read("ORB.LOG.1").find("Running: PKZIP"), std::string::npos);
+  EXPECT_FALSE(site.Has("ORB.LOG"));
+  EXPECT_FALSE(site.Has("orb.out"));
 }
 
 }  // namespace
