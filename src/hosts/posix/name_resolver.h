@@ -149,8 +149,9 @@ class NameResolver {
   std::string pinned_directory_;                // the program folder's host path
   std::string pinned_dos_;                      // its DOS form, with a "\" after it
   std::vector<std::string> pinned_components_;  // its parts, from the host root
-  // Folders read for case-insensitive lookups; our own changes edit them.
-  mutable DirectoryListings listings_;
+  // Folders read for case-insensitive lookups; our own changes edit them. A folder of a million
+  // names is kept by their hashes (4 MiB), so that a search in it reads it once.
+  mutable DirectoryListings listings_{4, 512 << 10, true, 4 << 20};
   // The few folders that names were last resolved in, the most recently used first.
   mutable std::vector<HeldFolder> held_;
   // The last name resolved, for a search of it that comes at once; taken once, within a moment,
