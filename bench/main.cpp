@@ -35,10 +35,14 @@ const Target kTargets[] = {
     {"Search", "lower_cold", "exact_cold", 2.0},
     {"Search", "exact_warm", "stat", 3.0},
     {"Search", "exact_cold", "stat", 3.0},
+    {"Miss100", "miss", "first_try", 1.5, {"read"}},
     {"Miss10000", "miss", "first_try", 1.5, {"read"}},
     {"Miss100000", "miss", "first_try", 1.5, {"read"}},
+    {"Miss1000000", "miss", "first_try", 1.5, {"read"}},
+    {"ZapNL100", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"ZapNL10000", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"ZapNL100000", "zap", "no_zap", 1.5, {"read", "deletions"}},
+    {"ZapNL1000000", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"Run", "orb", "zip", 1.05},
     {"Start", "orb_usage", "trivial", 1.5},
     {"Zip3MB", "pkzip", "zip", 0.6},
@@ -72,6 +76,8 @@ const Figure kTimeFigures[] = {
 };
 
 constexpr long kPeakAtMost = 4L << 20;  // bytes, as the peaks are counted
+// A folder of a million names is kept by their hashes, 4 MiB of them.
+constexpr long kMillionNamesPeakAtMost = 8L << 20;
 // An archiver may hold the whole list, and this much more.
 constexpr long kArchiverPeakAbove = 4L << 20;
 
@@ -186,7 +192,8 @@ int main(int argc, char** argv) {
       continue;
     }
     // A whole run's figure is that of zip, its child, when zip peaks higher.
-    std::printf("   target < %ld   %s\n", kPeakAtMost >> 20, Verdict(bytes < kPeakAtMost));
+    const long at_most = benchmark.ends_with("1000000") ? kMillionNamesPeakAtMost : kPeakAtMost;
+    std::printf("   target < %ld   %s\n", at_most >> 20, Verdict(bytes < at_most));
   }
   PrintMachine();
   return 0;

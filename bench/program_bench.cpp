@@ -288,7 +288,7 @@ const bool kRegistered = [] {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MinTime(3.0);
-  for (const int files : {10'000, 100'000}) {
+  for (const int files : {100, 10'000, 100'000, 1'000'000}) {
     benchmark::RegisterBenchmark("Miss", MissSearch)
         ->Arg(files)
         ->Unit(benchmark::kMillisecond)

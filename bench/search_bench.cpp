@@ -1,10 +1,12 @@
 // The miss search: 366 tries (31 December of a leap year down to 1 January) in a nodelist
 // folder of 10,000 files that holds none of the names tried, against plain stat calls; and the
-// system calls a try makes, in a settled folder and in one a file just arrived in.
+// system calls a try makes, in a settled folder and in one a file just arrived in, of 10,000
+// names and of a million.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -26,8 +28,9 @@ namespace {
 constexpr int kFiles = 10'000;
 constexpr int kTries = 366;
 
-// What years of a busy node leave behind: diffs, archives of lists and diffs, other files.
-std::vector<std::string> FolderNames(bool lower_case) {
+// What years of a busy node leave behind: diffs, archives of lists and diffs, other files;
+// `files` in all.
+std::vector<std::string> FolderNames(bool lower_case, int files = kFiles) {
   std::vector<std::string> names;
   char name[32];
   for (int day = 1; day <= kTries; ++day) {
@@ -42,7 +45,7 @@ std::vector<std::string> FolderNames(bool lower_case) {
       }
     }
   }
-  for (int i = 0; names.size() < kFiles; ++i) {
+  for (int i = 0; names.size() < static_cast<std::size_t>(files); ++i) {
     std::snprintf(name, sizeof name, "FILE%04d.DAT", i);
     names.emplace_back(name);
   }
@@ -65,10 +68,12 @@ void SetAnHourBack(const std::filesystem::path& folder) {
 // and settled.
 class NodelistFolder {
  public:
-  explicit NodelistFolder(bool lower_case, std::string nodelist = "NL/")
+  explicit NodelistFolder(bool lower_case, std::string nodelist = "NL/", int files = kFiles)
       : nodelist_(std::move(nodelist)) {
     folder_.PutDirectory(nodelist_);
-    for (const std::string& name : FolderNames(lower_case)) folder_.Put(nodelist_ + name, "");
+    for (const std::string& name : FolderNames(lower_case, files)) {
+      folder_.Put(nodelist_ + name, "");
+    }
     SetAnHourBack(folder_.path() / nodelist_);
   }
   std::string Host(const std::string& relative = "") const { return folder_.Host(relative); }
@@ -99,6 +104,11 @@ class NodelistFolder {
   // Reached through a few folders, as D:\TMP\FIDO\NL\.
   static const NodelistFolder& Deep() {
     static const NodelistFolder folder(false, "TMP/FIDO/NL/");
+    return folder;
+  }
+  // The same of a million names, as a hub's inbound may hold.
+  static const NodelistFolder& DeepMillion() {
+    static const NodelistFolder folder(false, "TMP/FIDO/NL/", 1'000'000);
     return folder;
   }
 
@@ -192,8 +202,7 @@ void Search(benchmark::State& state) {
 // The system calls of one try, traced: a whole search (366 tries) by new file services, less one
 // of a single try (1 January), over the 365 tries between. `arrive` puts a file into the folder
 // just before each search, as a mailer does right before a run; otherwise the folder is settled.
-double CallsPerTry(bool arrive) {
-  const NodelistFolder& folder = NodelistFolder::Deep();
+double CallsPerTry(bool arrive, const NodelistFolder& folder = NodelistFolder::Deep()) {
   const auto count = [&](bool new_year) {
     if (arrive) {
       folder.Arrive();
@@ -218,8 +227,10 @@ void SearchCalls(benchmark::State& state) {
   for (auto _ : state) {
     Calls()["search, settled folder"] = CallsPerTry(false);
     Calls()["search, a file just arrived"] = CallsPerTry(true);
+    Calls()["search, settled, 1M names"] = CallsPerTry(false, NodelistFolder::DeepMillion());
+    Calls()["search, arrived, 1M names"] = CallsPerTry(true, NodelistFolder::DeepMillion());
   }
-  if (Calls()["search, settled folder"] < 0 || Calls()["search, a file just arrived"] < 0) {
+  if (std::any_of(Calls().begin(), Calls().end(), [](const auto& row) { return row.second < 0; })) {
     state.SkipWithError("the search could not be traced");
   }
 }

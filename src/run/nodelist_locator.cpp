@@ -1,6 +1,7 @@
 #include "run/nodelist_locator.h"
 
 #include "dos/calendar.h"
+#include "dos/dos_names.h"
 #include "run/list_year.h"
 #include "screen/colours.h"
 
@@ -37,7 +38,9 @@ bool LocateNodelist(text::Console& console, host::Clock& clock, dos::TrapDispatc
       console.Color(screen::colour::YELLOW, 0);
       return true;
     }
-    if (found == ListFound::Missing &&
+    // A name with "*" or "?" is no file's name: a search by it would find a file of another
+    // name, which is not the list that could not be opened.
+    if (found == ListFound::Missing && !dos::HasWildcards(run.nodelist_file_name) &&
         files.FindFirst(config.nodelist_path + run.nodelist_file_name, 0).ok()) {
       console.Color(screen::colour::LIGHT_GREEN, 0);
       console.Print(first ? " \xFE File Found!" : " \xFE File Found!          ");

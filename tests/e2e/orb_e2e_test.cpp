@@ -492,6 +492,40 @@ TEST_F(Operator, NodelistNamesBeyondAscii) {
   }
 }
 
+// A name with "*" or "?" is no file's name: the lists it would match by pattern, and a host
+// file spelt with the very characters, are not found, and the search counts back to day 1.
+TEST_F(Operator, NodelistNamesWithWildcardsMatchNoFile) {
+  struct Case {
+    const char* setting;    // the nodelist name in ORB.CFG
+    const char* arguments;  // quoted for the shell
+    const char* shown;      // the name searched for
+  };
+  const Case cases[] = {
+      {"NODELIST", "'-Nodelist:node*'", "NODE*"},
+      // A "?" on the command line asks for the usage page: it comes from the settings only.
+      {"NODELIST", "'-Nodelist:*'", "*"},
+      {"NODE*", "", "NODE*"},
+      {"N?DELIST", "", "N?DELIST"},
+      {"NODELIS?", "", "NODELIS?"},
+  };
+  root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
+  root.Put("NL/NODELIST.122", "nodes of day 122\r\n");
+  root.Put("NL/NODE*.123", "a host file spelt with the wildcard\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    root.Put("PROG/ORB.CFG",
+             testing::SettingsFileOf("D:\\NL\\", "D:\\ARC\\", c.setting, "ZIP", ""));
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, dos::StatusCode(dos::ExitStatus::NoNodelist)) << outcome.output;
+    EXPECT_TRUE(Has(
+        outcome, std::string("Looking For: ") + c.shown + ".001 " + kBullet + " File Not Found!"))
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("Cannot Be Read"), std::string::npos) << outcome.output;
+    EXPECT_FALSE(Exists("ZUZIROD.UDO"));
+    EXPECT_TRUE(fs::is_empty(root.path() / "ARC"));
+  }
+}
+
 TEST_F(Operator, ABrokenConfigurationAnsweredN) {
   root.Put("PROG/ORB.CFG", "D:\\NL\\\r\nD:\\ARC\\\r\nNODELIST\r\nZIP\r\n");
   const Outcome outcome = Run("-Log", "1995-05-03 06:30:00", "xn");

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "counted_calls.h"
@@ -182,40 +186,95 @@ std::string ThreeDigits(int day) {
   return digits.substr(digits.size() - 3);
 }
 
+// The system calls of a miss search of `tries` days in D:\TMP\FIDO\NL\ of `folder`, by new
+// file services, as the locator makes its tries: the existence probe, then the FindFirst that
+// tells a missing list from one that cannot be opened. -1 when it cannot be counted.
+long SearchCalls(const TempFolder& folder, int tries) {
+  std::unique_ptr<posix::PosixFiles> files;
+  return orb::testing::CountedCalls(
+      [&] {
+        dos::DriveTable drives;
+        drives.Map('D', folder.path().string());
+        files = std::make_unique<posix::PosixFiles>(drives);
+      },
+      [&] {
+        for (int day = tries; day >= 1; --day) {
+          const std::string name = "D:\\TMP\\FIDO\\NL\\NODELIST." + ThreeDigits(day);
+          if (files->OpenRead(name).ok() || files->FindFirst(name, 0).ok()) _exit(1);
+        }
+      });
+}
+
+// Why the calls of a child cannot be counted here, or nothing when they can.
+std::string WhyNoCount() {
+#if !defined(__x86_64__) && !defined(__aarch64__)
+  return "counted by tracing the system calls of a child";
+#endif
+  // qemu-user lets no program trace another.
+  if (ORB_EMULATED) return "counted by tracing the system calls of a child";
+  return {};
+}
+
+// Waits until the folder's last change is more than a tick back, as for a folder nothing
+// happened to since long before the run; false when that does not come within the deadline.
+bool WaitUntilStill(const fs::path& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct stat status {};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (stat(folder.c_str(), &status) != 0) return false;
+    if (now.tv_sec - status.st_ctim.tv_sec > 3) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A search right after a file arrived in the nodelist folder, reached through a few folders:
 // each try (the existence probe and the FindFirst that follows it) asks the host at most three
 // times, where the folder changed in the same tick would otherwise be read again at each.
 TEST(HeldFolder, ASearchRightAfterAFileArrivedAsksTheHostAtMostThreeTimesATry) {
-#if !defined(__x86_64__) && !defined(__aarch64__)
-  GTEST_SKIP() << "counted by tracing the system calls of a child";
-#endif
-  // qemu-user lets no program trace another.
-  if (ORB_EMULATED) GTEST_SKIP() << "counted by tracing the system calls of a child";
+  if (const std::string why = WhyNoCount(); !why.empty()) GTEST_SKIP() << why;
   TempFolder folder;
   for (int i = 0; i < 2000; ++i) folder.Put("TMP/FIDO/NL/FILE" + std::to_string(i) + ".DAT");
   if (!Watchable(folder.path() / "TMP/FIDO/NL")) GTEST_SKIP() << "the host reports no changes here";
-  int arrivals = 0;
-  const auto search = [&](int tries) {
-    folder.Put("TMP/FIDO/NL/ARRIVED." + std::to_string(++arrivals));
-    std::unique_ptr<posix::PosixFiles> files;
-    return orb::testing::CountedCalls(
-        [&] {
-          dos::DriveTable drives;
-          drives.Map('D', folder.path().string());
-          files = std::make_unique<posix::PosixFiles>(drives);
-        },
-        [&] {
-          for (int day = tries; day >= 1; --day) {
-            const std::string name = "D:\\TMP\\FIDO\\NL\\NODELIST." + ThreeDigits(day);
-            if (files->OpenRead(name).ok() || files->FindFirst(name, 0).ok()) _exit(1);
-          }
-        });
-  };
-  const long many = search(101);
-  const long one = search(1);
+  folder.Put("TMP/FIDO/NL/ARRIVED.1");
+  const long many = SearchCalls(folder, 101);
+  folder.Put("TMP/FIDO/NL/ARRIVED.2");
+  const long one = SearchCalls(folder, 1);
   ASSERT_GE(many, 0);
   ASSERT_GE(one, 0);
   EXPECT_LE(static_cast<double>(many - one) / 100, 3.0) << many << " calls, " << one << " for one";
+}
+
+// In a folder that has been still for long, and in one of a million names, each try asks the
+// host once: the probe's open checks the held folder, the listing read once answers for the
+// name, and the FindFirst right after it is answered by the same look.
+TEST(HeldFolder, ASettledSearchAsksTheHostOnceATryAtAnyFolderSize) {
+  if (const std::string why = WhyNoCount(); !why.empty()) GTEST_SKIP() << why;
+  for (const int names : {2'000, 1'000'000}) {
+    SCOPED_TRACE(names);
+    TempFolder folder;
+    folder.PutDirectory("TMP/FIDO/NL");
+    const fs::path nl = folder.path() / "TMP/FIDO/NL";
+    const int nl_fd = open(nl.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(nl_fd, 0);
+    // One call a file, so that a million are made in seconds.
+    for (int i = 0; i < names; ++i) {
+      const std::string name = "FILE" + std::to_string(i) + ".DAT";
+      ASSERT_EQ(mknodat(nl_fd, name.c_str(), S_IFREG | 0644, 0), 0) << name;
+    }
+    close(nl_fd);
+    ASSERT_TRUE(WaitUntilStill(nl));
+    const long many = SearchCalls(folder, 366);
+    const long one = SearchCalls(folder, 1);
+    ASSERT_GE(many, 0);
+    ASSERT_GE(one, 0);
+    // Both read the folder once; what the whole search adds is its tries, and the few maps of
+    // memory a sanitizer's allocator makes as it grows.
+    EXPECT_GE(many - one, 365) << many << " calls, " << one << " for one";
+    EXPECT_LE(many - one, 365 + 365 / 20) << many << " calls, " << one << " for one";
+  }
 }
 
 // A held folder that is watched and then renamed away, or removed while empty, with another

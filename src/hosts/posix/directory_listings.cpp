@@ -83,13 +83,16 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
          Nanoseconds(changed) == Nanoseconds(other.changed);
 }
 
-std::optional<Listing> Listing::Read(const std::string& directory, std::size_t max_bytes) {
+std::optional<Listing> Listing::Read(const std::string& directory, std::size_t max_bytes,
+                                     std::size_t max_compact_bytes) {
   const int fd = OpenFolder(directory, nullptr);
   if (fd < 0) return std::nullopt;
-  return ReadFrom(fd, max_bytes);
+  return ReadFrom(fd, max_bytes, max_compact_bytes);
 }
 
-std::optional<Listing> Listing::ReadFrom(int fd, std::size_t max_bytes) {
+std::optional<Listing> Listing::ReadFrom(int fd, std::size_t max_bytes,
+                                         std::size_t max_compact_bytes) {
+  if (max_compact_bytes == 0) max_compact_bytes = max_bytes;
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
     close(fd);
@@ -112,7 +115,7 @@ std::optional<Listing> Listing::ReadFrom(int fd, std::size_t max_bytes) {
     if (IsOwnLink(name)) continue;
     if (listing.compact_) {
       // Past what even a compact listing may take: what is left is not read for nothing.
-      if ((offsets.size() + 1) * sizeof(std::uint32_t) > max_bytes) {
+      if ((offsets.size() + 1) * sizeof(std::uint32_t) > max_compact_bytes) {
         listing.overflowed_ = true;
         break;
       }
@@ -131,13 +134,24 @@ std::optional<Listing> Listing::ReadFrom(int fd, std::size_t max_bytes) {
       for (std::uint32_t& offset : offsets) offset = FoldedHash(listing.NameAt(offset + 1));
       std::string().swap(listing.names_);
       listing.compact_ = true;
+      // Room for every hash it may take, made once: only the part written to takes memory, and
+      // no growth holds two copies of them.
+      if (max_compact_bytes != static_cast<std::size_t>(-1)) {
+        offsets.reserve(max_compact_bytes / sizeof(std::uint32_t));
+      }
     }
   }
   closedir(stream);
   if (too_large || failed) return std::nullopt;
   if (listing.overflowed_) return listing;
   if (listing.compact_) {
-    SortHashes(offsets);
+    // A second copy for the passes of the digits only while it is small; a larger folder's
+    // hashes are sorted where they are.
+    if (offsets.size() * sizeof(std::uint32_t) <= max_bytes) {
+      SortHashes(offsets);
+    } else {
+      std::sort(offsets.begin(), offsets.end());
+    }
     listing.hashes_ = std::move(offsets);
     return listing;
   }
@@ -238,8 +252,11 @@ std::optional<std::string_view> Listing::Find(std::string_view name) const {
 }
 
 DirectoryListings::DirectoryListings(std::size_t directories, std::size_t max_bytes,
-                                     bool watch_folders)
-    : directories_(directories), max_bytes_(max_bytes), watches_(watch_folders) {}
+                                     bool watch_folders, std::size_t max_compact_bytes)
+    : directories_(directories),
+      max_bytes_(max_bytes),
+      max_compact_bytes_(max_compact_bytes == 0 ? max_bytes : max_compact_bytes),
+      watches_(watch_folders) {}
 
 namespace {
 
@@ -384,7 +401,7 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
       watch = HeldWatch(watches_, watches_.Watch(fd));
     }
   }
-  std::optional<Listing> listing = Listing::ReadFrom(fd, max_bytes_);
+  std::optional<Listing> listing = Listing::ReadFrom(fd, max_bytes_, max_compact_bytes_);
   if (!listing) return std::nullopt;
   std::optional<std::string> found;
   if (listing->compact()) {
@@ -429,7 +446,9 @@ void DirectoryListings::Changed(const DirectoryStamp& before, const DirectorySta
     if (entry.watch) return true;
     if (!removed.empty()) entry.listing.Remove(removed);
     if (!added.empty() && !entry.listing.Add(added)) return true;
-    if (entry.listing.Bytes() > max_bytes_) return true;
+    if (entry.listing.Bytes() > (entry.listing.compact() ? max_compact_bytes_ : max_bytes_)) {
+      return true;
+    }
     entry.stamp = after;
     entry.settled = false;
     return false;

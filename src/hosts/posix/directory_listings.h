@@ -38,11 +38,14 @@ bool StillForATick(const timespec& changed, const timespec& now);
 class Listing {
  public:
   // Reads the folder; nullopt when it cannot be read. Its names are kept while they take at most
-  // `max_bytes`, and only their hashes beyond.
+  // `max_bytes`, and only their hashes beyond, while those take at most `max_compact_bytes`
+  // (0: `max_bytes` too).
   static std::optional<Listing> Read(const std::string& directory,
-                                     std::size_t max_bytes = static_cast<std::size_t>(-1));
+                                     std::size_t max_bytes = static_cast<std::size_t>(-1),
+                                     std::size_t max_compact_bytes = 0);
   // The same of the folder opened as `fd`, which it closes.
-  static std::optional<Listing> ReadFrom(int fd, std::size_t max_bytes);
+  static std::optional<Listing> ReadFrom(int fd, std::size_t max_bytes,
+                                         std::size_t max_compact_bytes = 0);
 
   bool compact() const { return compact_; }
   // A compact listing larger than it may be: the folder was not read to its end, and the
@@ -82,11 +85,12 @@ class Listing {
 
 class DirectoryListings {
  public:
-  // Each listing kept costs at most `max_bytes`, compact beyond; a folder whose compact listing
-  // is larger still is looked up by trying the spellings of a name. With `watch_folders` false
-  // no folder is watched, as where the host has no watch to give.
+  // Each listing kept costs at most `max_bytes` by name, and at most `max_compact_bytes` (0:
+  // `max_bytes` too) compact; a folder whose compact listing is larger still is looked up by
+  // trying the spellings of a name. With `watch_folders` false no folder is watched, as where
+  // the host has no watch to give.
   explicit DirectoryListings(std::size_t directories = 4, std::size_t max_bytes = 512 << 10,
-                             bool watch_folders = true);
+                             bool watch_folders = true, std::size_t max_compact_bytes = 0);
 
   // The host name of `name` in `directory` (a host path, "" for the current directory): the
   // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
@@ -126,6 +130,7 @@ class DirectoryListings {
   };
   std::size_t directories_;
   std::size_t max_bytes_;
+  std::size_t max_compact_bytes_;
   FolderWatches watches_;   // before the listings that hold its watches
   std::vector<Kept> kept_;  // the most recently used first
   // Each folder's stamp just after our own last change in it: a folder that still stands there

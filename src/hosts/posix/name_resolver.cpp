@@ -60,7 +60,32 @@ NameResolver::~NameResolver() {
   ReleaseHeld();
 }
 
+namespace {
+
+// Two questions about one name this close together are one look at its folder: a change made
+// between them by another program is taken to have come just after both.
+constexpr std::chrono::milliseconds kOneMoment{5};
+
+}  // namespace
+
 host::DosResult<ResolvedName> NameResolver::Resolve(std::string_view dos_name) const {
+  const auto now = std::chrono::steady_clock::now();
+  last_ = LastResolved{std::string(dos_name), ResolveAfresh(dos_name), now};
+  return last_->result;
+}
+
+host::DosResult<ResolvedName> NameResolver::ResolveToSearch(std::string_view dos_name) const {
+  if (last_ && last_->dos_name == dos_name &&
+      std::chrono::steady_clock::now() - last_->at < kOneMoment) {
+    host::DosResult<ResolvedName> result = std::move(last_->result);
+    last_.reset();
+    ForgetSystemError();
+    return result;
+  }
+  return Resolve(dos_name);
+}
+
+host::DosResult<ResolvedName> NameResolver::ResolveAfresh(std::string_view dos_name) const {
   host::DosResult<ResolvedName> result;
   // The watched folders are asked once what changed, for the held folder and its listing alike.
   const FolderWatches::Lookup lookup(listings_.watches());
@@ -292,6 +317,7 @@ bool NameResolver::Watch(int fd, const std::string& path, HeldFolder& held) cons
 
 void NameResolver::ReleaseHeld() const {
   held_.clear();
+  last_.reset();
 }
 
 host::DosResult<ResolvedName> NameResolver::ResolveFile(std::string_view dos_name,
@@ -304,6 +330,7 @@ host::DosResult<ResolvedName> NameResolver::ResolveFile(std::string_view dos_nam
 
 DirectoryStamp NameResolver::Follow(const std::string& directory, const DirectoryStamp& before,
                                     std::string_view removed, std::string_view added) {
+  last_.reset();
   struct stat status {};
   // A held folder is asked through its descriptor, and its state after our change becomes the
   // one it is known by: the change is no sign that it moved.
@@ -335,6 +362,7 @@ std::optional<std::string_view> NameResolver::ProgramFolderRest(std::string_view
 }
 
 void NameResolver::PinProgramFolder(const std::string& host_directory) {
+  last_.reset();
   pinned_components_.clear();
   pinned_directory_.clear();
   pinned_dos_.clear();

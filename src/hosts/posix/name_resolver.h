@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,6 +74,12 @@ class NameResolver {
   NameResolver& operator=(const NameResolver&) = delete;
 
   host::DosResult<ResolvedName> Resolve(std::string_view dos_name) const;
+  // The same for a search, which only reads: right after the name was resolved, with nothing
+  // changed by us since, the search is answered from the same look at the folder (a probe's
+  // open that failed, then the search that tells a missing file from one that cannot be
+  // opened, are one question). A change made by another program within that moment is taken to
+  // have come just after both.
+  host::DosResult<ResolvedName> ResolveToSearch(std::string_view dos_name) const;
   // Resolves a name that must stand for a file: no trailing separator, not a root, and no
   // wildcards (those fail with `wildcard_error`).
   host::DosResult<ResolvedName> ResolveFile(std::string_view dos_name,
@@ -83,11 +90,18 @@ class NameResolver {
   DirectoryStamp Follow(const std::string& directory, const DirectoryStamp& before,
                         std::string_view removed, std::string_view added);
   // Drops every listing; for a change of our own whose folder's stamp before it is not known.
-  void ForgetListings() { listings_.Forget(); }
+  void ForgetListings() {
+    listings_.Forget();
+    last_.reset();
+  }
   // Lets every held folder go: after our own change that may move a folder.
   void ReleaseHeld() const;
 
-  dos::DriveTable& drives() { return drives_; }
+  // The drive table; a name resolved before may stand for another file once it changed.
+  dos::DriveTable& drives() {
+    last_.reset();
+    return drives_;
+  }
 
   // See PosixFiles::PinProgramFolder.
   void PinProgramFolder(const std::string& host_directory);
@@ -115,6 +129,7 @@ class NameResolver {
     HeldWatch entry_watch;
   };
 
+  host::DosResult<ResolvedName> ResolveAfresh(std::string_view dos_name) const;
   // The held folder for these parts from `start`, checked by one fstat: still where it was
   // found, with `status` its state now; nullptr when none is held or it has gone.
   HeldFolder* FindHeld(const std::string& start, const std::string& parts,
@@ -134,10 +149,19 @@ class NameResolver {
   std::string pinned_directory_;                // the program folder's host path
   std::string pinned_dos_;                      // its DOS form, with a "\" after it
   std::vector<std::string> pinned_components_;  // its parts, from the host root
-  // Folders read for case-insensitive lookups; our own changes edit them.
-  mutable DirectoryListings listings_;
+  // Folders read for case-insensitive lookups; our own changes edit them. A folder of a million
+  // names is kept by their hashes (4 MiB), so that a search in it reads it once.
+  mutable DirectoryListings listings_{4, 512 << 10, true, 4 << 20};
   // The few folders that names were last resolved in, the most recently used first.
   mutable std::vector<HeldFolder> held_;
+  // The last name resolved, for a search of it that comes at once; taken once, within a moment,
+  // and dropped at any change of ours.
+  struct LastResolved {
+    std::string dos_name;
+    host::DosResult<ResolvedName> result;
+    std::chrono::steady_clock::time_point at;
+  };
+  mutable std::optional<LastResolved> last_;
 };
 
 }  // namespace orb::posix

@@ -471,12 +471,12 @@ host::DosError PosixFiles::MakeDirectory(std::string_view dos_name) {
 
 host::DosResult<std::uint8_t> PosixFiles::FindFirst(std::string_view dos_pattern,
                                                     std::uint8_t attributes) {
-  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
+  const host::DosResult<Resolved> resolved = resolver_.ResolveToSearch(dos_pattern);
   return hosts::FindFirstIn(SearchTargetOf(resolved), attributes);
 }
 
 host::DosResult<std::vector<host::FoundFile>> PosixFiles::FindFiles(std::string_view dos_pattern) {
-  const host::DosResult<Resolved> resolved = resolver_.Resolve(dos_pattern);
+  const host::DosResult<Resolved> resolved = resolver_.ResolveToSearch(dos_pattern);
   return hosts::FindFilesIn(SearchTargetOf(resolved));
 }
 
