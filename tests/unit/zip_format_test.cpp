@@ -49,7 +49,7 @@ TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
   } cases[] = {
       {text, DeflateLevel::kMaximum, kZipDeflated, 0x0002},
       {text, DeflateLevel::kNormal, kZipDeflated, 0},
-      {text, DeflateLevel::kFast, kZipDeflated, 0},
+      {text, DeflateLevel::kFast, kZipDeflated, 0x0004},
       {text, DeflateLevel::kSuperFast, kZipDeflated, 0x0006},
       {text, std::nullopt, kZipStored, 0},
       {"", DeflateLevel::kMaximum, kZipStored, 0},

@@ -32,8 +32,7 @@ constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
-std::uint16_t ArcCrc16(std::string_view bytes) {
-  std::uint16_t crc = 0;
+std::uint16_t ArcCrc16(std::string_view bytes, std::uint16_t crc) {
   for (const char c : bytes) {
     crc = static_cast<std::uint16_t>((crc >> 8) ^
                                      kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF]);
@@ -41,44 +40,70 @@ std::uint16_t ArcCrc16(std::string_view bytes) {
   return crc;
 }
 
-std::optional<std::vector<ArcEntry>> ReadArc(std::string_view bytes, std::string& error) {
+std::optional<std::vector<ArcEntry>> ReadArcDirectory(ByteSource& archive, std::string& error) {
   std::vector<ArcEntry> entries;
-  std::size_t at = 0;
+  std::uint64_t at = 0;
+  std::string header;
   while (true) {
-    if (at + 2 > bytes.size() || bytes[at] != kArcMark) {
+    if (!archive.ReadString(at, 2, header) || header[0] != kArcMark) {
       error = entries.empty() ? "is no ARC archive" : "is damaged after " + entries.back().name;
       return std::nullopt;
     }
-    const auto method = static_cast<std::uint8_t>(bytes[at + 1]);
+    const auto method = static_cast<std::uint8_t>(header[1]);
     if (method == 0) return entries;
-    const std::size_t header = method == kArcOldStored ? kOldHeaderSize : kHeaderSize;
-    if (at + header > bytes.size()) {
+    if (entries.size() == kArcMostEntries) {
+      error = "holds more entries than the 65535 this archiver reads";
+      return std::nullopt;
+    }
+    const std::size_t header_size = method == kArcOldStored ? kOldHeaderSize : kHeaderSize;
+    if (!archive.ReadString(at, header_size, header)) {
       error = "is damaged: a header is cut short";
       return std::nullopt;
     }
     ArcEntry entry;
     entry.method = method;
-    const std::string_view field = bytes.substr(at + 2, kNameField);
+    const std::string_view field = std::string_view(header).substr(2, kNameField);
     entry.name = std::string(field.substr(0, field.find('\0')));
-    const std::size_t numbers = at + 2 + kNameField;
-    const std::uint32_t stored_size = GetLittle32(bytes, numbers);
-    entry.stamp = {.date = GetLittle16(bytes, numbers + 4),
-                   .time = GetLittle16(bytes, numbers + 6)};
-    entry.crc = GetLittle16(bytes, numbers + 8);
-    entry.size = method == kArcOldStored ? stored_size : GetLittle32(bytes, numbers + 10);
-    if (stored_size > bytes.size() - at - header) {
+    const std::size_t numbers = 2 + kNameField;
+    const std::uint32_t stored = GetLittle32(header, numbers);
+    entry.stamp = {.date = GetLittle16(header, numbers + 4),
+                   .time = GetLittle16(header, numbers + 6)};
+    entry.crc = GetLittle16(header, numbers + 8);
+    entry.size = method == kArcOldStored ? stored : GetLittle32(header, numbers + 10);
+    const std::uint64_t data_at = at + header_size;
+    if (stored > archive.size() - data_at) {
       error = "is damaged: " + entry.name + " is cut short";
       return std::nullopt;
     }
-    entry.data = std::string(bytes.substr(at + header, stored_size));
-    at += header + stored_size;
+    entry.kept = ArcPlace{.header_at = at, .data_at = data_at, .stored = stored};
+    at = data_at + stored;
     entries.push_back(std::move(entry));
   }
 }
 
-bool WriteArc(const std::vector<ArcEntry>& entries,
+std::optional<std::vector<ArcEntry>> ReadArc(std::string_view bytes, std::string& error) {
+  StringSource source(bytes);
+  std::optional<std::vector<ArcEntry>> entries = ReadArcDirectory(source, error);
+  if (!entries) return std::nullopt;
+  for (ArcEntry& entry : *entries) {
+    entry.data = std::string(
+        bytes.substr(static_cast<std::size_t>(entry.kept->data_at), entry.kept->stored));
+    entry.kept.reset();
+  }
+  return entries;
+}
+
+bool WriteArc(const std::vector<ArcEntry>& entries, ByteSource* old,
               const std::function<bool(std::string_view)>& write) {
   for (const ArcEntry& entry : entries) {
+    if (entry.kept) {
+      const ArcPlace& place = *entry.kept;
+      if (old == nullptr || !CopyStretch(*old, place.header_at,
+                                         place.data_at - place.header_at + place.stored, write)) {
+        return false;
+      }
+      continue;
+    }
     std::string header;
     header += kArcMark;
     header += static_cast<char>(entry.method);
@@ -93,6 +118,11 @@ bool WriteArc(const std::vector<ArcEntry>& entries,
     if (!write(header) || !write(entry.data)) return false;
   }
   return write(std::string_view("\x1A\0", 2));
+}
+
+bool WriteArc(const std::vector<ArcEntry>& entries,
+              const std::function<bool(std::string_view)>& write) {
+  return WriteArc(entries, nullptr, write);
 }
 
 std::string WriteArc(const std::vector<ArcEntry>& entries) {

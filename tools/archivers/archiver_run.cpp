@@ -1,5 +1,6 @@
 #include "archivers/archiver_run.h"
 
+#include <memory>
 #include <utility>
 
 #include "archivers/archive_files.h"
@@ -121,14 +122,15 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
     err << job.me << ": " << job.archive << " is read-only\n";
     return kArchiverFailed;
   }
+  std::unique_ptr<ByteSource> old;
   if (had_archive) {
     std::string error;
-    const std::optional<std::string> bytes = ReadWholeFile(job.archive, error);
-    if (!bytes) {
+    old = OpenForReading(job.archive, error);
+    if (!old) {
       err << job.me << ": " << job.archive << " " << error << "\n";
       return kArchiverFailed;
     }
-    if (!book.Load(*bytes, error)) {
+    if (!book.Load(*old, error)) {
       err << job.me << ": " << job.archive << " " << error << "; left as it is\n";
       return kArchiverBadArchive;
     }

@@ -1,10 +1,12 @@
 #include "archivers/zip_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
 #include "archivers/deflater.h"
 #include "archivers/little_endian.h"
+#include "archivers/zip_inflate.h"
 #include "archivers/zip_origin.h"
 #include "text/cp437.h"
 
@@ -30,10 +32,14 @@ constexpr std::uint16_t kFlagEncrypted = 0x0001;
 // The name is UTF-8: a name beyond ASCII is otherwise read as code page 437, as DOS wrote it.
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+constexpr char kCtrlZ = 0x1A;
+// Deflate gives at most 258 bytes for two bits: a larger size is a lie not worth the time.
+constexpr std::uint64_t kDeflateMostPerByte = 258 * 8 / 2;
 
 // The two flag bits that tell how hard the deflater worked, as unzip -v shows them.
 std::uint16_t DeflateFlags(DeflateLevel level) {
   if (level == DeflateLevel::kMaximum) return 0x0002;
+  if (level == DeflateLevel::kFast) return 0x0004;
   if (level == DeflateLevel::kSuperFast) return 0x0006;
   return 0;
 }
@@ -69,6 +75,63 @@ void PutCommonFields(std::string& out, const ZipEntry& entry) {
   PutLittle16(out, 0);
 }
 
+std::string LittleBytes32(std::uint32_t value) {
+  std::string bytes;
+  PutLittle32(bytes, value);
+  return bytes;
+}
+
+// Where the entry's local header, data and data descriptor are, when they lie before the central
+// directory and the descriptor agrees with the directory.
+std::optional<ZipPlace> PlaceOfEntry(ByteSource& archive, const ZipEntry& entry,
+                                     std::uint32_t local_at, std::uint32_t compressed,
+                                     std::uint32_t directory_at) {
+  std::string header;
+  if (std::uint64_t{local_at} + kLocalHeaderSize > directory_at ||
+      !archive.ReadString(local_at, kLocalHeaderSize, header) ||
+      GetLittle32(header, 0) != kLocalSignature) {
+    return std::nullopt;
+  }
+  ZipPlace place;
+  place.local_at = local_at;
+  place.compressed = compressed;
+  place.data_at = std::uint64_t{local_at} + kLocalHeaderSize + GetLittle16(header, 26) +
+                  GetLittle16(header, 28);
+  place.local_end = place.data_at + compressed;
+  if ((entry.flags & kFlagDataDescriptor) != 0) {
+    // The descriptor's signature is optional: twelve bytes of CRC and sizes, or sixteen.
+    std::string descriptor;
+    if (!archive.ReadString(place.local_end, 16, descriptor)) {
+      if (!archive.ReadString(place.local_end, 12, descriptor)) return std::nullopt;
+      descriptor += "    ";
+    }
+    const std::size_t skip = GetLittle32(descriptor, 0) == kDescriptorSignature ? 4 : 0;
+    if (GetLittle32(descriptor, skip) != entry.crc ||
+        GetLittle32(descriptor, skip + 4) != compressed ||
+        GetLittle32(descriptor, skip + 8) != entry.size) {
+      return std::nullopt;
+    }
+    place.local_end += 12 + skip;
+  }
+  if (place.local_end > directory_at) return std::nullopt;
+  return place;
+}
+
+// The name of an entry whose bytes begin inside another's, such as two directory records of one
+// local entry.
+std::optional<std::string> AnOverlappingEntry(const std::vector<ZipEntry>& entries) {
+  std::vector<const ZipEntry*> by_place;
+  by_place.reserve(entries.size());
+  for (const ZipEntry& entry : entries) by_place.push_back(&entry);
+  std::sort(by_place.begin(), by_place.end(), [](const ZipEntry* a, const ZipEntry* b) {
+    return a->kept->local_at < b->kept->local_at;
+  });
+  for (std::size_t i = 1; i < by_place.size(); ++i) {
+    if (by_place[i]->kept->local_at < by_place[i - 1]->kept->local_end) return by_place[i]->name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
@@ -94,33 +157,42 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
   return entry;
 }
 
-std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error) {
-  if (bytes.size() < kEndRecordSize) {
+std::optional<std::size_t> FindZipEndRecord(std::string_view tail) {
+  if (tail.size() < kEndRecordSize) return std::nullopt;
+  std::size_t padding_at = tail.size();
+  while (padding_at > 0 && tail[padding_at - 1] == kCtrlZ) --padding_at;
+  const std::size_t lowest = tail.size() > kZipEndSearch ? tail.size() - kZipEndSearch : 0;
+  for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > lowest;) {
+    if (GetLittle32(tail, at) != kEndSignature) continue;
+    const std::size_t comment_end = at + kEndRecordSize + GetLittle16(tail, at + 20);
+    if (comment_end >= padding_at && comment_end <= tail.size()) return at;
+  }
+  return std::nullopt;
+}
+
+std::optional<ZipDirectory> ReadZipDirectory(ByteSource& archive, std::string& error) {
+  const std::uint64_t archive_size = archive.size();
+  if (archive_size < kEndRecordSize) {
     error = "is too short for a ZIP archive";
     return std::nullopt;
   }
-  // The end record is the last thing in the archive but for its comment.
-  std::optional<std::size_t> end;
-  const std::size_t lowest = bytes.size() > kEndRecordSize + kLongestComment
-                                 ? bytes.size() - kEndRecordSize - kLongestComment
-                                 : 0;
-  for (std::size_t at = bytes.size() - kEndRecordSize + 1; at-- > lowest;) {
-    if (GetLittle32(bytes, at) == kEndSignature &&
-        at + kEndRecordSize + GetLittle16(bytes, at + 20) == bytes.size()) {
-      end = at;
-      break;
-    }
+  const std::uint64_t tail_at = archive_size > kZipEndSearch ? archive_size - kZipEndSearch : 0;
+  std::string tail;
+  if (!archive.ReadString(tail_at, static_cast<std::size_t>(archive_size - tail_at), tail)) {
+    error = "cannot be read";
+    return std::nullopt;
   }
-  if (!end) {
+  const std::optional<std::size_t> found = FindZipEndRecord(tail);
+  if (!found) {
     error = "is no ZIP archive (no end of central directory)";
     return std::nullopt;
   }
-  const std::uint16_t this_disk = GetLittle16(bytes, *end + 4);
-  const std::uint16_t directory_disk = GetLittle16(bytes, *end + 6);
-  const std::uint16_t count = GetLittle16(bytes, *end + 10);
-  const std::uint32_t directory_size = GetLittle32(bytes, *end + 12);
-  const std::uint32_t directory_offset = GetLittle32(bytes, *end + 16);
-  if (this_disk != 0 || directory_disk != 0 || GetLittle16(bytes, *end + 8) != count) {
+  const std::string_view end = std::string_view(tail).substr(*found);
+  const std::uint64_t end_at = tail_at + *found;
+  const std::uint16_t count = GetLittle16(end, 10);
+  const std::uint32_t directory_size = GetLittle32(end, 12);
+  const std::uint32_t directory_offset = GetLittle32(end, 16);
+  if (GetLittle16(end, 4) != 0 || GetLittle16(end, 6) != 0 || GetLittle16(end, 8) != count) {
     error = "is one part of a split ZIP archive";
     return std::nullopt;
   }
@@ -128,68 +200,124 @@ std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string
     error = "is a ZIP64 archive";
     return std::nullopt;
   }
-  if (std::uint64_t{directory_offset} + directory_size > *end) {
+  if (std::uint64_t{directory_offset} + directory_size > end_at) {
     error = "has a damaged central directory";
     return std::nullopt;
   }
+  if (directory_size > kZipLargestDirectory) {
+    error = "has a central directory larger than the 1 MiB this archiver reads";
+    return std::nullopt;
+  }
+  ZipDirectory read;
+  read.comment = std::string(end.substr(kEndRecordSize, GetLittle16(end, 20)));
+  tail.clear();
+  tail.shrink_to_fit();
+  std::string directory;
+  if (!archive.ReadString(directory_offset, directory_size, directory)) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
 
-  std::vector<ZipEntry> entries;
-  std::size_t at = directory_offset;
+  std::size_t at = 0;
+  read.entries.reserve(count);
   for (std::uint16_t index = 0; index < count; ++index) {
-    if (at + kCentralHeaderSize > *end || GetLittle32(bytes, at) != kCentralSignature) {
+    if (at + kCentralHeaderSize > directory.size() ||
+        GetLittle32(directory, at) != kCentralSignature) {
       error = "has a damaged central directory";
       return std::nullopt;
     }
+    const std::string_view record = std::string_view(directory).substr(at);
     ZipEntry entry;
-    entry.version_made_by = GetLittle16(bytes, at + 4);
-    entry.version_needed = GetLittle16(bytes, at + 6);
-    // The data descriptor is not copied: size and CRC go into the local header instead.
-    entry.flags = GetLittle16(bytes, at + 8);
-    if ((entry.flags & kFlagEncrypted) == 0) {
-      entry.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
-    }
-    entry.method = GetLittle16(bytes, at + 10);
-    entry.stamp = {.date = GetLittle16(bytes, at + 14), .time = GetLittle16(bytes, at + 12)};
-    entry.crc = GetLittle32(bytes, at + 16);
-    const std::uint32_t compressed_size = GetLittle32(bytes, at + 20);
-    entry.size = GetLittle32(bytes, at + 24);
-    const std::size_t name_length = GetLittle16(bytes, at + 28);
-    const std::size_t extra_length = GetLittle16(bytes, at + 30);
-    const std::size_t comment_length = GetLittle16(bytes, at + 32);
-    entry.internal_attributes = GetLittle16(bytes, at + 36);
-    entry.external_attributes = GetLittle32(bytes, at + 38);
-    const std::uint32_t local_offset = GetLittle32(bytes, at + 42);
-    const std::size_t next = at + kCentralHeaderSize + name_length + extra_length + comment_length;
-    if (next > *end) {
+    entry.version_made_by = GetLittle16(record, 4);
+    entry.version_needed = GetLittle16(record, 6);
+    entry.flags = GetLittle16(record, 8);
+    entry.method = GetLittle16(record, 10);
+    entry.stamp = {.date = GetLittle16(record, 14), .time = GetLittle16(record, 12)};
+    entry.crc = GetLittle32(record, 16);
+    const std::uint32_t compressed = GetLittle32(record, 20);
+    entry.size = GetLittle32(record, 24);
+    const std::size_t name_length = GetLittle16(record, 28);
+    const std::size_t length =
+        kCentralHeaderSize + name_length + GetLittle16(record, 30) + GetLittle16(record, 32);
+    entry.internal_attributes = GetLittle16(record, 36);
+    entry.external_attributes = GetLittle32(record, 38);
+    const std::uint32_t local_at = GetLittle32(record, 42);
+    if (length > record.size()) {
       error = "has a damaged central directory";
       return std::nullopt;
     }
-    entry.name = std::string(bytes.substr(at + kCentralHeaderSize, name_length));
-    if (compressed_size == kZip64Marker || entry.size == kZip64Marker ||
-        local_offset == kZip64Marker) {
+    entry.name = std::string(record.substr(kCentralHeaderSize, name_length));
+    if (compressed == kZip64Marker || entry.size == kZip64Marker || local_at == kZip64Marker) {
       error = "is a ZIP64 archive";
       return std::nullopt;
     }
-    if (std::uint64_t{local_offset} + kLocalHeaderSize > directory_offset ||
-        GetLittle32(bytes, local_offset) != kLocalSignature) {
+    const std::optional<ZipPlace> place =
+        PlaceOfEntry(archive, entry, local_at, compressed, directory_offset);
+    if (!place) {
       error = "has a damaged entry " + entry.name;
       return std::nullopt;
     }
-    const std::uint64_t data_start = std::uint64_t{local_offset} + kLocalHeaderSize +
-                                     GetLittle16(bytes, local_offset + 26) +
-                                     GetLittle16(bytes, local_offset + 28);
-    if (data_start + compressed_size > directory_offset) {
-      error = "has a damaged entry " + entry.name;
-      return std::nullopt;
-    }
-    entry.data = std::string(bytes.substr(static_cast<std::size_t>(data_start), compressed_size));
-    entries.push_back(std::move(entry));
-    at = next;
+    entry.kept = *place;
+    entry.kept->central_at = directory_offset + at;
+    entry.kept->central_length = static_cast<std::uint32_t>(length);
+    read.entries.push_back(std::move(entry));
+    at += length;
   }
-  return entries;
+  if (const std::optional<std::string> overlapping = AnOverlappingEntry(read.entries)) {
+    error = "has overlapping entries (" + *overlapping + ")";
+    return std::nullopt;
+  }
+  return read;
 }
 
-bool WriteZip(const std::vector<ZipEntry>& entries,
+bool CheckZipEntry(ByteSource& archive, const ZipEntry& entry, bool& unchecked,
+                   std::string& error) {
+  unchecked = (entry.flags & kFlagEncrypted) != 0 ||
+              (entry.method != kZipStored && entry.method != kZipDeflated);
+  if (unchecked) return true;
+  const ZipPlace place = entry.kept.value_or(ZipPlace{});
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  bool whole = false;
+  if (entry.method == kZipStored) {
+    whole = place.compressed == entry.size &&
+            CopyStretch(archive, place.data_at, place.compressed, [&](std::string_view piece) {
+              crc = Crc32(piece, crc);
+              size += piece.size();
+              return true;
+            });
+  } else if (entry.size <= kDeflateMostPerByte * std::uint64_t{place.compressed}) {
+    StretchReader deflated(archive, place.data_at, place.compressed);
+    whole = InflatePieces(deflated, entry.size, [&](std::string_view piece) {
+      crc = Crc32(piece, crc);
+      size += piece.size();
+    });
+  }
+  if (!whole || size != entry.size || crc != entry.crc) {
+    error = "has a damaged entry " + entry.name;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error) {
+  StringSource source(bytes);
+  std::optional<ZipDirectory> read = ReadZipDirectory(source, error);
+  if (!read) return std::nullopt;
+  for (ZipEntry& entry : read->entries) {
+    entry.data = std::string(
+        bytes.substr(static_cast<std::size_t>(entry.kept->data_at), entry.kept->compressed));
+    // The data descriptor is not copied: size and CRC go into the local header instead. An
+    // encrypted entry's check byte depends on that flag, so such an entry keeps it.
+    if ((entry.flags & kFlagEncrypted) == 0) {
+      entry.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
+    }
+    entry.kept.reset();
+  }
+  return std::move(read->entries);
+}
+
+bool WriteZip(const std::vector<ZipEntry>& entries, ByteSource* old, std::string_view comment,
               const std::function<bool(std::string_view)>& write, std::string& error) {
   if (entries.size() >= 0xFFFF) {
     error = "would hold more entries than a ZIP archive without ZIP64 can";
@@ -203,13 +331,31 @@ bool WriteZip(const std::vector<ZipEntry>& entries,
     error.clear();  // the writer knows why
     return false;
   };
+  const auto too_large = [&] {
+    error = "would be too large for a ZIP archive without ZIP64";
+    return false;
+  };
   for (const ZipEntry& entry : entries) {
-    if (written >= kZip64Marker || entry.data.size() > kZipLargestFile ||
-        entry.name.size() > 0xFFFF) {
-      error = "would be too large for a ZIP archive without ZIP64";
-      return false;
-    }
+    if (written >= kZip64Marker) return too_large();
     const auto offset = static_cast<std::uint32_t>(written);
+    if (entry.kept) {
+      // As it was, but for where its local header now is.
+      const ZipPlace& place = *entry.kept;
+      if (old == nullptr || !CopyStretch(*old, place.local_at, place.local_end - place.local_at,
+                                         [&](std::string_view piece) { return put(piece); })) {
+        error.clear();
+        return false;
+      }
+      std::string record;
+      if (!old->ReadString(place.central_at, place.central_length, record)) {
+        error.clear();
+        return false;
+      }
+      record.replace(42, 4, LittleBytes32(offset));
+      directory += record;
+      continue;
+    }
+    if (entry.data.size() > kZipLargestFile || entry.name.size() > 0xFFFF) return too_large();
     std::string header;
     PutLittle32(header, kLocalSignature);
     PutCommonFields(header, entry);
@@ -234,10 +380,7 @@ bool WriteZip(const std::vector<ZipEntry>& entries,
     PutLittle32(directory, offset);
     directory += entry.name;
   }
-  if (written + directory.size() >= kZip64Marker) {
-    error = "would be too large for a ZIP archive without ZIP64";
-    return false;
-  }
+  if (written + directory.size() >= kZip64Marker) return too_large();
   const auto directory_offset = static_cast<std::uint32_t>(written);
   const auto directory_size = static_cast<std::uint32_t>(directory.size());
   PutLittle32(directory, kEndSignature);
@@ -247,8 +390,14 @@ bool WriteZip(const std::vector<ZipEntry>& entries,
   PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));
   PutLittle32(directory, directory_size);
   PutLittle32(directory, directory_offset);
-  PutLittle16(directory, 0);  // comment length
+  PutLittle16(directory, static_cast<std::uint16_t>(comment.size()));
+  directory += comment;
   return put(directory);
+}
+
+bool WriteZip(const std::vector<ZipEntry>& entries,
+              const std::function<bool(std::string_view)>& write, std::string& error) {
+  return WriteZip(entries, nullptr, "", write, error);
 }
 
 std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::string& error) {
@@ -265,23 +414,20 @@ std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::s
 }
 
 std::optional<std::string> ExpandZipEntry(const ZipEntry& entry, std::string& error) {
-  std::optional<std::string> content;
-  if ((entry.flags & kFlagEncrypted) != 0 ||
-      (entry.method != kZipStored && entry.method != kZipDeflated)) {
+  ZipEntry placed = entry;
+  placed.data.clear();
+  placed.kept = ZipPlace{.compressed = static_cast<std::uint32_t>(entry.data.size())};
+  StringSource source(entry.data);
+  bool unchecked = false;
+  if (!CheckZipEntry(source, placed, unchecked, error)) return std::nullopt;
+  if (unchecked) {
     error.clear();
     return std::nullopt;
   }
-  // Deflate makes at most 258 bytes of one bit; a larger size is a lie not worth the memory.
-  constexpr std::uint64_t kMostPerByte = 8 * 258;
-  if (entry.method == kZipStored) {
-    if (entry.data.size() == entry.size) content = entry.data;
-  } else if (entry.size <= kMostPerByte * (std::uint64_t{entry.data.size()} + 1)) {
-    content = Inflate(entry.data, entry.size);
-  }
-  if (!content || Crc32(*content) != entry.crc) {
-    error = "has a damaged entry " + entry.name;
-    return std::nullopt;
-  }
+  if (entry.method == kZipStored) return entry.data;
+  std::string content;
+  StretchReader deflated(source, 0, entry.data.size());
+  InflatePieces(deflated, entry.size, [&](std::string_view piece) { content += piece; });
   return content;
 }
 
