@@ -15,6 +15,8 @@ add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_HOST_SOURCES})
 target_include_directories(orb_core_fuzz PUBLIC src)
 target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                                              ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
+find_library(ORB_FUZZ_ZLIB NAMES libz.a z REQUIRED)
+target_link_libraries(orb_core_fuzz PUBLIC ${ORB_FUZZ_ZLIB})
 
 # The archive readers and writers, with the deflater of this build (libdeflate).
 set(ORB_FUZZ_ARCHIVER_SOURCES)
@@ -27,8 +29,7 @@ target_include_directories(orb_archivers_fuzz PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_compile_options(orb_archivers_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                                                   ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
 find_library(ORB_FUZZ_LIBDEFLATE NAMES libdeflate.a deflate REQUIRED)
-find_library(ORB_FUZZ_ZLIB NAMES libz.a z REQUIRED)
-target_link_libraries(orb_archivers_fuzz PUBLIC orb_core_fuzz ${ORB_FUZZ_LIBDEFLATE} ${ORB_FUZZ_ZLIB})
+target_link_libraries(orb_archivers_fuzz PUBLIC orb_core_fuzz ${ORB_FUZZ_LIBDEFLATE})
 
 add_custom_target(orb_fuzz)
 file(GLOB ORB_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)

@@ -9,6 +9,7 @@
 
 #include "archivers/arc_format.h"
 #include "archivers/arc_methods.h"
+#include "formats/crc.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto content = orb::archivers::ExpandArcEntry(entry, error);
     if (!content) continue;
     FUZZ_CHECK(content->size() == entry.size);
-    FUZZ_CHECK(orb::archivers::ArcCrc16(*content) == entry.crc);
+    FUZZ_CHECK(orb::formats::ArcCrc16(*content) == entry.crc);
     for (const ArcChoice choice : {ArcChoice::kUpToCrunching, ArcChoice::kUpToSquashing}) {
       const ArcEntry made = orb::archivers::MakeArcEntry("F", *content, {}, choice);
       FUZZ_CHECK(made.data.size() <= content->size());

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archivers/zip_format.h"
+#include "formats/crc.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto content = orb::archivers::ExpandZipEntry(entry, error);
     if (!content) continue;
     FUZZ_CHECK(content->size() == entry.size);
-    FUZZ_CHECK(orb::archivers::Crc32(*content) == entry.crc);
+    FUZZ_CHECK(orb::formats::Crc32(*content) == entry.crc);
     for (const std::optional<DeflateLevel> level :
          {std::optional<DeflateLevel>(), std::optional(DeflateLevel::kSuperFast),
           std::optional(DeflateLevel::kMaximum)}) {

@@ -23,6 +23,7 @@
 #include "archivers/byte_source.h"
 #include "archivers/dos_stamp.h"
 #include "archivers/zip_format.h"
+#include "formats/crc.h"
 #include "made_archives.h"
 #include "spawned.h"
 #include "temp_folder.h"
@@ -754,7 +755,7 @@ std::string ZipOfZeros() {
   std::uint32_t done = 0;
   char out[65536];
   ForEachMiBOfZeros([&](const std::string& zeros) {
-    entry.crc = archivers::Crc32(zeros, entry.crc);
+    entry.crc = formats::Crc32(zeros, entry.crc);
     done += static_cast<std::uint32_t>(zeros.size());
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
     stream.avail_in = static_cast<uInt>(zeros.size());
@@ -779,7 +780,7 @@ std::string ArcOfZeros() {
   entry.method = archivers::kArcCrunched;
   entry.size = kZerosSize;
   ForEachMiBOfZeros(
-      [&](const std::string& zeros) { entry.crc = archivers::ArcCrc16(zeros, entry.crc); });
+      [&](const std::string& zeros) { entry.crc = formats::ArcCrc16(zeros, entry.crc); });
   std::string lzw;
   archivers::LzwEncoder encoder(archivers::kCrunchBits, &lzw);
   for (std::uint32_t left = kZerosSize; left > 0;) {

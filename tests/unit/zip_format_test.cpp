@@ -141,39 +141,6 @@ TEST(ZipFormat, DamagedArchivesAreRefused) {
   }
 }
 
-// The end record is the last whose comment reaches the end of the bytes, or the Ctrl-Z padding
-// an XMODEM transfer leaves there; other bytes after it hide it.
-TEST(ZipFormat, TheEndRecordIsFoundBeforeItsCommentAndCtrlZPadding) {
-  std::string error;
-  const std::string good =
-      *WriteZip({MakeZipEntry("A.TXT", "some text", kStamp, DeflateLevel::kNormal)}, error);
-  const std::size_t end = good.size() - 22;
-  std::string commented = good;
-  commented[commented.size() - 2] = 7;
-  commented += "comment";
-  // A comment that holds a signature of its own, reaching the end as the real one's does not.
-  std::string decoy = good;
-  decoy[decoy.size() - 2] = 22;
-  decoy += "PK\x05\x06" + std::string(18, '\0');
-  const struct {
-    std::string bytes;
-    std::optional<std::size_t> end;
-  } cases[] = {
-      {good, end},
-      {commented, end},
-      {good + std::string(127, '\x1A'), end},
-      {commented + std::string(1, '\x1A'), end},
-      {good + "\x1A\x1Ax", std::nullopt},
-      {good + "x", std::nullopt},
-      {decoy, good.size()},
-      {good.substr(0, 21), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FindZipEndRecord(c.bytes), c.end) << testing::PrintToString(c.bytes);
-  }
-  EXPECT_EQ(ReadZip(good + std::string(100, '\x1A'), error)->size(), 1u) << error;
-}
-
 // An entry is checked a piece at a time from the archive: a changed byte or CRC, a size that
 // deflate cannot give or that the data does not reach, and two records of one entry are found.
 TEST(ZipFormat, EntriesAreCheckedInTheArchive) {

@@ -1,7 +1,6 @@
-// The ARC archive format. Each entry is a header (the mark 0x1A, the method, a name of up to 12
-// characters in 13 bytes, the stored size, the DOS date and time, the CRC-16 of the file and
-// its size) and the stored bytes; the archive ends with 0x1A 0x00. A new entry is stored,
-// packed, squeezed, crunched or squashed, whichever is smallest (arc_methods.h).
+// The ARC archive format: entries read from an archive by their headers (formats/arc_layout.h)
+// and written back, old ones copied as they are. A new entry is stored, packed, squeezed,
+// crunched or squashed, whichever is smallest (arc_methods.h).
 #pragma once
 
 #include <cstddef>
@@ -14,10 +13,11 @@
 
 #include "archivers/byte_source.h"
 #include "archivers/dos_stamp.h"
+#include "formats/arc_layout.h"
 
 namespace orb::archivers {
 
-constexpr std::uint8_t kArcOldStored = 1;  // a header without the file's size
+constexpr std::uint8_t kArcOldStored = formats::kArcOldStored;  // a header without the size
 constexpr std::uint8_t kArcStored = 2;
 constexpr std::uint8_t kArcPacked = 3;
 constexpr std::uint8_t kArcSqueezed = 4;
@@ -50,10 +50,6 @@ struct ArcEntry {
   // Set for an entry of the archive that is there, whose bytes stay in it rather than in `data`.
   std::optional<ArcPlace> kept = std::nullopt;
 };
-
-// The CRC of ARC: polynomial 0x8005 taken bit-reversed (0xA001), continued from `crc` (0 to
-// start).
-std::uint16_t ArcCrc16(std::string_view bytes, std::uint16_t crc = 0);
 
 // The entries of an archive that is there, up to its end mark, without their data; nothing,
 // with the reason in `error`, for an archive that is no ARC archive, is cut short or holds more

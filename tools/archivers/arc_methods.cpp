@@ -44,7 +44,7 @@ ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp
   ArcEntry entry;
   entry.name = std::move(name);
   entry.stamp = stamp;
-  entry.crc = ArcCrc16(content);
+  entry.crc = formats::ArcCrc16(content);
   entry.size = static_cast<std::uint32_t>(content.size());
   if (content.empty()) {
     entry.method = kArcStored;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archivers/arc_runs.h"
-#include "archivers/little_endian.h"
+#include "formats/little_endian.h"
 
 namespace orb::archivers {
 
@@ -128,9 +128,10 @@ std::uint64_t SqueezedSize(const ByteCounts& counts) {
 std::string Squeeze(std::string_view content) {
   const Tree tree = BuildTree(CountPackedBytes(content));
   std::string out;
-  PutLittle16(out, static_cast<std::uint16_t>(tree.nodes.size()));
+  formats::PutLittle16(out, static_cast<std::uint16_t>(tree.nodes.size()));
   for (const auto& node : tree.nodes) {
-    for (const std::int16_t child : node) PutLittle16(out, static_cast<std::uint16_t>(child));
+    for (const std::int16_t child : node)
+      formats::PutLittle16(out, static_cast<std::uint16_t>(child));
   }
   BitWriter bits(out);
   PackRuns(content, [&](unsigned char c) { bits.Put(tree.codes[c], tree.lengths[c]); });

@@ -169,7 +169,15 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
   std::string error;
   std::string format_error;
   const bool replaced = ReplaceWholeFile(
-      job.archive, [&](const ByteWriter& write) { return book.Write(write, format_error); }, error);
+      job.archive,
+      [&](const ByteWriter& write) {
+        const bool written = book.Write(write, format_error);
+        // The old archive is closed before the new one is renamed over it: Windows renames
+        // nothing over a file that is open. The book has copied what it keeps from it.
+        old.reset();
+        return written;
+      },
+      error);
   if (!replaced) {
     // The format's reason, or else the host's.
     const std::string reason = format_error.empty() ? error : format_error;

@@ -25,10 +25,9 @@ if(ORB_DEFLATER STREQUAL libdeflate)
   # Linked in, as the C++ runtime is: the programs load only the C library.
   find_path(ORB_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
   find_library(ORB_LIBDEFLATE NAMES libdeflate.a deflate REQUIRED)
-  find_path(ORB_ZLIB_INCLUDE zlib.h REQUIRED)
-  find_library(ORB_ZLIB NAMES libz.a z REQUIRED)
+  # zlib comes with orb_core.
   target_include_directories(orb_archivers PRIVATE ${ORB_LIBDEFLATE_INCLUDE} ${ORB_ZLIB_INCLUDE})
-  target_link_libraries(orb_archivers PUBLIC orb_core ${ORB_LIBDEFLATE} ${ORB_ZLIB})
+  target_link_libraries(orb_archivers PUBLIC orb_core ${ORB_LIBDEFLATE})
 else()
   set(ZLIB_USE_STATIC_LIBS ON)
   find_package(ZLIB REQUIRED)

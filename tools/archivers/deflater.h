@@ -19,7 +19,4 @@ enum class DeflateLevel { kSuperFast, kFast, kNormal, kMaximum };
 // copied into their place, so that the file and two deflated copies are never held at once.
 bool DeflateInPlace(std::string& content, DeflateLevel level);
 
-// ZIP's CRC-32 of the bytes, continued from `crc` (0 to start).
-std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc = 0);
-
 }  // namespace orb::archivers

@@ -44,8 +44,4 @@ bool DeflateInPlace(std::string& content, DeflateLevel level) {
   return true;
 }
 
-std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) {
-  return libdeflate_crc32(crc, bytes.data(), bytes.size());
-}
-
 }  // namespace orb::archivers

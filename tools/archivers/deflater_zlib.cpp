@@ -50,9 +50,4 @@ bool DeflateInPlace(std::string& content, DeflateLevel level) {
   return true;
 }
 
-std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) {
-  return static_cast<std::uint32_t>(
-      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
-
 }  // namespace orb::archivers

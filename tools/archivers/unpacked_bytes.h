@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "archivers/arc_format.h"
+#include "formats/crc.h"
 
 namespace orb::archivers {
 
@@ -55,7 +55,7 @@ class UnpackedBytes {
 
  private:
   void Take(std::string_view bytes) {
-    crc_ = ArcCrc16(bytes, crc_);
+    crc_ = formats::ArcCrc16(bytes, crc_);
     if (kept_ != nullptr) *kept_ += bytes;
   }
 

@@ -5,34 +5,32 @@
 #include <utility>
 
 #include "archivers/deflater.h"
-#include "archivers/little_endian.h"
 #include "archivers/zip_inflate.h"
 #include "archivers/zip_origin.h"
+#include "formats/crc.h"
+#include "formats/little_endian.h"
+#include "formats/zip_layout.h"
 #include "text/cp437.h"
 
 namespace orb::archivers {
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034B50;
-constexpr std::uint32_t kCentralSignature = 0x02014B50;
-constexpr std::uint32_t kEndSignature = 0x06054B50;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kLongestComment = 0xFFFF;
+using formats::GetLittle16;
+using formats::GetLittle32;
+using formats::kZip64Marker;
+using formats::PutLittle16;
+using formats::PutLittle32;
+
 // Deflated entries need version 2.0 of the format, stored ones 1.0.
 constexpr std::uint16_t kNeedsDeflate = 20;
 constexpr std::uint16_t kNeedsStore = 10;
 // The entry's size and CRC follow its data instead of standing in its local header.
 constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
-constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 // An encrypted entry's check byte depends on that flag, so such an entry keeps it.
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 // The name is UTF-8: a name beyond ASCII is otherwise read as code page 437, as DOS wrote it.
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
-constexpr char kCtrlZ = 0x1A;
 // Deflate gives at most 258 bytes for two bits: a larger size is a lie not worth the time.
 constexpr std::uint64_t kDeflateMostPerByte = 258 * 8 / 2;
 
@@ -87,16 +85,16 @@ std::optional<ZipPlace> PlaceOfEntry(ByteSource& archive, const ZipEntry& entry,
                                      std::uint32_t local_at, std::uint32_t compressed,
                                      std::uint32_t directory_at) {
   std::string header;
-  if (std::uint64_t{local_at} + kLocalHeaderSize > directory_at ||
-      !archive.ReadString(local_at, kLocalHeaderSize, header) ||
-      GetLittle32(header, 0) != kLocalSignature) {
+  if (std::uint64_t{local_at} + formats::kZipLocalHeaderSize > directory_at ||
+      !archive.ReadString(local_at, formats::kZipLocalHeaderSize, header)) {
     return std::nullopt;
   }
+  const std::optional<std::size_t> data_offset = formats::ZipLocalDataOffset(header);
+  if (!data_offset) return std::nullopt;
   ZipPlace place;
   place.local_at = local_at;
   place.compressed = compressed;
-  place.data_at = std::uint64_t{local_at} + kLocalHeaderSize + GetLittle16(header, 26) +
-                  GetLittle16(header, 28);
+  place.data_at = std::uint64_t{local_at} + *data_offset;
   place.local_end = place.data_at + compressed;
   if ((entry.flags & kFlagDataDescriptor) != 0) {
     // The descriptor's signature is optional: twelve bytes of CRC and sizes, or sixteen.
@@ -105,7 +103,7 @@ std::optional<ZipPlace> PlaceOfEntry(ByteSource& archive, const ZipEntry& entry,
       if (!archive.ReadString(place.local_end, 12, descriptor)) return std::nullopt;
       descriptor += "    ";
     }
-    const std::size_t skip = GetLittle32(descriptor, 0) == kDescriptorSignature ? 4 : 0;
+    const std::size_t skip = GetLittle32(descriptor, 0) == formats::kZipDescriptorSignature ? 4 : 0;
     if (GetLittle32(descriptor, skip) != entry.crc ||
         GetLittle32(descriptor, skip + 4) != compressed ||
         GetLittle32(descriptor, skip + 8) != entry.size) {
@@ -141,7 +139,7 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
   const ZipOrigin origin = NewEntryOrigin();
   entry.version_made_by = origin.version_made_by;
   entry.stamp = stamp;
-  entry.crc = Crc32(content);
+  entry.crc = formats::Crc32(content);
   entry.size = static_cast<std::uint32_t>(content.size());
   entry.external_attributes = origin.external_attributes;
   if (level && DeflateInPlace(content, *level)) {
@@ -157,111 +155,89 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
   return entry;
 }
 
-std::optional<std::size_t> FindZipEndRecord(std::string_view tail) {
-  if (tail.size() < kEndRecordSize) return std::nullopt;
-  std::size_t padding_at = tail.size();
-  while (padding_at > 0 && tail[padding_at - 1] == kCtrlZ) --padding_at;
-  const std::size_t lowest = tail.size() > kZipEndSearch ? tail.size() - kZipEndSearch : 0;
-  for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > lowest;) {
-    if (GetLittle32(tail, at) != kEndSignature) continue;
-    const std::size_t comment_end = at + kEndRecordSize + GetLittle16(tail, at + 20);
-    if (comment_end >= padding_at && comment_end <= tail.size()) return at;
-  }
-  return std::nullopt;
-}
-
 std::optional<ZipDirectory> ReadZipDirectory(ByteSource& archive, std::string& error) {
   const std::uint64_t archive_size = archive.size();
-  if (archive_size < kEndRecordSize) {
+  if (archive_size < formats::kZipEndRecordSize) {
     error = "is too short for a ZIP archive";
     return std::nullopt;
   }
-  const std::uint64_t tail_at = archive_size > kZipEndSearch ? archive_size - kZipEndSearch : 0;
+  const std::uint64_t tail_at =
+      archive_size > formats::kZipEndSearch ? archive_size - formats::kZipEndSearch : 0;
   std::string tail;
   if (!archive.ReadString(tail_at, static_cast<std::size_t>(archive_size - tail_at), tail)) {
     error = "cannot be read";
     return std::nullopt;
   }
-  const std::optional<std::size_t> found = FindZipEndRecord(tail);
+  const std::optional<std::size_t> found = formats::FindZipEndRecord(tail);
   if (!found) {
     error = "is no ZIP archive (no end of central directory)";
     return std::nullopt;
   }
-  const std::string_view end = std::string_view(tail).substr(*found);
   const std::uint64_t end_at = tail_at + *found;
-  const std::uint16_t count = GetLittle16(end, 10);
-  const std::uint32_t directory_size = GetLittle32(end, 12);
-  const std::uint32_t directory_offset = GetLittle32(end, 16);
-  if (GetLittle16(end, 4) != 0 || GetLittle16(end, 6) != 0 || GetLittle16(end, 8) != count) {
+  const formats::ZipEndRecord end =
+      formats::ParseZipEndRecord(std::string_view(tail).substr(*found));
+  if (end.disk != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries) {
     error = "is one part of a split ZIP archive";
     return std::nullopt;
   }
-  if (directory_offset == kZip64Marker || count == 0xFFFF) {
+  if (end.directory_offset == kZip64Marker || end.entries == 0xFFFF) {
     error = "is a ZIP64 archive";
     return std::nullopt;
   }
-  if (std::uint64_t{directory_offset} + directory_size > end_at) {
+  if (std::uint64_t{end.directory_offset} + end.directory_size > end_at) {
     error = "has a damaged central directory";
     return std::nullopt;
   }
-  if (directory_size > kZipLargestDirectory) {
+  if (end.directory_size > kZipLargestDirectory) {
     error = "has a central directory larger than the 1 MiB this archiver reads";
     return std::nullopt;
   }
   ZipDirectory read;
-  read.comment = std::string(end.substr(kEndRecordSize, GetLittle16(end, 20)));
+  read.comment = tail.substr(*found + formats::kZipEndRecordSize, end.comment_length);
   tail.clear();
   tail.shrink_to_fit();
   std::string directory;
-  if (!archive.ReadString(directory_offset, directory_size, directory)) {
+  if (!archive.ReadString(end.directory_offset, end.directory_size, directory)) {
     error = "cannot be read";
     return std::nullopt;
   }
 
   std::size_t at = 0;
-  read.entries.reserve(count);
-  for (std::uint16_t index = 0; index < count; ++index) {
-    if (at + kCentralHeaderSize > directory.size() ||
-        GetLittle32(directory, at) != kCentralSignature) {
+  read.entries.reserve(end.entries);
+  for (std::uint16_t index = 0; index < end.entries; ++index) {
+    const std::optional<formats::ZipCentralRecord> record =
+        formats::ParseZipCentralRecord(directory, at);
+    if (!record) {
       error = "has a damaged central directory";
       return std::nullopt;
     }
-    const std::string_view record = std::string_view(directory).substr(at);
     ZipEntry entry;
-    entry.version_made_by = GetLittle16(record, 4);
-    entry.version_needed = GetLittle16(record, 6);
-    entry.flags = GetLittle16(record, 8);
-    entry.method = GetLittle16(record, 10);
-    entry.stamp = {.date = GetLittle16(record, 14), .time = GetLittle16(record, 12)};
-    entry.crc = GetLittle32(record, 16);
-    const std::uint32_t compressed = GetLittle32(record, 20);
-    entry.size = GetLittle32(record, 24);
-    const std::size_t name_length = GetLittle16(record, 28);
-    const std::size_t length =
-        kCentralHeaderSize + name_length + GetLittle16(record, 30) + GetLittle16(record, 32);
-    entry.internal_attributes = GetLittle16(record, 36);
-    entry.external_attributes = GetLittle32(record, 38);
-    const std::uint32_t local_at = GetLittle32(record, 42);
-    if (length > record.size()) {
-      error = "has a damaged central directory";
-      return std::nullopt;
-    }
-    entry.name = std::string(record.substr(kCentralHeaderSize, name_length));
-    if (compressed == kZip64Marker || entry.size == kZip64Marker || local_at == kZip64Marker) {
+    entry.name = std::string(record->name);
+    entry.version_made_by = record->version_made_by;
+    entry.version_needed = record->version_needed;
+    entry.flags = record->flags;
+    entry.method = record->method;
+    entry.stamp = {.date = record->date, .time = record->time};
+    entry.crc = record->crc;
+    entry.size = record->size;
+    entry.internal_attributes = record->internal_attributes;
+    entry.external_attributes = record->external_attributes;
+    if (record->compressed == kZip64Marker || record->size == kZip64Marker ||
+        record->local_offset == kZip64Marker) {
       error = "is a ZIP64 archive";
       return std::nullopt;
     }
-    const std::optional<ZipPlace> place =
-        PlaceOfEntry(archive, entry, local_at, compressed, directory_offset);
+    const std::optional<ZipPlace> place = PlaceOfEntry(archive, entry, record->local_offset,
+                                                       record->compressed, end.directory_offset);
     if (!place) {
       error = "has a damaged entry " + entry.name;
       return std::nullopt;
     }
     entry.kept = *place;
-    entry.kept->central_at = directory_offset + at;
-    entry.kept->central_length = static_cast<std::uint32_t>(length);
+    entry.kept->central_at = end.directory_offset + at;
+    entry.kept->central_length = static_cast<std::uint32_t>(record->length);
     read.entries.push_back(std::move(entry));
-    at += length;
+    at += record->length;
   }
   if (const std::optional<std::string> overlapping = AnOverlappingEntry(read.entries)) {
     error = "has overlapping entries (" + *overlapping + ")";
@@ -282,14 +258,14 @@ bool CheckZipEntry(ByteSource& archive, const ZipEntry& entry, bool& unchecked,
   if (entry.method == kZipStored) {
     whole = place.compressed == entry.size &&
             CopyStretch(archive, place.data_at, place.compressed, [&](std::string_view piece) {
-              crc = Crc32(piece, crc);
+              crc = formats::Crc32(piece, crc);
               size += piece.size();
               return true;
             });
   } else if (entry.size <= kDeflateMostPerByte * std::uint64_t{place.compressed}) {
     StretchReader deflated(archive, place.data_at, place.compressed);
     whole = InflatePieces(deflated, entry.size, [&](std::string_view piece) {
-      crc = Crc32(piece, crc);
+      crc = formats::Crc32(piece, crc);
       size += piece.size();
     });
   }
@@ -351,26 +327,26 @@ bool WriteZip(const std::vector<ZipEntry>& entries, ByteSource* old, std::string
         error.clear();
         return false;
       }
-      record.replace(42, 4, LittleBytes32(offset));
+      record.replace(formats::kZipCentralLocalOffsetAt, 4, LittleBytes32(offset));
       directory += record;
       continue;
     }
     if (entry.data.size() > kZipLargestFile || entry.name.size() > 0xFFFF) return too_large();
     std::string header;
-    PutLittle32(header, kLocalSignature);
+    PutLittle32(header, formats::kZipLocalSignature);
     PutCommonFields(header, entry);
     header += entry.name;
     if (!put(header) || !put(entry.data)) return false;
     if ((entry.flags & kFlagDataDescriptor) != 0) {
       std::string descriptor;
-      PutLittle32(descriptor, kDescriptorSignature);
+      PutLittle32(descriptor, formats::kZipDescriptorSignature);
       PutLittle32(descriptor, entry.crc);
       PutLittle32(descriptor, static_cast<std::uint32_t>(entry.data.size()));
       PutLittle32(descriptor, entry.size);
       if (!put(descriptor)) return false;
     }
 
-    PutLittle32(directory, kCentralSignature);
+    PutLittle32(directory, formats::kZipCentralSignature);
     PutLittle16(directory, entry.version_made_by);
     PutCommonFields(directory, entry);
     PutLittle16(directory, 0);  // comment length
@@ -383,7 +359,7 @@ bool WriteZip(const std::vector<ZipEntry>& entries, ByteSource* old, std::string
   if (written + directory.size() >= kZip64Marker) return too_large();
   const auto directory_offset = static_cast<std::uint32_t>(written);
   const auto directory_size = static_cast<std::uint32_t>(directory.size());
-  PutLittle32(directory, kEndSignature);
+  PutLittle32(directory, formats::kZipEndSignature);
   PutLittle16(directory, 0);  // this disk
   PutLittle16(directory, 0);  // the disk where the directory starts
   PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));

@@ -65,17 +65,10 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
 // directory of more is refused.
 constexpr std::uint32_t kZipLargestDirectory = 1024 * 1024;
 
-// Where the end of central directory record starts in the last bytes of an archive, `tail`:
-// the last signature whose comment ends where the bytes end or where the Ctrl-Z padding that
-// an XMODEM transfer leaves behind them starts. Nothing when there is none.
-std::optional<std::size_t> FindZipEndRecord(std::string_view tail);
-
-// The bytes at the end of an archive in which its end record is looked for.
-constexpr std::size_t kZipEndSearch = 22 + 0xFFFF;
-
 // The entries of an archive that is there, without their data; nothing, with the reason in
 // `error`, for an archive that this writer cannot update: no ZIP archive, one part of a split
-// one, ZIP64, a directory too large, an entry outside the archive or overlapping another.
+// one, ZIP64, a directory too large, an entry outside the archive or overlapping another. The
+// end record is found as formats::FindZipEndRecord finds it, Ctrl-Z padding after it read past.
 std::optional<ZipDirectory> ReadZipDirectory(ByteSource& archive, std::string& error);
 
 // Whether the entry of the archive unpacks to its size and CRC, unpacked a piece at a time; false,
