@@ -721,9 +721,9 @@ TEST(Archivers, AFullDiskLeavesTheOldArchiveWhole) {
 // takes more), else by the shell's limit.
 Ran RunToolIn256MiB(const TempFolder& folder, const std::string& tool,
                     const std::string& arguments) {
-  const std::string limit = ORB_SANITIZED
-                                ? "export ASAN_OPTIONS=mmap_limit_mb=256:quarantine_size_mb=8 && "
-                                : "ulimit -v 262144 && ";
+  const std::string limit = ORB_SANITIZED ? "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                            "mmap_limit_mb=256:quarantine_size_mb=8 && "
+                                          : "ulimit -v 262144 && ";
   return RunIn(folder, "(" + limit + "exec " + ShellQuoted(Program(tool)) + " " + arguments + ")");
 }
 
