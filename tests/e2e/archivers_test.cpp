@@ -822,6 +822,14 @@ std::string DeclaringSize(bool zip, std::string archive, std::uint32_t size) {
   return archive;
 }
 
+// The archive `archive` that `command` makes of NODELIST.123, a list, in a folder of its own.
+std::string MadeBy(const std::string& command, const std::string& archive) {
+  TempFolder folder;
+  folder.Put("NODELIST.123", NodelistText(123, 200));
+  Output(folder, command);
+  return folder.Read(archive);
+}
+
 // Each of these archives, put in place of the archive before NODELIST.124 is added, ends as the
 // case says, in 256 MiB: refused (3) and left as it was, or updated (0) and whole. None ends
 // otherwise, whatever its entries declare or hold.
@@ -879,6 +887,11 @@ TEST(Archivers, HostileArchivesAreRefusedOrUpdatedInBoundedMemory) {
       {"Ctrl-Z padding after the end", true, deflated + std::string(100, '\x1A'), 0, ""},
       {"Ctrl-Z padding after the end", false, crunched + std::string(100, '\x1A'), 0, ""},
       {"65536 entries", false, many_arc_entries, 3, "holds more entries than the 65535"},
+      // zip's encryption is marked, and the entry kept unchecked; arc's is not, and shows only
+      // by the CRC.
+      {"encrypted", true, MadeBy("zip -q -P secret E.ZIP NODELIST.123", "E.ZIP"), 0, ""},
+      {"encrypted", false, MadeBy("arc agsecret E.ARC NODELIST.123", "E.ARC"), 3,
+       "is damaged or encrypted: NODELIST.123"},
   };
   for (const auto& c : cases) {
     const std::string archive = c.zip ? "A.ZIP" : "A.ARC";
@@ -894,7 +907,10 @@ TEST(Archivers, HostileArchivesAreRefusedOrUpdatedInBoundedMemory) {
       EXPECT_TRUE(folder.Read(archive) == c.archive) << "the archive changed";
     } else {
       EXPECT_EQ(ran.err, "");
-      EXPECT_TRUE(c.zip ? ZipTestsClean(folder, archive) : ArcTestsClean(folder, archive));
+      // The password opens the encrypted entry; the others take none.
+      const std::string report =
+          Output(folder, (c.zip ? "unzip -P secret -t " : "arc t ") + archive);
+      EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
     }
     EXPECT_EQ(Leftovers(folder, {archive, "NODELIST.124"}), Names{});
   }
