@@ -16,7 +16,6 @@ namespace orb::archivers {
 
 namespace {
 
-using formats::GetLittle16;
 using formats::GetLittle32;
 using formats::kZip64Marker;
 using formats::PutLittle16;
