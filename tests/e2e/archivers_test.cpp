@@ -847,7 +847,7 @@ TEST(Archivers, HostileArchivesAreRefusedOrUpdatedInBoundedMemory) {
     return bytes;
   };
   std::string many_arc_entries;
-  for (int i = 0; i < 65536; ++i)
+  for (std::size_t i = 0; i <= archivers::kArcMostEntries; ++i)
     many_arc_entries += testing::ArchiveHolding(false, "E", "").substr(0, 29);
   many_arc_entries += std::string("\x1A\0", 2);
 
@@ -886,7 +886,7 @@ TEST(Archivers, HostileArchivesAreRefusedOrUpdatedInBoundedMemory) {
        "is damaged or encrypted: NOISE.BIN"},
       {"Ctrl-Z padding after the end", true, deflated + std::string(100, '\x1A'), 0, ""},
       {"Ctrl-Z padding after the end", false, crunched + std::string(100, '\x1A'), 0, ""},
-      {"65536 entries", false, many_arc_entries, 3, "holds more entries than the 65535"},
+      {"16385 entries", false, many_arc_entries, 3, "holds more entries than the 16384"},
       // zip's encryption is marked, and the entry kept unchecked; arc's is not, and shows only
       // by the CRC.
       {"encrypted", true, MadeBy("zip -q -P secret E.ZIP NODELIST.123", "E.ZIP"), 0, ""},

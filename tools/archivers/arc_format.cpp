@@ -17,7 +17,8 @@ std::optional<std::vector<ArcEntry>> ReadArcDirectory(ByteSource& archive, std::
     }
     if (*method == formats::kArcEnd) return entries;
     if (entries.size() == kArcMostEntries) {
-      error = "holds more entries than the 65535 this archiver reads";
+      error =
+          "holds more entries than the " + std::to_string(kArcMostEntries) + " this archiver reads";
       return std::nullopt;
     }
     const std::size_t header_size = formats::ArcHeaderSize(*method);

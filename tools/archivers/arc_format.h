@@ -29,8 +29,9 @@ constexpr std::size_t kArcLongestName = 12;
 // The largest file an entry holds: its sizes are 32 bits.
 constexpr std::uint64_t kArcLargestFile = 0xFFFFFFFFu;
 
-// The most entries read from an archive that is there: they are held while the archive is made.
-constexpr std::size_t kArcMostEntries = 0xFFFF;
+// The most entries read from an archive that is there: they are held while the archive is made,
+// some 2 MiB of them at the most.
+constexpr std::size_t kArcMostEntries = 16384;
 
 // Where an entry of an archive that is there stands in it: its header and stored bytes, which an
 // update copies as they are.

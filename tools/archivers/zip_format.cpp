@@ -188,7 +188,8 @@ std::optional<ZipDirectory> ReadZipDirectory(ByteSource& archive, std::string& e
     return std::nullopt;
   }
   if (end.directory_size > kZipLargestDirectory) {
-    error = "has a central directory larger than the 1 MiB this archiver reads";
+    error = "has a central directory larger than the " +
+            std::to_string(kZipLargestDirectory / 1024) + " KiB this archiver reads";
     return std::nullopt;
   }
   ZipDirectory read;
@@ -299,7 +300,14 @@ bool WriteZip(const std::vector<ZipEntry>& entries, ByteSource* old, std::string
     return false;
   }
   std::uint64_t written = 0;
+  // Taken at once: a directory grown as it fills would hold up to twice its bytes.
+  std::size_t directory_room = formats::kZipEndRecordSize + comment.size();
+  for (const ZipEntry& entry : entries) {
+    directory_room += entry.kept ? entry.kept->central_length
+                                 : formats::kZipCentralHeaderSize + entry.name.size();
+  }
   std::string directory;
+  directory.reserve(directory_room);
   const auto put = [&](std::string_view bytes) {
     written += bytes.size();
     if (write(bytes)) return true;

@@ -63,7 +63,7 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
 
 // The largest central directory read: its entries are held while the archive is made. A
 // directory of more is refused.
-constexpr std::uint32_t kZipLargestDirectory = 1024 * 1024;
+constexpr std::uint32_t kZipLargestDirectory = 512 * 1024;
 
 // The entries of an archive that is there, without their data; nothing, with the reason in
 // `error`, for an archive that this writer cannot update: no ZIP archive, one part of a split
