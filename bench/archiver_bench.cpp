@@ -3,6 +3,8 @@
 // zip -9 -j, with pkzip-zlib (the same sources deflating with zlib, as the Windows build does)
 // beside them; pkpak with ORB's default options (-OC: up to crunching) and without them (up to
 // squashing) against arc a. Each command's time, archive size and peak memory, in the same turns.
+// And the list added to an old archive that holds 300 MiB of zeros (made by zip -j and arc a):
+// the peak memory of an update stays near the list's size, whatever the old archive holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -104,6 +106,38 @@ void Arc(benchmark::State& state) {
            {"arc", {"arc", "a"}, "C.ARC"}});
 }
 
+void UpdateOfZeros(benchmark::State& state) {
+  const ListFolder folder(static_cast<std::size_t>(state.range(0)) * 1'000'000);
+  const std::string zeros = folder.Host("ZEROS.BIN");
+  const std::string make = "head -c 314572800 /dev/zero >'" + zeros + "' && cd '" +
+                           folder.Host("") + "' && zip -q -j OLD.ZIP ZEROS.BIN && arc a OLD.ARC " +
+                           "ZEROS.BIN >/dev/null && rm ZEROS.BIN";
+  bool failed = std::system(make.c_str()) != 0;
+  const std::string name = "Update" + std::to_string(state.range(0)) + "MB";
+  Sizes()[name + " list"] = folder.ListSize();
+  Turns turns;
+  for (const Archiver& archiver : std::vector<Archiver>{{"pkzip", {Built("pkzip")}, "A.ZIP"},
+                                                        {"pkpak", {Built("pkpak")}, "A.ARC"}}) {
+    turns.Add(archiver.name, [&, archiver] {
+      const std::string archive = folder.Host(archiver.archive);
+      std::error_code error;
+      fs::copy_file(folder.Host(archiver.name == "pkzip" ? "OLD.ZIP" : "OLD.ARC"), archive,
+                    fs::copy_options::overwrite_existing, error);
+      const auto start = std::chrono::steady_clock::now();
+      const long rss = Run(folder.For(archiver));
+      const double seconds = SecondsSince(start);
+      if (rss < 0 || error) failed = true;
+      const std::string key = name + " " + archiver.name;
+      Peaks()[key] = std::max(Peaks()[key], rss);
+      Sizes()[key] = static_cast<long>(fs::file_size(archive, error));
+      return seconds;
+    });
+  }
+  for (auto _ : state) turns.Iteration();
+  if (failed) state.SkipWithError("an update failed");
+  Results()[name] = std::move(turns);
+}
+
 const bool kRegistered = [] {
   for (const int megabytes : {3, 6}) {
     benchmark::RegisterBenchmark("Zip", Zip)
@@ -117,6 +151,11 @@ const bool kRegistered = [] {
         ->UseRealTime()
         ->MinTime(5.0);
   }
+  benchmark::RegisterBenchmark("UpdateOfZeros", UpdateOfZeros)
+      ->Arg(3)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(5.0);
   return true;
 }();
 

@@ -15,11 +15,13 @@ add_library(orb_core_fuzz STATIC ${ORB_SYSTEM_SOURCES} ${ORB_HOST_SOURCES})
 target_include_directories(orb_core_fuzz PUBLIC src)
 target_compile_options(orb_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                                              ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
+find_library(ORB_FUZZ_ZLIB NAMES libz.a z REQUIRED)
+target_link_libraries(orb_core_fuzz PUBLIC ${ORB_FUZZ_ZLIB})
 
 # The archive readers and writers, with the deflater of this build (libdeflate).
 set(ORB_FUZZ_ARCHIVER_SOURCES)
-foreach(part IN ITEMS arc_format arc_lzw arc_methods arc_runs arc_squeeze dos_stamp zip_format
-                      zip_origin_posix deflater_libdeflate)
+foreach(part IN ITEMS arc_format arc_lzw arc_methods arc_runs arc_squeeze byte_source dos_stamp
+                      zip_format zip_inflate zip_origin_posix deflater_libdeflate)
   list(APPEND ORB_FUZZ_ARCHIVER_SOURCES ${CMAKE_SOURCE_DIR}/tools/archivers/${part}.cpp)
 endforeach()
 add_library(orb_archivers_fuzz STATIC ${ORB_FUZZ_ARCHIVER_SOURCES})

@@ -1,6 +1,7 @@
 // The ARC reader on arbitrary bytes: ReadArc and the unpacking of every entry. An archive that
-// reads is written back to the same entries; an entry that unpacks gives its size and CRC, and
-// packed again by the smallest method unpacks to the same file.
+// reads is written back to the same entries, and copied from its places, each entry checked
+// there on the way, to its own bytes up to its end mark; an entry that unpacks gives its size and
+// CRC, and packed again by the smallest method unpacks to the same file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "archivers/arc_format.h"
 #include "archivers/arc_methods.h"
+#include "formats/crc.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -31,6 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string written = orb::archivers::WriteArc(*entries);
+  orb::archivers::StringSource source(bytes);
+  const auto directory = orb::archivers::ReadArcDirectory(source, error);
+  FUZZ_CHECK(directory && directory->size() == entries->size());
+  for (const ArcEntry& entry : *directory) {
+    bool unchecked = false;
+    orb::archivers::CheckArcEntry(source, entry, unchecked, error);
+  }
+  std::string copied;
+  FUZZ_CHECK(orb::archivers::WriteArc(*directory, &source, [&](std::string_view piece) {
+    copied += piece;
+    return true;
+  }));
+  FUZZ_CHECK(bytes.substr(0, copied.size()) == copied);
   const auto again = orb::archivers::ReadArc(written, error);
   FUZZ_CHECK(again && again->size() == entries->size());
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -45,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto content = orb::archivers::ExpandArcEntry(entry, error);
     if (!content) continue;
     FUZZ_CHECK(content->size() == entry.size);
-    FUZZ_CHECK(orb::archivers::ArcCrc16(*content) == entry.crc);
+    FUZZ_CHECK(orb::formats::ArcCrc16(*content) == entry.crc);
     for (const ArcChoice choice : {ArcChoice::kUpToCrunching, ArcChoice::kUpToSquashing}) {
       const ArcEntry made = orb::archivers::MakeArcEntry("F", *content, {}, choice);
       FUZZ_CHECK(made.data.size() <= content->size());

@@ -1,6 +1,7 @@
 // The ZIP reader on arbitrary bytes: ReadZip and the unpacking of every entry. An archive that
-// reads is written back to the same entries; an entry that unpacks gives its CRC, and deflated
-// again at each level unpacks to the same file.
+// reads is written back to the same entries, from their data and copied from their places as an
+// update copies them, each checked there on the way; an entry that unpacks gives its CRC, and
+// deflated again at each level unpacks to the same file.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "archivers/zip_format.h"
+#include "formats/crc.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -35,6 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto written = orb::archivers::WriteZip(*entries, error);
   FUZZ_CHECK(written);
+  orb::archivers::StringSource source(bytes);
+  const auto directory = orb::archivers::ReadZipDirectory(source, error);
+  FUZZ_CHECK(directory && directory->entries.size() == entries->size());
+  for (const ZipEntry& entry : directory->entries) {
+    bool unchecked = false;
+    orb::archivers::CheckZipEntry(source, entry, unchecked, error);
+  }
+  std::string copied;
+  FUZZ_CHECK(orb::archivers::WriteZip(
+      directory->entries, &source, directory->comment,
+      [&](std::string_view piece) {
+        copied += piece;
+        return true;
+      },
+      error));
+  const auto recopied = orb::archivers::ReadZip(copied, error);
+  FUZZ_CHECK(recopied && recopied->size() == entries->size());
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    FUZZ_CHECK(SameEntry((*entries)[i], (*recopied)[i]));
+  }
   const auto again = orb::archivers::ReadZip(*written, error);
   FUZZ_CHECK(again && again->size() == entries->size());
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -45,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto content = orb::archivers::ExpandZipEntry(entry, error);
     if (!content) continue;
     FUZZ_CHECK(content->size() == entry.size);
-    FUZZ_CHECK(orb::archivers::Crc32(*content) == entry.crc);
+    FUZZ_CHECK(orb::formats::Crc32(*content) == entry.crc);
     for (const std::optional<DeflateLevel> level :
          {std::optional<DeflateLevel>(), std::optional(DeflateLevel::kSuperFast),
           std::optional(DeflateLevel::kMaximum)}) {

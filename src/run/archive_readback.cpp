@@ -8,8 +8,9 @@
 #include <span>
 #include <string>
 
-#include "dos/archive_formats.h"
 #include "dos/dos_names.h"
+#include "formats/archived_files.h"
+#include "formats/crc.h"
 
 namespace orb::run {
 
@@ -54,15 +55,15 @@ bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_vie
                    std::string_view nodelist_full_name, std::string_view nodelist_file_name) {
   const std::optional<std::string> archive = ReadWholeFile(files, archive_full_name);
   if (!archive) return false;
-  const std::optional<std::vector<dos::ArchivedFile>> held =
-      kind == ArchiverKind::Zip ? dos::ZipFiles(*archive) : dos::ArcFiles(*archive);
+  const std::optional<std::vector<formats::ArchivedFile>> held =
+      kind == ArchiverKind::Zip ? formats::ZipFiles(*archive) : formats::ArcFiles(*archive);
   if (!held) return false;
   // An archiver records the name the host gave it, which may be spelt otherwise than the DOS
   // name (another case, or UTF-8 for a code page 437 letter).
   const host::DosResult<std::string> host_path = files.HostPath(nodelist_full_name);
   const std::string_view host_name =
       host_path.ok() ? LastPart(host_path.value) : std::string_view(nodelist_file_name);
-  const auto of_the_list = [&](const dos::ArchivedFile& file) {
+  const auto of_the_list = [&](const formats::ArchivedFile& file) {
     return dos::EqualsIgnoringCase(file.name, nodelist_file_name) ||
            dos::EqualsIgnoringCase(file.name, host_name);
   };
@@ -72,12 +73,12 @@ bool HoldsNodelist(host::FileServices& files, ArchiverKind kind, std::string_vie
   std::uint32_t crc = 0;
   const bool read = ReadPieces(files, nodelist_full_name, [&](std::string_view piece) {
     size += piece.size();
-    crc = kind == ArchiverKind::Zip ? dos::ZipCrc32(crc, piece)
-                                    : dos::ArcCrc16(static_cast<std::uint16_t>(crc), piece);
+    crc = kind == ArchiverKind::Zip ? formats::Crc32(piece, crc)
+                                    : formats::ArcCrc16(piece, static_cast<std::uint16_t>(crc));
   });
   // Every entry of the list's name must hold it: an unpacker that meets the name twice leaves
   // the last one it extracts, and a stale one may be either.
-  return read && std::all_of(held->begin(), held->end(), [&](const dos::ArchivedFile& file) {
+  return read && std::all_of(held->begin(), held->end(), [&](const formats::ArchivedFile& file) {
            return !of_the_list(file) || (file.size == size && file.crc == crc);
          });
 }

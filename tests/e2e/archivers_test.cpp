@@ -7,13 +7,23 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "archive_listings.h"
+#include "archivers/arc_format.h"
+#include "archivers/arc_lzw.h"
+#include "archivers/arc_runs.h"
+#include "archivers/byte_source.h"
 #include "archivers/dos_stamp.h"
+#include "archivers/zip_format.h"
+#include "formats/crc.h"
 #include "made_archives.h"
 #include "spawned.h"
 #include "temp_folder.h"
@@ -38,14 +48,18 @@ struct Ran {
   std::string err;
 };
 
-// Runs the tool in the folder; `arguments` are passed to the shell as written.
-Ran RunTool(const TempFolder& folder, const std::string& tool, const std::string& arguments) {
+// Runs the command line in the folder, its standard error kept apart.
+Ran RunIn(const TempFolder& folder, const std::string& command) {
   const testing::CommandResult result =
-      testing::RunCommand("cd " + ShellQuoted(folder.Host()) + " && " + ShellQuoted(Program(tool)) +
-                          " " + arguments + " 2>.stderr");
+      testing::RunCommand("cd " + ShellQuoted(folder.Host()) + " && " + command + " 2>.stderr");
   Ran ran{result.exit_code, result.output, folder.Read(".stderr")};
   std::filesystem::remove(folder.path() / ".stderr");
   return ran;
+}
+
+// Runs the tool in the folder; `arguments` are passed to the shell as written.
+Ran RunTool(const TempFolder& folder, const std::string& tool, const std::string& arguments) {
+  return RunIn(folder, ShellQuoted(Program(tool)) + " " + arguments);
 }
 
 // What a command writes to its standard output, run in the folder.
@@ -161,7 +175,7 @@ TEST(Pkzip, MakesArchivesThatUnzipTests) {
     const char* method;  // of the nodelist, as unzip -v shows it
   } cases[] = {
       {"", "Defl:N"},    {"-ex", "Defl:X"}, {"/EX", "Defl:X"}, {"-en", "Defl:N"},
-      {"-ef", "Defl:N"}, {"-ES", "Defl:S"}, {"-e0", "Stored"}, {"-ex -e0 -en", "Defl:N"},
+      {"-ef", "Defl:F"}, {"-ES", "Defl:S"}, {"-e0", "Stored"}, {"-ex -e0 -en", "Defl:N"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("options '") + c.options + "'");
@@ -315,6 +329,76 @@ TEST(Pkzip, KeepsTheEntriesOfAnArchiveThatZipMade) {
   EXPECT_EQ(ZipEntry(folder, "OLD.ZIP", "OLD.TXT"), NodelistText(1, 50));
   EXPECT_EQ(ZipEntry(folder, "OLD.ZIP", "-"), "streamed");
   EXPECT_EQ(ZipEntry(folder, "OLD.ZIP", "NODELIST.123"), NodelistText(123, 50));
+}
+
+// The bytes of each entry of a ZIP as they stand in it: local header, data and descriptor,
+// then the central record but for the offset it names; and the archive's comment last.
+std::map<std::string, std::string> ZipEntryBytes(const std::string& archive) {
+  archivers::StringSource source(archive);
+  std::string error;
+  const std::optional<archivers::ZipDirectory> read = archivers::ReadZipDirectory(source, error);
+  EXPECT_TRUE(read) << error;
+  std::map<std::string, std::string> bytes;
+  if (!read) return bytes;
+  for (const archivers::ZipEntry& entry : read->entries) {
+    const archivers::ZipPlace& place = *entry.kept;
+    std::string central = archive.substr(place.central_at, place.central_length);
+    central.replace(42, 4, "....");
+    bytes[entry.name] = archive.substr(place.local_at, place.local_end - place.local_at) + central;
+  }
+  bytes[""] = read->comment;
+  return bytes;
+}
+
+// Archives that other programs made, with what this writer never makes itself: encryption
+// (zip's and 7-Zip's AES, whose extra field says how), extra fields of times and owners, entry
+// and archive comments, data descriptors. Adding a file keeps every old entry's bytes and the
+// comment as they were, and the archive still tests clean with the program that made it.
+TEST(Pkzip, KeepsArchivesThatOtherProgramsMadeAsTheyWere) {
+  const struct {
+    const char* maker;
+    const char* make;  // makes OLD.ZIP of A.TXT and B.TXT
+    const char* test;  // tests OLD.ZIP, the password given
+  } cases[] = {
+      {"zip",
+       "zip -q -P secret OLD.ZIP A.TXT && zip -q OLD.ZIP B.TXT"
+       " && printf 'a comment\\n' | zip -q -c OLD.ZIP B.TXT"
+       " && printf 'the archive comment\\n' | zip -q -z OLD.ZIP",
+       "unzip -P secret -t OLD.ZIP"},
+      {"7z", "7z a -bd -tzip -psecret -mem=AES256 OLD.ZIP A.TXT B.TXT >/dev/null",
+       "7z t -psecret OLD.ZIP"},
+      // Written to a pipe, so that each entry's sizes and CRC follow its data.
+      {"python3",
+       "python3 -c \"import sys, zipfile\n"
+       "with zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+       "  z.write('A.TXT'); z.write('B.TXT', compress_type=zipfile.ZIP_STORED)\" | cat >OLD.ZIP",
+       "unzip -t OLD.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maker);
+    if (testing::RunCommand(std::string("command -v ") + c.maker + " >/dev/null").exit_code != 0) {
+      std::cout << "skipped: " << c.maker << " is not installed\n";
+      continue;
+    }
+    TempFolder folder;
+    folder.Put("A.TXT", NodelistText(1, 300));
+    folder.Put("B.TXT", "a short file");
+    const Ran made = RunIn(folder, c.make);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const std::string before = folder.Read("OLD.ZIP");
+    folder.Put("NODELIST.123", NodelistText(123, 50));
+    const Ran ran = RunTool(folder, "pkzip", "OLD.ZIP NODELIST.123");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string after = folder.Read("OLD.ZIP");
+    std::map<std::string, std::string> kept = ZipEntryBytes(after);
+    EXPECT_EQ(kept.erase("NODELIST.123"), 1u);
+    EXPECT_TRUE(kept == ZipEntryBytes(before)) << "an old entry or the comment changed";
+    const std::string tested = Output(folder, c.test);
+    EXPECT_TRUE(tested.find("No errors detected") != std::string::npos ||
+                tested.find("Everything is Ok") != std::string::npos)
+        << tested;
+    EXPECT_EQ(ZipEntry(folder, "OLD.ZIP", "NODELIST.123"), NodelistText(123, 50));
+  }
 }
 
 // Each file goes in by the method that makes it smallest: the nodelist crunched, or squashed when
@@ -485,8 +569,8 @@ TEST(Archivers, WhatCannotBeDoneLeavesTheArchiveAsItWas) {
       {"pkzip", "A.ZIP NODELIST.124", 3,
        "pkzip: A.ZIP has a damaged entry NODELIST.123; left as it is\n", "", false, true},
       {"pkpak", "A.ARC NODELIST.124", 3,
-       "pkpak: A.ARC is damaged: NODELIST.123 does not unpack to its size and CRC; left as it "
-       "is\n",
+       "pkpak: A.ARC is damaged or encrypted: NODELIST.123 does not unpack to its size and CRC; "
+       "left as it is\n",
        "", false, true},
       {"pkzip", "A.ZIP MISSING.124", 12,
        "pkzip: MISSING.124 not found; skipped\npkzip: nothing to do\n"},
@@ -629,6 +713,206 @@ TEST(Archivers, AFullDiskLeavesTheOldArchiveWhole) {
     EXPECT_FALSE(folder.Read("before").empty());
     // Neither a new archive nor a temporary file.
     EXPECT_EQ(folder.Read("listing"), "OLD.X01\n");
+  }
+}
+
+// Runs the tool with its address space limited to 256 MiB, as a small board has it: through the
+// sanitizers' own count of what they map where the tools carry them (their shadow memory alone
+// takes more), else by the shell's limit.
+Ran RunToolIn256MiB(const TempFolder& folder, const std::string& tool,
+                    const std::string& arguments) {
+  const std::string limit = ORB_SANITIZED ? "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                            "mmap_limit_mb=256:quarantine_size_mb=8 && "
+                                          : "ulimit -v 262144 && ";
+  return RunIn(folder, "(" + limit + "exec " + ShellQuoted(Program(tool)) + " " + arguments + ")");
+}
+
+constexpr std::uint32_t kZerosSize = 300 * 1024 * 1024;
+
+// The bytes of ZIP's or ARC's header numbers, as a patch puts them.
+void PatchLittle32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// Calls `take` with the kZerosSize zero bytes, a MiB at a time.
+template <class Take>
+void ForEachMiBOfZeros(Take&& take) {
+  constexpr std::uint32_t kMiB = 1024 * 1024;
+  const std::string zeros(kMiB, '\0');
+  for (std::uint32_t done = 0; done < kZerosSize; done += kMiB) take(zeros);
+}
+
+// A ZIP of 300 MiB of zeros, deflated as zip -9 does it (1,030 times smaller), made a MiB at a
+// time.
+std::string ZipOfZeros() {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  archivers::ZipEntry entry = archivers::MakeZipEntry("ZEROS.BIN", "", {}, std::nullopt);
+  entry.method = archivers::kZipDeflated;
+  entry.version_needed = 20;
+  entry.size = kZerosSize;
+  std::uint32_t done = 0;
+  char out[65536];
+  ForEachMiBOfZeros([&](const std::string& zeros) {
+    entry.crc = formats::Crc32(zeros, entry.crc);
+    done += static_cast<std::uint32_t>(zeros.size());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    const int flush = done == kZerosSize ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(out);
+      stream.avail_out = sizeof out;
+      deflate(&stream, flush);
+      entry.data.append(out, sizeof out - stream.avail_out);
+    } while (stream.avail_out == 0);
+  });
+  deflateEnd(&stream);
+  std::string error;
+  return archivers::WriteZip({entry}, error).value_or("");
+}
+
+// An ARC of 300 MiB of zeros, crunched: their packed runs (each 255 zeros as three bytes) coded
+// as arc a does.
+std::string ArcOfZeros() {
+  archivers::ArcEntry entry;
+  entry.name = "ZEROS.BIN";
+  entry.method = archivers::kArcCrunched;
+  entry.size = kZerosSize;
+  ForEachMiBOfZeros(
+      [&](const std::string& zeros) { entry.crc = formats::ArcCrc16(zeros, entry.crc); });
+  std::string lzw;
+  archivers::LzwEncoder encoder(archivers::kCrunchBits, &lzw);
+  for (std::uint32_t left = kZerosSize; left > 0;) {
+    const std::uint32_t run = std::min<std::uint32_t>(left, 255);
+    encoder.Put(0);
+    encoder.Put(archivers::kRunMark);
+    encoder.Put(static_cast<unsigned char>(run));
+    left -= run;
+  }
+  encoder.Finish();
+  entry.data = static_cast<char>(archivers::kCrunchBits) + lzw;
+  return archivers::WriteArc({entry});
+}
+
+// A ZIP whose central directory names one local entry `count` times.
+std::string ZipOfOneEntryNamed(int count) {
+  const std::string one = testing::ArchiveHolding(true, "NODELIST.123", NodelistText(123, 20));
+  const std::size_t directory_at = one.rfind("PK\x01\x02");
+  const std::size_t end_at = one.rfind("PK\x05\x06");
+  const std::string record = one.substr(directory_at, end_at - directory_at);
+  std::string archive = one.substr(0, directory_at);
+  for (int i = 0; i < count; ++i) archive += record;
+  std::string end = one.substr(end_at);
+  end[8] = end[10] = static_cast<char>(count & 0xFF);
+  end[9] = end[11] = static_cast<char>(count >> 8);
+  PatchLittle32(end, 12,
+                static_cast<std::uint32_t>(record.size() * static_cast<std::size_t>(count)));
+  return archive + end;
+}
+
+// The archive with the first entry's file size set to `size` where its headers keep it.
+std::string DeclaringSize(bool zip, std::string archive, std::uint32_t size) {
+  if (zip) {
+    PatchLittle32(archive, 22, size);
+    PatchLittle32(archive, archive.rfind("PK\x01\x02") + 24, size);
+  } else {
+    PatchLittle32(archive, 25, size);
+  }
+  return archive;
+}
+
+// The archive `archive` that `command` makes of NODELIST.123, a list, in a folder of its own.
+std::string MadeBy(const std::string& command, const std::string& archive) {
+  TempFolder folder;
+  folder.Put("NODELIST.123", NodelistText(123, 200));
+  Output(folder, command);
+  return folder.Read(archive);
+}
+
+// Each of these archives, put in place of the archive before NODELIST.124 is added, ends as the
+// case says, in 256 MiB: refused (3) and left as it was, or updated (0) and whole. None ends
+// otherwise, whatever its entries declare or hold.
+TEST(Archivers, HostileArchivesAreRefusedOrUpdatedInBoundedMemory) {
+  const std::string list = NodelistText(123, 2000);
+  const std::string noise = Noise(3000);
+  std::string error;
+  const std::string deflated = *archivers::WriteZip(
+      {archivers::MakeZipEntry("NODELIST.123", list, {}, archivers::DeflateLevel::kNormal)}, error);
+  const std::string stored_zip = testing::ArchiveHolding(true, "NOISE.BIN", noise);
+  const std::string crunched = testing::ArchiveHolding(false, "NODELIST.123", list);
+  const std::string stored_arc = testing::ArchiveHolding(false, "NOISE.BIN", noise);
+  const auto flipped = [](std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    return bytes;
+  };
+  std::string many_arc_entries;
+  for (std::size_t i = 0; i <= archivers::kArcMostEntries; ++i)
+    many_arc_entries += testing::ArchiveHolding(false, "E", "").substr(0, 29);
+  many_arc_entries += std::string("\x1A\0", 2);
+
+  const struct {
+    const char* what;
+    bool zip;
+    std::string archive;
+    int status;
+    const char* report;  // a part of the report, for a refusal
+  } cases[] = {
+      {"a size of 4,000,000,000 declared", true, DeclaringSize(true, deflated, 4'000'000'000U), 3,
+       "has a damaged entry NODELIST.123"},
+      {"a size of 4,000,000,000 declared", false, DeclaringSize(false, crunched, 4'000'000'000U), 3,
+       "is damaged or encrypted: NODELIST.123"},
+      {"a size one byte short declared", true,
+       DeclaringSize(true, deflated, static_cast<std::uint32_t>(list.size() - 1)), 3,
+       "has a damaged entry NODELIST.123"},
+      {"300 MiB of zeros", true, ZipOfZeros(), 0, ""},
+      {"300 MiB of zeros", false, ArcOfZeros(), 0, ""},
+      {"3000 directory records of one local entry", true, ZipOfOneEntryNamed(3000), 3,
+       "has overlapping entries (NODELIST.123)"},
+      {"a name twice", true,
+       testing::ArchiveHoldingFiles(true, {{"NODELIST.123", "one"}, {"NODELIST.123", "two"}}), 0,
+       ""},
+      {"a name twice", false,
+       testing::ArchiveHoldingFiles(false, {{"NODELIST.123", "one"}, {"NODELIST.123", "two"}}), 0,
+       ""},
+      {"cut short", true, deflated.substr(0, deflated.size() / 2), 3,
+       "no end of central directory"},
+      {"cut short", false, crunched.substr(0, crunched.size() / 2), 3,
+       "is damaged: NODELIST.123 is cut short"},
+      // Only the CRC shows a changed byte of a stored entry.
+      {"a stored byte changed", true, flipped(stored_zip, 30 + 9 + 100), 3,
+       "has a damaged entry NOISE.BIN"},
+      {"a stored byte changed", false, flipped(stored_arc, 29 + 100), 3,
+       "is damaged or encrypted: NOISE.BIN"},
+      {"Ctrl-Z padding after the end", true, deflated + std::string(100, '\x1A'), 0, ""},
+      {"Ctrl-Z padding after the end", false, crunched + std::string(100, '\x1A'), 0, ""},
+      {"16385 entries", false, many_arc_entries, 3, "holds more entries than the 16384"},
+      // zip's encryption is marked, and the entry kept unchecked; arc's is not, and shows only
+      // by the CRC.
+      {"encrypted", true, MadeBy("zip -q -P secret E.ZIP NODELIST.123", "E.ZIP"), 0, ""},
+      {"encrypted", false, MadeBy("arc agsecret E.ARC NODELIST.123", "E.ARC"), 3,
+       "is damaged or encrypted: NODELIST.123"},
+  };
+  for (const auto& c : cases) {
+    const std::string archive = c.zip ? "A.ZIP" : "A.ARC";
+    SCOPED_TRACE(archive + ": " + c.what);
+    ASSERT_FALSE(c.archive.empty());
+    TempFolder folder;
+    folder.Put(archive, c.archive);
+    folder.Put("NODELIST.124", "day 124");
+    const Ran ran = RunToolIn256MiB(folder, c.zip ? "pkzip" : "pkpak", archive + " NODELIST.124");
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    if (c.status == 3) {
+      EXPECT_NE(ran.err.find(c.report), std::string::npos) << ran.err;
+      EXPECT_TRUE(folder.Read(archive) == c.archive) << "the archive changed";
+    } else {
+      EXPECT_EQ(ran.err, "");
+      // The password opens the encrypted entry; the others take none.
+      const std::string report =
+          Output(folder, (c.zip ? "unzip -P secret -t " : "arc t ") + archive);
+      EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
+    }
+    EXPECT_EQ(Leftovers(folder, {archive, "NODELIST.124"}), Names{});
   }
 }
 

@@ -144,6 +144,30 @@ TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
   }
 }
 
+// pkzip.exe and pkpak.exe update an archive that is there: the old one, read a piece at a time
+// while the new one is written, is closed before the new one is renamed over it, as Windows
+// renames nothing over an open file. The entry it held stays, the new file joins it.
+TEST_F(WindowsEquality, TheArchiversUpdateAnArchiveThatIsThere) {
+  for (const bool zip : {true, false}) {
+    const std::string archive = zip ? "A.ZIP" : "A.ARC";
+    SCOPED_TRACE(archive);
+    windows_root.Put(archive, testing::ArchiveHolding(zip, "OLD.TXT", "kept as it was"));
+    windows_root.Put("NL/NODELIST.124", "nodes of day 124\r\n");
+    const std::string program =
+        (fs::path(windows_build) / (zip ? "pkzip.exe" : "pkpak.exe")).string();
+    const std::string output =
+        testing::Capture("cd " + Quoted(windows_root.Host()) +
+                         " && WINEDEBUG=-all timeout 60 wine " + Quoted(program) + " D:\\\\" +
+                         archive + " 'D:\\NL\\NODELIST.124' </dev/null 2>&1; echo status $?");
+    EXPECT_NE(output.find("status 0"), std::string::npos) << output;
+    const auto held = testing::FilesHeld(zip, windows_root.Read(archive));
+    ASSERT_TRUE(held) << output;
+    ASSERT_EQ(held->size(), 2u);
+    EXPECT_EQ(held->at(zip ? 0 : 1).content, "kept as it was");
+    EXPECT_EQ(held->at(zip ? 1 : 0).content, "nodes of day 124\r\n");
+  }
+}
+
 // The exit-status table on both hosts: each end gives the same status on Windows as on Linux,
 // and the one orb(1) gives it. The Windows console's ending events (Ctrl-C, Ctrl-Break, a closed
 // window) cannot be sent to a program under wine; tests/win32 calls their handler instead.

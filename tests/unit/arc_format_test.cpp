@@ -9,6 +9,7 @@
 #include "archivers/arc_format.h"
 #include "archivers/arc_methods.h"
 #include "archivers/arc_runs.h"
+#include "formats/crc.h"
 
 namespace orb::archivers {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 using namespace std::string_literals;
 
 TEST(ArcFormat, Crc16IsArcsCrc) {
-  EXPECT_EQ(ArcCrc16(""), 0);
-  EXPECT_EQ(ArcCrc16("123456789"), 0xBB3D);  // the check value of CRC-16/ARC
-  EXPECT_EQ(ArcCrc16("hello\n"), 0x5A34);    // as arc 5.21 stores it for that file
+  EXPECT_EQ(formats::ArcCrc16(""), 0);
+  EXPECT_EQ(formats::ArcCrc16("123456789"), 0xBB3D);  // the check value of CRC-16/ARC
+  EXPECT_EQ(formats::ArcCrc16("hello\n"), 0x5A34);    // as arc 5.21 stores it for that file
 }
 
 TEST(ArcFormat, RunsOfFourOrMoreArePackedAndTheMarkIsStuffed) {
@@ -54,7 +55,7 @@ TEST(ArcFormat, AnEntryIsPackedOnlyWhenThatIsSmaller) {
   EXPECT_EQ(runs.method, kArcPacked);
   EXPECT_EQ(runs.data, "z\x90\x64"s);
   EXPECT_EQ(runs.size, 100U);
-  EXPECT_EQ(runs.crc, ArcCrc16(std::string(100, 'z')));
+  EXPECT_EQ(runs.crc, formats::ArcCrc16(std::string(100, 'z')));
   for (const std::string& content : {""s, "abc"s, "aaa"s, "\x90\x90"s}) {
     const ArcEntry entry = MakeArcEntry("FILE", content, stamp);
     EXPECT_EQ(entry.method, kArcStored) << testing::PrintToString(content);
@@ -72,7 +73,7 @@ TEST(ArcFormat, WrittenEntriesReadBackWithTheirHeaders) {
   entries.push_back({.name = "OLD.TXT",
                      .method = kArcOldStored,
                      .stamp = {.date = 0x1234, .time = 0x5678},
-                     .crc = ArcCrc16("old"),
+                     .crc = formats::ArcCrc16("old"),
                      .size = 3,
                      .data = "old"});
   const std::string bytes = WriteArc(entries);

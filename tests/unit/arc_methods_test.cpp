@@ -128,7 +128,7 @@ TEST(ArcMethods, DamagedEntriesAreRefused) {
     entry.data = c.data;
     std::string error;
     EXPECT_FALSE(ExpandArcEntry(entry, error));
-    EXPECT_EQ(error, "is damaged: F does not unpack to its size and CRC");
+    EXPECT_EQ(error, "is damaged or encrypted: F does not unpack to its size and CRC");
   }
   // ARC 4's crunching is not read here: neither damaged nor unpacked.
   ArcEntry entry = MakeArcEntry("F", text, {});

@@ -49,7 +49,7 @@ TEST(ZipFormat, TextIsDeflatedAtItsLevelAndTheRestStored) {
   } cases[] = {
       {text, DeflateLevel::kMaximum, kZipDeflated, 0x0002},
       {text, DeflateLevel::kNormal, kZipDeflated, 0},
-      {text, DeflateLevel::kFast, kZipDeflated, 0},
+      {text, DeflateLevel::kFast, kZipDeflated, 0x0004},
       {text, DeflateLevel::kSuperFast, kZipDeflated, 0x0006},
       {text, std::nullopt, kZipStored, 0},
       {"", DeflateLevel::kMaximum, kZipStored, 0},
@@ -138,6 +138,61 @@ TEST(ZipFormat, DamagedArchivesAreRefused) {
   for (const auto& c : cases) {
     EXPECT_FALSE(ReadZip(c.bytes, error)) << testing::PrintToString(c.bytes);
     EXPECT_EQ(error, c.error) << testing::PrintToString(c.bytes);
+  }
+}
+
+// An entry is checked a piece at a time from the archive: a changed byte or CRC, a size that
+// deflate cannot give or that the data does not reach, and two records of one entry are found.
+TEST(ZipFormat, EntriesAreCheckedInTheArchive) {
+  std::string text;
+  for (int line = 0; line < 3000; ++line) text += ",1" + std::to_string(line) + ",Node\r\n";
+  std::string error;
+  const std::string deflated =
+      *WriteZip({MakeZipEntry("A.TXT", text, kStamp, DeflateLevel::kNormal)}, error);
+  const std::string stored = *WriteZip({MakeZipEntry("A.TXT", text, kStamp, std::nullopt)}, error);
+  const auto patched = [](std::string bytes, std::size_t at, char value) {
+    bytes[at] = value;
+    return bytes;
+  };
+  const std::size_t central = deflated.rfind("PK\x01\x02");
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool sound;
+  } cases[] = {
+      {"deflated", deflated, true},
+      {"stored", stored, true},
+      {"a stored byte changed", patched(stored, 30 + 5 + 70, 'X'), false},
+      {"the CRC changed", patched(deflated, central + 16, 0), false},
+      {"a size past deflate's limit", patched(deflated, central + 27, 0x40), false},
+      {"a size one byte larger",
+       patched(deflated, central + 24, static_cast<char>(deflated[central + 24] + 1)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringSource source(c.bytes);
+    const std::optional<ZipDirectory> read = ReadZipDirectory(source, error);
+    ASSERT_TRUE(read) << error;
+    bool unchecked = true;
+    EXPECT_EQ(CheckZipEntry(source, read->entries.at(0), unchecked, error), c.sound);
+    EXPECT_FALSE(unchecked);
+    if (!c.sound) {
+      EXPECT_EQ(error, "has a damaged entry A.TXT");
+    }
+  }
+  // Encrypted entries and other methods are not unpacked.
+  for (const auto& [flags, method] : {std::pair{1, 8}, std::pair{0, 12}}) {
+    ZipEntry entry = MakeZipEntry("A.TXT", "", kStamp, std::nullopt);
+    entry.flags = static_cast<std::uint16_t>(flags);
+    entry.method = static_cast<std::uint16_t>(method);
+    entry.data = "not a stream";
+    const std::string bytes = *WriteZip({entry}, error);
+    StringSource source(bytes);
+    const std::optional<ZipDirectory> read = ReadZipDirectory(source, error);
+    ASSERT_TRUE(read) << error;
+    bool unchecked = false;
+    EXPECT_TRUE(CheckZipEntry(source, read->entries.at(0), unchecked, error));
+    EXPECT_TRUE(unchecked);
   }
 }
 

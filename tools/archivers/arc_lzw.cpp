@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "archivers/byte_source.h"
+
 namespace orb::archivers {
 
 namespace {
@@ -139,7 +141,9 @@ std::string LzwEncode(std::string_view input, int max_bits) {
 
 std::optional<std::string> LzwDecode(std::string_view data, int max_bits, std::size_t limit) {
   std::string out;
-  const bool whole = LzwDecode(data, max_bits, [&](unsigned char c) {
+  StringSource source(data);
+  StretchReader input(source, 0, data.size());
+  const bool whole = LzwDecode(input, max_bits, [&](unsigned char c) {
     if (out.size() >= limit) return false;
     out += static_cast<char>(c);
     return true;

@@ -58,10 +58,11 @@ class LzwEncoder {
 // The coded bytes of `input`, whole.
 std::string LzwEncode(std::string_view input, int max_bits);
 
-// Decodes codes of at most `max_bits`, giving each byte to `put`, which returns false to stop;
-// false when the codes are damaged or `put` stopped.
-template <class Put>
-bool LzwDecode(std::string_view data, int max_bits, Put&& put);
+// Decodes codes of at most `max_bits` that `data` reads (up to a count of bytes into a buffer,
+// as StretchReader does), giving each byte to `put`, which returns false to stop; false when the
+// codes are damaged or `put` stopped.
+template <class Input, class Put>
+bool LzwDecode(Input& data, int max_bits, Put&& put);
 
 // The decoded bytes; nothing when they are damaged or would be more than `limit` bytes.
 std::optional<std::string> LzwDecode(std::string_view data, int max_bits, std::size_t limit);

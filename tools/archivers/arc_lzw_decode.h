@@ -1,5 +1,5 @@
-// The decoding half of arc_lzw.h, a template so that the crunched bytes can go on through the
-// run unpacker without being held.
+// The decoding half of arc_lzw.h, a template so that the coded bytes are read a group at a time
+// and the crunched bytes go on through the run unpacker, neither of them held.
 #pragma once
 
 #include <array>
@@ -9,8 +9,8 @@
 
 namespace orb::archivers {
 
-template <class Put>
-bool LzwDecode(std::string_view data, int max_bits, Put&& put) {
+template <class Input, class Put>
+bool LzwDecode(Input& data, int max_bits, Put&& put) {
   constexpr unsigned kClear = 256;
   constexpr unsigned kFirstFree = 257;
   constexpr int kInitialBits = 9;
@@ -24,11 +24,10 @@ bool LzwDecode(std::string_view data, int max_bits, Put&& put) {
   unsigned max_code = (1U << bits) - 1;
   unsigned free_code = kFirstFree;
   bool cleared = false;
-  // The group of codes read last: its bytes' offset in `data` and how many bits it holds.
-  std::size_t group = 0;
+  // The group of codes read last, and how many bits of it hold codes.
+  std::array<unsigned char, 16> group{};
   std::size_t group_bits = 0;
   std::size_t offset = 0;
-  std::size_t next_group = 0;
   const auto read_code = [&](unsigned& code) {
     if (cleared || offset >= group_bits || free_code > max_code) {
       if (free_code > max_code) {
@@ -40,18 +39,15 @@ bool LzwDecode(std::string_view data, int max_bits, Put&& put) {
         max_code = (1U << bits) - 1;
         cleared = false;
       }
-      if (next_group >= data.size()) return false;
-      group = next_group;
-      const std::size_t count = std::min(static_cast<std::size_t>(bits), data.size() - next_group);
-      next_group += count;
-      if (count * 8 < static_cast<std::size_t>(bits)) return false;
+      const std::size_t count = data.Read(group.data(), static_cast<std::size_t>(bits));
+      if (count == 0 || count * 8 < static_cast<std::size_t>(bits)) return false;
       group_bits = count * 8 - static_cast<std::size_t>(bits - 1);
       offset = 0;
     }
     std::uint32_t value = 0;
     for (int bit = 0; bit < bits; ++bit) {
       const std::size_t at = offset + static_cast<std::size_t>(bit);
-      const auto byte = static_cast<unsigned char>(data[group + at / 8]);
+      const unsigned char byte = group[at / 8];
       value |= static_cast<std::uint32_t>((byte >> (at % 8)) & 1U) << bit;
     }
     offset += static_cast<std::size_t>(bits);

@@ -44,7 +44,7 @@ ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp
   ArcEntry entry;
   entry.name = std::move(name);
   entry.stamp = stamp;
-  entry.crc = ArcCrc16(content);
+  entry.crc = formats::ArcCrc16(content);
   entry.size = static_cast<std::uint32_t>(content.size());
   if (content.empty()) {
     entry.method = kArcStored;
@@ -96,39 +96,82 @@ ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp
   return entry;
 }
 
-std::optional<std::string> ExpandArcEntry(const ArcEntry& entry, std::string& error) {
-  const std::size_t limit = entry.size;
-  std::optional<std::string> content;
-  switch (entry.method) {
+namespace {
+
+// Unpacks what `data` reads by the method into `out`; false when it is damaged. Nothing is done,
+// `known` false, for a method this reader does not know.
+bool UnpackArcData(StretchReader& data, std::uint8_t method, UnpackedBytes& out, bool& known) {
+  known = true;
+  switch (method) {
     case kArcOldStored:
     case kArcStored:
-      content = entry.data;
-      break;
-    case kArcPacked:
-      content = UnpackRuns(entry.data, limit);
-      break;
-    case kArcSqueezed:
-      content = Unsqueeze(entry.data, limit);
-      break;
-    case kArcCrunched: {
-      if (entry.data.empty() || entry.data[0] != kCrunchedMark) break;
-      std::string out;
-      RunUnpacker unpacker(out, limit);
-      if (LzwDecode(std::string_view(entry.data).substr(1), kCrunchBits,
-                    [&](unsigned char c) { return unpacker.Put(c); })) {
-        content = std::move(out);
+      for (std::string_view piece = data.NextPiece(); !piece.empty(); piece = data.NextPiece()) {
+        if (!out.Append(piece)) return false;
       }
-      break;
+      return true;
+    case kArcPacked: {
+      RunUnpacker unpacker(out);
+      for (std::string_view piece = data.NextPiece(); !piece.empty(); piece = data.NextPiece()) {
+        for (const char c : piece) {
+          if (!unpacker.Put(static_cast<unsigned char>(c))) return false;
+        }
+      }
+      return true;
+    }
+    case kArcSqueezed:
+      return Unsqueeze(data, out);
+    case kArcCrunched: {
+      unsigned char mark = 0;
+      if (data.Read(&mark, 1) != 1 || mark != static_cast<unsigned char>(kCrunchedMark)) {
+        return false;
+      }
+      RunUnpacker unpacker(out);
+      return LzwDecode(data, kCrunchBits, [&](unsigned char c) { return unpacker.Put(c); });
     }
     case kArcSquashed:
-      content = LzwDecode(entry.data, kSquashBits, limit);
-      break;
+      return LzwDecode(data, kSquashBits, [&](unsigned char c) { return out.Put(c); });
     default:
-      error.clear();
-      return std::nullopt;
+      known = false;
+      return true;
   }
-  if (!content || content->size() != entry.size || ArcCrc16(*content) != entry.crc) {
-    error = "is damaged: " + entry.name + " does not unpack to its size and CRC";
+}
+
+// Unpacks the entry's stored bytes at `data_at` in `archive`, its bytes going to `kept` when
+// given; false, with the reason in `error`, when it does not unpack to its size and CRC.
+bool UnpackArcEntry(ByteSource& archive, std::uint64_t data_at, std::uint32_t stored,
+                    const ArcEntry& entry, bool& unchecked, std::string* kept, std::string& error) {
+  StretchReader data(archive, data_at, stored);
+  UnpackedBytes out(entry.size, kept);
+  bool known = true;
+  const bool whole = UnpackArcData(data, entry.method, out, known);
+  unchecked = !known;
+  if (unchecked) return true;
+  // An entry encrypted by arc's -g is marked nowhere: it shows only by failing its CRC.
+  if (!whole || data.failed() || out.size() != entry.size || out.crc() != entry.crc) {
+    error = "is damaged or encrypted: " + entry.name + " does not unpack to its size and CRC";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckArcEntry(ByteSource& archive, const ArcEntry& entry, bool& unchecked,
+                   std::string& error) {
+  const ArcPlace place = entry.kept.value_or(ArcPlace{});
+  return UnpackArcEntry(archive, place.data_at, place.stored, entry, unchecked, nullptr, error);
+}
+
+std::optional<std::string> ExpandArcEntry(const ArcEntry& entry, std::string& error) {
+  StringSource source(entry.data);
+  std::string content;
+  bool unchecked = false;
+  if (!UnpackArcEntry(source, 0, static_cast<std::uint32_t>(entry.data.size()), entry, unchecked,
+                      &content, error)) {
+    return std::nullopt;
+  }
+  if (unchecked) {
+    error.clear();
     return std::nullopt;
   }
   return content;

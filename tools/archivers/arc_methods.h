@@ -19,6 +19,11 @@ enum class ArcChoice { kUpToCrunching, kUpToSquashing };
 ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp,
                       ArcChoice choice = ArcChoice::kUpToCrunching);
 
+// Whether the entry of the archive unpacks to its size and CRC, unpacked a piece at a time;
+// false, with the reason in `error`, when it does not. An entry of a method this reader does
+// not know (ARC 4's crunching, 5 to 7) is true, with `unchecked` set.
+bool CheckArcEntry(ByteSource& archive, const ArcEntry& entry, bool& unchecked, std::string& error);
+
 // The file an entry holds, checked against its size and CRC; nothing, with the reason in
 // `error`, when it is damaged. An entry of a method this reader does not know (ARC 4's
 // crunching, 5 to 7) gives nothing and an empty `error`.

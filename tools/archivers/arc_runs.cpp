@@ -15,31 +15,23 @@ bool RunUnpacker::Put(unsigned char c) {
       in_run_ = true;
       return true;
     }
-    if (out_.size() >= limit_) return false;
-    out_ += static_cast<char>(c);
     last_ = c;
-    return true;
+    return out_.Put(c);
   }
   in_run_ = false;
-  if (c == 0) {
-    // A stuffed mark is no byte to repeat: the one before it stays the last.
-    if (out_.size() >= limit_) return false;
-    out_ += static_cast<char>(kRunMark);
-    return true;
-  }
-  if (!last_) return false;
-  const std::size_t repeats = c - 1U;
-  if (repeats > limit_ - out_.size()) return false;
-  out_.append(repeats, static_cast<char>(*last_));
-  return true;
+  // A stuffed mark is no byte to repeat: the one before it stays the last.
+  if (c == 0) return out_.Put(kRunMark);
+  return last_ && out_.Repeat(*last_, c - 1U);
 }
 
 std::optional<std::string> UnpackRuns(std::string_view packed, std::size_t limit) {
   std::string out;
-  RunUnpacker unpacker(out, limit);
+  UnpackedBytes unpacked(limit, &out);
+  RunUnpacker unpacker(unpacked);
   for (const char c : packed) {
     if (!unpacker.Put(static_cast<unsigned char>(c))) return std::nullopt;
   }
+  unpacked.Flush();
   return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "archivers/unpacked_bytes.h"
+
 namespace orb::archivers {
 
 constexpr unsigned char kRunMark = 0x90;
@@ -46,15 +48,14 @@ void PackRuns(std::string_view content, Emit&& emit) {
 std::string PackRuns(std::string_view content);
 
 // Unpacks runs as ARC's unpacker does, one byte at a time; the bytes go to `out`. Stops, false,
-// once `out` would grow past `limit`.
+// once `out` would grow past its limit or a run repeats no byte.
 class RunUnpacker {
  public:
-  RunUnpacker(std::string& out, std::size_t limit) : out_(out), limit_(limit) {}
+  explicit RunUnpacker(UnpackedBytes& out) : out_(out) {}
   bool Put(unsigned char c);
 
  private:
-  std::string& out_;
-  std::size_t limit_;
+  UnpackedBytes& out_;
   bool in_run_ = false;
   std::optional<unsigned char> last_;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archivers/arc_runs.h"
-#include "archivers/little_endian.h"
+#include "formats/little_endian.h"
 
 namespace orb::archivers {
 
@@ -128,9 +128,10 @@ std::uint64_t SqueezedSize(const ByteCounts& counts) {
 std::string Squeeze(std::string_view content) {
   const Tree tree = BuildTree(CountPackedBytes(content));
   std::string out;
-  PutLittle16(out, static_cast<std::uint16_t>(tree.nodes.size()));
+  formats::PutLittle16(out, static_cast<std::uint16_t>(tree.nodes.size()));
   for (const auto& node : tree.nodes) {
-    for (const std::int16_t child : node) PutLittle16(out, static_cast<std::uint16_t>(child));
+    for (const std::int16_t child : node)
+      formats::PutLittle16(out, static_cast<std::uint16_t>(child));
   }
   BitWriter bits(out);
   PackRuns(content, [&](unsigned char c) { bits.Put(tree.codes[c], tree.lengths[c]); });
@@ -139,35 +140,46 @@ std::string Squeeze(std::string_view content) {
   return out;
 }
 
-std::optional<std::string> Unsqueeze(std::string_view data, std::size_t limit) {
-  if (data.size() < kHeaderSize) return std::nullopt;
-  const std::size_t count = GetLittle16(data, 0);
-  if (count >= kSymbols || data.size() < kHeaderSize + kNodeSize * count) return std::nullopt;
+bool Unsqueeze(StretchReader& data, UnpackedBytes& out) {
+  std::array<unsigned char, kNodeSize> field{};
+  if (data.Read(field.data(), kHeaderSize) != kHeaderSize) return false;
+  const std::size_t count = static_cast<std::size_t>(field[0] | (field[1] << 8));
+  if (count >= kSymbols) return false;
   std::vector<std::array<int, 2>> nodes(std::max<std::size_t>(count, 1),
                                         {-1 - kEndSymbol, -1 - kEndSymbol});
   for (std::size_t node = 0; node < count; ++node) {
+    if (data.Read(field.data(), kNodeSize) != kNodeSize) return false;
     for (std::size_t side = 0; side < 2; ++side) {
-      const auto child =
-          static_cast<std::int16_t>(GetLittle16(data, kHeaderSize + kNodeSize * node + 2 * side));
-      if (child >= static_cast<int>(count) || child < -1 - kEndSymbol) return std::nullopt;
+      const auto child = static_cast<std::int16_t>(
+          static_cast<std::uint16_t>(field[2 * side] | (field[2 * side + 1] << 8)));
+      if (child >= static_cast<int>(count) || child < -1 - kEndSymbol) return false;
       nodes[node][side] = child;
     }
   }
-  std::string out;
-  RunUnpacker unpacker(out, limit);
+  RunUnpacker unpacker(out);
   int node = 0;
-  for (std::size_t at = kHeaderSize + kNodeSize * count; at < data.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
+  unsigned char byte = 0;
+  while (data.Read(&byte, 1) == 1) {
     for (int bit = 0; bit < 8; ++bit) {
-      node = nodes[static_cast<std::size_t>(node)][(byte >> bit) & 1U];
+      node = nodes[static_cast<std::size_t>(node)][(static_cast<unsigned>(byte) >> bit) & 1U];
       if (node >= 0) continue;
       const int symbol = -1 - node;
-      if (symbol == kEndSymbol) return out;
-      if (!unpacker.Put(static_cast<unsigned char>(symbol))) return std::nullopt;
+      if (symbol == kEndSymbol) return true;
+      if (!unpacker.Put(static_cast<unsigned char>(symbol))) return false;
       node = 0;
     }
   }
   // Bytes that end before the end symbol end the file, as arc reads them.
+  return true;
+}
+
+std::optional<std::string> Unsqueeze(std::string_view data, std::size_t limit) {
+  StringSource source(data);
+  StretchReader input(source, 0, data.size());
+  std::string out;
+  UnpackedBytes unpacked(limit, &out);
+  if (!Unsqueeze(input, unpacked)) return std::nullopt;
+  unpacked.Flush();
   return out;
 }
 

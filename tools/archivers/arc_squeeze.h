@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "archivers/byte_source.h"
+#include "archivers/unpacked_bytes.h"
+
 namespace orb::archivers {
 
 // How often each packed byte occurs.
@@ -22,6 +25,10 @@ std::uint64_t SqueezedSize(const ByteCounts& counts);
 
 // The squeezed entry of `content`.
 std::string Squeeze(std::string_view content);
+
+// Unpacks the squeezed entry that `data` reads into `out`; false when it is damaged or would
+// pass `out`'s limit.
+bool Unsqueeze(StretchReader& data, UnpackedBytes& out);
 
 // The file of a squeezed entry; nothing when it is damaged or would be more than `limit` bytes.
 std::optional<std::string> Unsqueeze(std::string_view data, std::size_t limit);

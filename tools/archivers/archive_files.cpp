@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "dos/dos_names.h"
 
@@ -55,6 +57,39 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
     return std::nullopt;
   }
   return bytes;
+}
+
+namespace {
+
+// A file read through the C++ library: its size as it was when opened.
+class FileSource final : public ByteSource {
+ public:
+  FileSource(std::ifstream in, std::uint64_t size) : in_(std::move(in)), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool ReadAt(std::uint64_t offset, std::size_t length, char* out) override {
+    if (offset > size_ || length > size_ - offset) return false;
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(out, static_cast<std::streamsize>(length));
+    return in_.good() && static_cast<std::size_t>(in_.gcount()) == length;
+  }
+
+ private:
+  std::ifstream in_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenForReading(const std::string& path, std::string& error) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::error_code size_error;
+  const std::uintmax_t size = fs::file_size(path, size_error);
+  if (!in || size_error) {
+    error = "cannot be opened";
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(std::move(in), size);
 }
 
 std::optional<DosStamp> ModificationStamp(const std::string& path) {

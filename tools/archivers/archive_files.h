@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "archivers/byte_source.h"
 #include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
@@ -26,6 +28,10 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 
 // The whole file; nothing, with the reason in `error`, when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
+
+// The file open to be read a piece at a time; nothing, with the reason in `error`, when it cannot
+// be opened.
+std::unique_ptr<ByteSource> OpenForReading(const std::string& path, std::string& error);
 
 // The local time of the file's last change.
 std::optional<DosStamp> ModificationStamp(const std::string& path);

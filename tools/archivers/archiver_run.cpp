@@ -1,5 +1,6 @@
 #include "archivers/archiver_run.h"
 
+#include <memory>
 #include <utility>
 
 #include "archivers/archive_files.h"
@@ -121,14 +122,15 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
     err << job.me << ": " << job.archive << " is read-only\n";
     return kArchiverFailed;
   }
+  std::unique_ptr<ByteSource> old;
   if (had_archive) {
     std::string error;
-    const std::optional<std::string> bytes = ReadWholeFile(job.archive, error);
-    if (!bytes) {
+    old = OpenForReading(job.archive, error);
+    if (!old) {
       err << job.me << ": " << job.archive << " " << error << "\n";
       return kArchiverFailed;
     }
-    if (!book.Load(*bytes, error)) {
+    if (!book.Load(*old, error)) {
       err << job.me << ": " << job.archive << " " << error << "; left as it is\n";
       return kArchiverBadArchive;
     }
@@ -167,7 +169,15 @@ int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out,
   std::string error;
   std::string format_error;
   const bool replaced = ReplaceWholeFile(
-      job.archive, [&](const ByteWriter& write) { return book.Write(write, format_error); }, error);
+      job.archive,
+      [&](const ByteWriter& write) {
+        const bool written = book.Write(write, format_error);
+        // The old archive is closed before the new one is renamed over it: Windows renames
+        // nothing over a file that is open. The book has copied what it keeps from it.
+        old.reset();
+        return written;
+      },
+      error);
   if (!replaced) {
     // The format's reason, or else the host's.
     const std::string reason = format_error.empty() ? error : format_error;

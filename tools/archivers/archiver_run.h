@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archivers/archive_files.h"
+#include "archivers/byte_source.h"
 #include "archivers/dos_stamp.h"
 
 namespace orb::archivers {
@@ -68,9 +69,10 @@ bool ShouldStore(AddMode mode, std::optional<DosStamp> entry, DosStamp file);
 class ArchiveBook {
  public:
   virtual ~ArchiveBook() = default;
-  // Takes the entries of the archive that is there; false, with the reason, for bytes of
-  // another kind.
-  virtual bool Load(std::string_view bytes, std::string& error) = 0;
+  // Takes the entries of the archive that is there, each checked by unpacking it where the
+  // format's reader can; false, with the reason, for an archive that is damaged or of another
+  // kind. The archive stays open until Write has copied the entries it keeps.
+  virtual bool Load(ByteSource& archive, std::string& error) = 0;
   // The stamp of the entry of that name, whatever its case; of the oldest when the name is there
   // more than once.
   virtual std::optional<DosStamp> StampOf(std::string_view name) const = 0;
@@ -93,10 +95,10 @@ struct ArchiverJob {
   std::uint64_t largest_file = 0;
 };
 
-// Makes or updates the archive: an existing archive is read whole and refused, left as it is,
-// when it is damaged; it is replaced whole only once the new one is written and synced, and left
-// as it was when nothing changes in it. Reports go to `err`, one line per
-// stored file to `out`. Returns an ArchiverStatus.
+// Makes or updates the archive: an existing archive is read a piece at a time and refused, left
+// as it is, when it is damaged; it is replaced whole only once the new one is written and synced,
+// and left as it was when nothing changes in it. Reports go to `err`, one line per stored file to
+// `out`. Returns an ArchiverStatus.
 int RunArchiverJob(const ArchiverJob& job, ArchiveBook& book, std::ostream& out, std::ostream& err);
 
 }  // namespace orb::archivers

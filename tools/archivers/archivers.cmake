@@ -2,6 +2,7 @@
 # orb_archivers, built for Linux and for Windows (pkzip.exe, pkpak.exe). Deflate comes from
 # libdeflate where it is there to link (Debian's libdeflate-dev), else from zlib (the Windows
 # build: Debian has no libdeflate for mingw-w64); the new archive's temporary file from the host.
+# Inflating an old entry a piece at a time is zlib's on both hosts: libdeflate inflates whole.
 file(GLOB ORB_ARCHIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/archivers/*.cpp)
 list(FILTER ORB_ARCHIVER_SOURCES EXCLUDE REGEX "(_main|_posix|_win32|deflater_[a-z]+)\\.cpp$")
 if(WIN32)
@@ -24,7 +25,8 @@ if(ORB_DEFLATER STREQUAL libdeflate)
   # Linked in, as the C++ runtime is: the programs load only the C library.
   find_path(ORB_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
   find_library(ORB_LIBDEFLATE NAMES libdeflate.a deflate REQUIRED)
-  target_include_directories(orb_archivers PRIVATE ${ORB_LIBDEFLATE_INCLUDE})
+  # zlib comes with orb_core.
+  target_include_directories(orb_archivers PRIVATE ${ORB_LIBDEFLATE_INCLUDE} ${ORB_ZLIB_INCLUDE})
   target_link_libraries(orb_archivers PUBLIC orb_core ${ORB_LIBDEFLATE})
 else()
   set(ZLIB_USE_STATIC_LIBS ON)

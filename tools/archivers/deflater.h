@@ -19,9 +19,4 @@ enum class DeflateLevel { kSuperFast, kFast, kNormal, kMaximum };
 // copied into their place, so that the file and two deflated copies are never held at once.
 bool DeflateInPlace(std::string& content, DeflateLevel level);
 
-// The file of deflated bytes that must unpack to exactly `size` bytes; nothing when they do not.
-std::optional<std::string> Inflate(std::string_view deflated, std::size_t size);
-
-std::uint32_t Crc32(std::string_view bytes);
-
 }  // namespace orb::archivers

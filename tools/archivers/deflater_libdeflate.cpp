@@ -44,20 +44,4 @@ bool DeflateInPlace(std::string& content, DeflateLevel level) {
   return true;
 }
 
-std::optional<std::string> Inflate(std::string_view deflated, std::size_t size) {
-  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
-      decompressor(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-  if (!decompressor) return std::nullopt;
-  std::string out(size, '\0');
-  std::size_t used = 0;
-  const libdeflate_result result = libdeflate_deflate_decompress_ex(
-      decompressor.get(), deflated.data(), deflated.size(), out.data(), out.size(), &used, nullptr);
-  if (result != LIBDEFLATE_SUCCESS || used != deflated.size()) return std::nullopt;
-  return out;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-  return libdeflate_crc32(0, bytes.data(), bytes.size());
-}
-
 }  // namespace orb::archivers

@@ -50,27 +50,4 @@ bool DeflateInPlace(std::string& content, DeflateLevel level) {
   return true;
 }
 
-std::optional<std::string> Inflate(std::string_view deflated, std::size_t size) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return std::nullopt;
-  // One byte more than the file: a stream that would give more shows it.
-  std::string out(size + 1, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-  stream.avail_in = static_cast<uInt>(deflated.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&stream, Z_FINISH);
-  const bool whole = status == Z_STREAM_END && stream.avail_in == 0 && stream.total_out == size;
-  inflateEnd(&stream);
-  if (!whole) return std::nullopt;
-  out.resize(size);
-  return out;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-  uLong crc = crc32_z(0, nullptr, 0);
-  return static_cast<std::uint32_t>(
-      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
-
 }  // namespace orb::archivers

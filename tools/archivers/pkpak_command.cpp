@@ -21,14 +21,17 @@ class ArcBook final : public EntryBook<ArcEntry> {
  public:
   explicit ArcBook(ArcChoice choice) : choice_(choice) {}
 
-  // An entry that does not unpack to its size and CRC makes the archive one to leave alone.
-  bool Load(std::string_view bytes, std::string& error) override {
-    std::optional<std::vector<ArcEntry>> entries = ReadArc(bytes, error);
+  // An entry that does not unpack to its size and CRC makes the archive one to leave alone;
+  // the others are kept as they are.
+  bool Load(ByteSource& archive, std::string& error) override {
+    std::optional<std::vector<ArcEntry>> entries = ReadArcDirectory(archive, error);
     if (!entries) return false;
     for (const ArcEntry& entry : *entries) {
-      if (!ExpandArcEntry(entry, error) && !error.empty()) return false;
+      bool unchecked = false;
+      if (!CheckArcEntry(archive, entry, unchecked, error)) return false;
     }
     entries_ = std::move(*entries);
+    old_ = &archive;
     return true;
   }
 
@@ -41,7 +44,7 @@ class ArcBook final : public EntryBook<ArcEntry> {
 
   // Every archive fits the format: only `write` can fail, and it knows why.
   bool Write(const ByteWriter& write, std::string& /*error*/) const override {
-    return WriteArc(entries_, write);
+    return WriteArc(entries_, old_, write);
   }
 
  private:
@@ -61,6 +64,7 @@ class ArcBook final : public EntryBook<ArcEntry> {
   }
 
   ArcChoice choice_;
+  ByteSource* old_ = nullptr;
 };
 
 }  // namespace

@@ -18,14 +18,19 @@ class ZipBook final : public EntryBook<ZipEntry> {
  public:
   explicit ZipBook(std::optional<DeflateLevel> level) : level_(level) {}
 
-  // An entry that does not unpack to its CRC makes the archive one to leave alone.
-  bool Load(std::string_view bytes, std::string& error) override {
-    std::optional<std::vector<ZipEntry>> entries = ReadZip(bytes, error);
-    if (!entries) return false;
-    for (const ZipEntry& entry : *entries) {
-      if (!ExpandZipEntry(entry, error) && !error.empty()) return false;
+  // An entry that does not unpack to its size and CRC makes the archive one to leave alone. The
+  // entries are kept as they are, comments and extra fields with them, as is the archive's
+  // comment.
+  bool Load(ByteSource& archive, std::string& error) override {
+    std::optional<ZipDirectory> read = ReadZipDirectory(archive, error);
+    if (!read) return false;
+    for (const ZipEntry& entry : read->entries) {
+      bool unchecked = false;
+      if (!CheckZipEntry(archive, entry, unchecked, error)) return false;
     }
-    entries_ = std::move(*entries);
+    entries_ = std::move(read->entries);
+    comment_ = std::move(read->comment);
+    old_ = &archive;
     return true;
   }
 
@@ -38,11 +43,13 @@ class ZipBook final : public EntryBook<ZipEntry> {
   }
 
   bool Write(const ByteWriter& write, std::string& error) const override {
-    return WriteZip(entries_, write, error);
+    return WriteZip(entries_, old_, comment_, write, error);
   }
 
  private:
   std::optional<DeflateLevel> level_;
+  std::string comment_;
+  ByteSource* old_ = nullptr;
 };
 
 }  // namespace

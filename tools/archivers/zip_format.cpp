@@ -1,39 +1,42 @@
 #include "archivers/zip_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
 #include "archivers/deflater.h"
-#include "archivers/little_endian.h"
+#include "archivers/zip_inflate.h"
 #include "archivers/zip_origin.h"
+#include "formats/crc.h"
+#include "formats/little_endian.h"
+#include "formats/zip_layout.h"
 #include "text/cp437.h"
 
 namespace orb::archivers {
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034B50;
-constexpr std::uint32_t kCentralSignature = 0x02014B50;
-constexpr std::uint32_t kEndSignature = 0x06054B50;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kLongestComment = 0xFFFF;
+using formats::GetLittle32;
+using formats::kZip64Marker;
+using formats::PutLittle16;
+using formats::PutLittle32;
+
 // Deflated entries need version 2.0 of the format, stored ones 1.0.
 constexpr std::uint16_t kNeedsDeflate = 20;
 constexpr std::uint16_t kNeedsStore = 10;
 // The entry's size and CRC follow its data instead of standing in its local header.
 constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
-constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 // An encrypted entry's check byte depends on that flag, so such an entry keeps it.
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 // The name is UTF-8: a name beyond ASCII is otherwise read as code page 437, as DOS wrote it.
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+// Deflate gives at most 258 bytes for two bits: a larger size is a lie not worth the time.
+constexpr std::uint64_t kDeflateMostPerByte = 258 * 8 / 2;
 
 // The two flag bits that tell how hard the deflater worked, as unzip -v shows them.
 std::uint16_t DeflateFlags(DeflateLevel level) {
   if (level == DeflateLevel::kMaximum) return 0x0002;
+  if (level == DeflateLevel::kFast) return 0x0004;
   if (level == DeflateLevel::kSuperFast) return 0x0006;
   return 0;
 }
@@ -69,6 +72,63 @@ void PutCommonFields(std::string& out, const ZipEntry& entry) {
   PutLittle16(out, 0);
 }
 
+std::string LittleBytes32(std::uint32_t value) {
+  std::string bytes;
+  PutLittle32(bytes, value);
+  return bytes;
+}
+
+// Where the entry's local header, data and data descriptor are, when they lie before the central
+// directory and the descriptor agrees with the directory.
+std::optional<ZipPlace> PlaceOfEntry(ByteSource& archive, const ZipEntry& entry,
+                                     std::uint32_t local_at, std::uint32_t compressed,
+                                     std::uint32_t directory_at) {
+  std::string header;
+  if (std::uint64_t{local_at} + formats::kZipLocalHeaderSize > directory_at ||
+      !archive.ReadString(local_at, formats::kZipLocalHeaderSize, header)) {
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> data_offset = formats::ZipLocalDataOffset(header);
+  if (!data_offset) return std::nullopt;
+  ZipPlace place;
+  place.local_at = local_at;
+  place.compressed = compressed;
+  place.data_at = std::uint64_t{local_at} + *data_offset;
+  place.local_end = place.data_at + compressed;
+  if ((entry.flags & kFlagDataDescriptor) != 0) {
+    // The descriptor's signature is optional: twelve bytes of CRC and sizes, or sixteen.
+    std::string descriptor;
+    if (!archive.ReadString(place.local_end, 16, descriptor)) {
+      if (!archive.ReadString(place.local_end, 12, descriptor)) return std::nullopt;
+      descriptor += "    ";
+    }
+    const std::size_t skip = GetLittle32(descriptor, 0) == formats::kZipDescriptorSignature ? 4 : 0;
+    if (GetLittle32(descriptor, skip) != entry.crc ||
+        GetLittle32(descriptor, skip + 4) != compressed ||
+        GetLittle32(descriptor, skip + 8) != entry.size) {
+      return std::nullopt;
+    }
+    place.local_end += 12 + skip;
+  }
+  if (place.local_end > directory_at) return std::nullopt;
+  return place;
+}
+
+// The name of an entry whose bytes begin inside another's, such as two directory records of one
+// local entry.
+std::optional<std::string> AnOverlappingEntry(const std::vector<ZipEntry>& entries) {
+  std::vector<const ZipEntry*> by_place;
+  by_place.reserve(entries.size());
+  for (const ZipEntry& entry : entries) by_place.push_back(&entry);
+  std::sort(by_place.begin(), by_place.end(), [](const ZipEntry* a, const ZipEntry* b) {
+    return a->kept->local_at < b->kept->local_at;
+  });
+  for (std::size_t i = 1; i < by_place.size(); ++i) {
+    if (by_place[i]->kept->local_at < by_place[i - 1]->kept->local_end) return by_place[i]->name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
@@ -78,7 +138,7 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
   const ZipOrigin origin = NewEntryOrigin();
   entry.version_made_by = origin.version_made_by;
   entry.stamp = stamp;
-  entry.crc = Crc32(content);
+  entry.crc = formats::Crc32(content);
   entry.size = static_cast<std::uint32_t>(content.size());
   entry.external_attributes = origin.external_attributes;
   if (level && DeflateInPlace(content, *level)) {
@@ -94,137 +154,206 @@ ZipEntry MakeZipEntry(std::string name, std::string content, DosStamp stamp,
   return entry;
 }
 
-std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error) {
-  if (bytes.size() < kEndRecordSize) {
+std::optional<ZipDirectory> ReadZipDirectory(ByteSource& archive, std::string& error) {
+  const std::uint64_t archive_size = archive.size();
+  if (archive_size < formats::kZipEndRecordSize) {
     error = "is too short for a ZIP archive";
     return std::nullopt;
   }
-  // The end record is the last thing in the archive but for its comment.
-  std::optional<std::size_t> end;
-  const std::size_t lowest = bytes.size() > kEndRecordSize + kLongestComment
-                                 ? bytes.size() - kEndRecordSize - kLongestComment
-                                 : 0;
-  for (std::size_t at = bytes.size() - kEndRecordSize + 1; at-- > lowest;) {
-    if (GetLittle32(bytes, at) == kEndSignature &&
-        at + kEndRecordSize + GetLittle16(bytes, at + 20) == bytes.size()) {
-      end = at;
-      break;
-    }
+  const std::uint64_t tail_at =
+      archive_size > formats::kZipEndSearch ? archive_size - formats::kZipEndSearch : 0;
+  std::string tail;
+  if (!archive.ReadString(tail_at, static_cast<std::size_t>(archive_size - tail_at), tail)) {
+    error = "cannot be read";
+    return std::nullopt;
   }
-  if (!end) {
+  const std::optional<std::size_t> found = formats::FindZipEndRecord(tail);
+  if (!found) {
     error = "is no ZIP archive (no end of central directory)";
     return std::nullopt;
   }
-  const std::uint16_t this_disk = GetLittle16(bytes, *end + 4);
-  const std::uint16_t directory_disk = GetLittle16(bytes, *end + 6);
-  const std::uint16_t count = GetLittle16(bytes, *end + 10);
-  const std::uint32_t directory_size = GetLittle32(bytes, *end + 12);
-  const std::uint32_t directory_offset = GetLittle32(bytes, *end + 16);
-  if (this_disk != 0 || directory_disk != 0 || GetLittle16(bytes, *end + 8) != count) {
+  const std::uint64_t end_at = tail_at + *found;
+  const formats::ZipEndRecord end =
+      formats::ParseZipEndRecord(std::string_view(tail).substr(*found));
+  if (end.disk != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries) {
     error = "is one part of a split ZIP archive";
     return std::nullopt;
   }
-  if (directory_offset == kZip64Marker || count == 0xFFFF) {
+  if (end.directory_offset == kZip64Marker || end.entries == 0xFFFF) {
     error = "is a ZIP64 archive";
     return std::nullopt;
   }
-  if (std::uint64_t{directory_offset} + directory_size > *end) {
+  if (std::uint64_t{end.directory_offset} + end.directory_size > end_at) {
     error = "has a damaged central directory";
     return std::nullopt;
   }
+  if (end.directory_size > kZipLargestDirectory) {
+    error = "has a central directory larger than the " +
+            std::to_string(kZipLargestDirectory / 1024) + " KiB this archiver reads";
+    return std::nullopt;
+  }
+  ZipDirectory read;
+  read.comment = tail.substr(*found + formats::kZipEndRecordSize, end.comment_length);
+  tail.clear();
+  tail.shrink_to_fit();
+  std::string directory;
+  if (!archive.ReadString(end.directory_offset, end.directory_size, directory)) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
 
-  std::vector<ZipEntry> entries;
-  std::size_t at = directory_offset;
-  for (std::uint16_t index = 0; index < count; ++index) {
-    if (at + kCentralHeaderSize > *end || GetLittle32(bytes, at) != kCentralSignature) {
+  std::size_t at = 0;
+  read.entries.reserve(end.entries);
+  for (std::uint16_t index = 0; index < end.entries; ++index) {
+    const std::optional<formats::ZipCentralRecord> record =
+        formats::ParseZipCentralRecord(directory, at);
+    if (!record) {
       error = "has a damaged central directory";
       return std::nullopt;
     }
     ZipEntry entry;
-    entry.version_made_by = GetLittle16(bytes, at + 4);
-    entry.version_needed = GetLittle16(bytes, at + 6);
-    // The data descriptor is not copied: size and CRC go into the local header instead.
-    entry.flags = GetLittle16(bytes, at + 8);
-    if ((entry.flags & kFlagEncrypted) == 0) {
-      entry.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
-    }
-    entry.method = GetLittle16(bytes, at + 10);
-    entry.stamp = {.date = GetLittle16(bytes, at + 14), .time = GetLittle16(bytes, at + 12)};
-    entry.crc = GetLittle32(bytes, at + 16);
-    const std::uint32_t compressed_size = GetLittle32(bytes, at + 20);
-    entry.size = GetLittle32(bytes, at + 24);
-    const std::size_t name_length = GetLittle16(bytes, at + 28);
-    const std::size_t extra_length = GetLittle16(bytes, at + 30);
-    const std::size_t comment_length = GetLittle16(bytes, at + 32);
-    entry.internal_attributes = GetLittle16(bytes, at + 36);
-    entry.external_attributes = GetLittle32(bytes, at + 38);
-    const std::uint32_t local_offset = GetLittle32(bytes, at + 42);
-    const std::size_t next = at + kCentralHeaderSize + name_length + extra_length + comment_length;
-    if (next > *end) {
-      error = "has a damaged central directory";
-      return std::nullopt;
-    }
-    entry.name = std::string(bytes.substr(at + kCentralHeaderSize, name_length));
-    if (compressed_size == kZip64Marker || entry.size == kZip64Marker ||
-        local_offset == kZip64Marker) {
+    entry.name = std::string(record->name);
+    entry.version_made_by = record->version_made_by;
+    entry.version_needed = record->version_needed;
+    entry.flags = record->flags;
+    entry.method = record->method;
+    entry.stamp = {.date = record->date, .time = record->time};
+    entry.crc = record->crc;
+    entry.size = record->size;
+    entry.internal_attributes = record->internal_attributes;
+    entry.external_attributes = record->external_attributes;
+    if (record->compressed == kZip64Marker || record->size == kZip64Marker ||
+        record->local_offset == kZip64Marker) {
       error = "is a ZIP64 archive";
       return std::nullopt;
     }
-    if (std::uint64_t{local_offset} + kLocalHeaderSize > directory_offset ||
-        GetLittle32(bytes, local_offset) != kLocalSignature) {
+    const std::optional<ZipPlace> place = PlaceOfEntry(archive, entry, record->local_offset,
+                                                       record->compressed, end.directory_offset);
+    if (!place) {
       error = "has a damaged entry " + entry.name;
       return std::nullopt;
     }
-    const std::uint64_t data_start = std::uint64_t{local_offset} + kLocalHeaderSize +
-                                     GetLittle16(bytes, local_offset + 26) +
-                                     GetLittle16(bytes, local_offset + 28);
-    if (data_start + compressed_size > directory_offset) {
-      error = "has a damaged entry " + entry.name;
-      return std::nullopt;
-    }
-    entry.data = std::string(bytes.substr(static_cast<std::size_t>(data_start), compressed_size));
-    entries.push_back(std::move(entry));
-    at = next;
+    entry.kept = *place;
+    entry.kept->central_at = end.directory_offset + at;
+    entry.kept->central_length = static_cast<std::uint32_t>(record->length);
+    read.entries.push_back(std::move(entry));
+    at += record->length;
   }
-  return entries;
+  if (const std::optional<std::string> overlapping = AnOverlappingEntry(read.entries)) {
+    error = "has overlapping entries (" + *overlapping + ")";
+    return std::nullopt;
+  }
+  return read;
 }
 
-bool WriteZip(const std::vector<ZipEntry>& entries,
+bool CheckZipEntry(ByteSource& archive, const ZipEntry& entry, bool& unchecked,
+                   std::string& error) {
+  unchecked = (entry.flags & kFlagEncrypted) != 0 ||
+              (entry.method != kZipStored && entry.method != kZipDeflated);
+  if (unchecked) return true;
+  const ZipPlace place = entry.kept.value_or(ZipPlace{});
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  bool whole = false;
+  if (entry.method == kZipStored) {
+    whole = place.compressed == entry.size &&
+            CopyStretch(archive, place.data_at, place.compressed, [&](std::string_view piece) {
+              crc = formats::Crc32(piece, crc);
+              size += piece.size();
+              return true;
+            });
+  } else if (entry.size <= kDeflateMostPerByte * std::uint64_t{place.compressed}) {
+    StretchReader deflated(archive, place.data_at, place.compressed);
+    whole = InflatePieces(deflated, entry.size, [&](std::string_view piece) {
+      crc = formats::Crc32(piece, crc);
+      size += piece.size();
+    });
+  }
+  if (!whole || size != entry.size || crc != entry.crc) {
+    error = "has a damaged entry " + entry.name;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::string& error) {
+  StringSource source(bytes);
+  std::optional<ZipDirectory> read = ReadZipDirectory(source, error);
+  if (!read) return std::nullopt;
+  for (ZipEntry& entry : read->entries) {
+    entry.data = std::string(
+        bytes.substr(static_cast<std::size_t>(entry.kept->data_at), entry.kept->compressed));
+    // The data descriptor is not copied: size and CRC go into the local header instead. An
+    // encrypted entry's check byte depends on that flag, so such an entry keeps it.
+    if ((entry.flags & kFlagEncrypted) == 0) {
+      entry.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
+    }
+    entry.kept.reset();
+  }
+  return std::move(read->entries);
+}
+
+bool WriteZip(const std::vector<ZipEntry>& entries, ByteSource* old, std::string_view comment,
               const std::function<bool(std::string_view)>& write, std::string& error) {
   if (entries.size() >= 0xFFFF) {
     error = "would hold more entries than a ZIP archive without ZIP64 can";
     return false;
   }
   std::uint64_t written = 0;
+  // Taken at once: a directory grown as it fills would hold up to twice its bytes.
+  std::size_t directory_room = formats::kZipEndRecordSize + comment.size();
+  for (const ZipEntry& entry : entries) {
+    directory_room += entry.kept ? entry.kept->central_length
+                                 : formats::kZipCentralHeaderSize + entry.name.size();
+  }
   std::string directory;
+  directory.reserve(directory_room);
   const auto put = [&](std::string_view bytes) {
     written += bytes.size();
     if (write(bytes)) return true;
     error.clear();  // the writer knows why
     return false;
   };
+  const auto too_large = [&] {
+    error = "would be too large for a ZIP archive without ZIP64";
+    return false;
+  };
   for (const ZipEntry& entry : entries) {
-    if (written >= kZip64Marker || entry.data.size() > kZipLargestFile ||
-        entry.name.size() > 0xFFFF) {
-      error = "would be too large for a ZIP archive without ZIP64";
-      return false;
-    }
+    if (written >= kZip64Marker) return too_large();
     const auto offset = static_cast<std::uint32_t>(written);
+    if (entry.kept) {
+      // As it was, but for where its local header now is.
+      const ZipPlace& place = *entry.kept;
+      if (old == nullptr || !CopyStretch(*old, place.local_at, place.local_end - place.local_at,
+                                         [&](std::string_view piece) { return put(piece); })) {
+        error.clear();
+        return false;
+      }
+      std::string record;
+      if (!old->ReadString(place.central_at, place.central_length, record)) {
+        error.clear();
+        return false;
+      }
+      record.replace(formats::kZipCentralLocalOffsetAt, 4, LittleBytes32(offset));
+      directory += record;
+      continue;
+    }
+    if (entry.data.size() > kZipLargestFile || entry.name.size() > 0xFFFF) return too_large();
     std::string header;
-    PutLittle32(header, kLocalSignature);
+    PutLittle32(header, formats::kZipLocalSignature);
     PutCommonFields(header, entry);
     header += entry.name;
     if (!put(header) || !put(entry.data)) return false;
     if ((entry.flags & kFlagDataDescriptor) != 0) {
       std::string descriptor;
-      PutLittle32(descriptor, kDescriptorSignature);
+      PutLittle32(descriptor, formats::kZipDescriptorSignature);
       PutLittle32(descriptor, entry.crc);
       PutLittle32(descriptor, static_cast<std::uint32_t>(entry.data.size()));
       PutLittle32(descriptor, entry.size);
       if (!put(descriptor)) return false;
     }
 
-    PutLittle32(directory, kCentralSignature);
+    PutLittle32(directory, formats::kZipCentralSignature);
     PutLittle16(directory, entry.version_made_by);
     PutCommonFields(directory, entry);
     PutLittle16(directory, 0);  // comment length
@@ -234,21 +363,24 @@ bool WriteZip(const std::vector<ZipEntry>& entries,
     PutLittle32(directory, offset);
     directory += entry.name;
   }
-  if (written + directory.size() >= kZip64Marker) {
-    error = "would be too large for a ZIP archive without ZIP64";
-    return false;
-  }
+  if (written + directory.size() >= kZip64Marker) return too_large();
   const auto directory_offset = static_cast<std::uint32_t>(written);
   const auto directory_size = static_cast<std::uint32_t>(directory.size());
-  PutLittle32(directory, kEndSignature);
+  PutLittle32(directory, formats::kZipEndSignature);
   PutLittle16(directory, 0);  // this disk
   PutLittle16(directory, 0);  // the disk where the directory starts
   PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));
   PutLittle16(directory, static_cast<std::uint16_t>(entries.size()));
   PutLittle32(directory, directory_size);
   PutLittle32(directory, directory_offset);
-  PutLittle16(directory, 0);  // comment length
+  PutLittle16(directory, static_cast<std::uint16_t>(comment.size()));
+  directory += comment;
   return put(directory);
+}
+
+bool WriteZip(const std::vector<ZipEntry>& entries,
+              const std::function<bool(std::string_view)>& write, std::string& error) {
+  return WriteZip(entries, nullptr, "", write, error);
 }
 
 std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::string& error) {
@@ -265,23 +397,20 @@ std::optional<std::string> WriteZip(const std::vector<ZipEntry>& entries, std::s
 }
 
 std::optional<std::string> ExpandZipEntry(const ZipEntry& entry, std::string& error) {
-  std::optional<std::string> content;
-  if ((entry.flags & kFlagEncrypted) != 0 ||
-      (entry.method != kZipStored && entry.method != kZipDeflated)) {
+  ZipEntry placed = entry;
+  placed.data.clear();
+  placed.kept = ZipPlace{.compressed = static_cast<std::uint32_t>(entry.data.size())};
+  StringSource source(entry.data);
+  bool unchecked = false;
+  if (!CheckZipEntry(source, placed, unchecked, error)) return std::nullopt;
+  if (unchecked) {
     error.clear();
     return std::nullopt;
   }
-  // Deflate makes at most 258 bytes of one bit; a larger size is a lie not worth the memory.
-  constexpr std::uint64_t kMostPerByte = 8 * 258;
-  if (entry.method == kZipStored) {
-    if (entry.data.size() == entry.size) content = entry.data;
-  } else if (entry.size <= kMostPerByte * (std::uint64_t{entry.data.size()} + 1)) {
-    content = Inflate(entry.data, entry.size);
-  }
-  if (!content || Crc32(*content) != entry.crc) {
-    error = "has a damaged entry " + entry.name;
-    return std::nullopt;
-  }
+  if (entry.method == kZipStored) return entry.data;
+  std::string content;
+  StretchReader deflated(source, 0, entry.data.size());
+  InflatePieces(deflated, entry.size, [&](std::string_view piece) { content += piece; });
   return content;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orb::dos {
+namespace orb::formats {
 
 // One file as an archive records it: its name (without any folder) and the size and CRC of
 // its bytes before compression.
@@ -27,10 +27,4 @@ std::optional<std::vector<ArchivedFile>> ZipFiles(std::string_view bytes);
 // are no whole archive: a header or its data cut short, no end mark.
 std::optional<std::vector<ArchivedFile>> ArcFiles(std::string_view bytes);
 
-// CRC-32 as ZIP records it, continued from `crc` over `bytes` (0 to start).
-std::uint32_t ZipCrc32(std::uint32_t crc, std::string_view bytes);
-
-// CRC-16/ARC as ARC records it, continued from `crc` over `bytes` (0 to start).
-std::uint16_t ArcCrc16(std::uint16_t crc, std::string_view bytes);
-
-}  // namespace orb::dos
+}  // namespace orb::formats

@@ -1,6 +1,6 @@
 // The program's own reading of ZIP and ARC archives: what a whole archive records of its
 // files, and no answer at all for an archive cut short or damaged.
-#include "dos/archive_formats.h"
+#include "formats/archived_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,19 @@
 #include "archivers/arc_format.h"
 #include "archivers/arc_methods.h"
 #include "archivers/zip_format.h"
+#include "formats/crc.h"
 
 namespace orb {
 namespace {
 
 using namespace std::string_literals;
 
-TEST(ArchiveFormats, CrcsAreTheOnesTheFormatsRecord) {
-  EXPECT_EQ(dos::ZipCrc32(0, ""), 0u);
-  EXPECT_EQ(dos::ZipCrc32(0, "123456789"), 0xCBF43926u);  // the check value of CRC-32
-  EXPECT_EQ(dos::ZipCrc32(dos::ZipCrc32(0, "1234"), "56789"), 0xCBF43926u) << "continued in pieces";
-  EXPECT_EQ(dos::ArcCrc16(0, "123456789"), 0xBB3D);  // the check value of CRC-16/ARC
-  EXPECT_EQ(dos::ArcCrc16(dos::ArcCrc16(0, "12345"), "6789"), 0xBB3D);
+TEST(ArchivedFiles, CrcsAreTheOnesTheFormatsRecord) {
+  EXPECT_EQ(formats::Crc32(""), 0u);
+  EXPECT_EQ(formats::Crc32("123456789"), 0xCBF43926u);  // the check value of CRC-32
+  EXPECT_EQ(formats::Crc32("56789", formats::Crc32("1234")), 0xCBF43926u) << "continued in pieces";
+  EXPECT_EQ(formats::ArcCrc16("123456789"), 0xBB3D);  // the check value of CRC-16/ARC
+  EXPECT_EQ(formats::ArcCrc16("6789", formats::ArcCrc16("12345")), 0xBB3D);
 }
 
 // Two files, the second with a folder in its name, one stored and one packed or deflated.
@@ -38,40 +39,40 @@ std::string TwoFileArc() {
                               archivers::MakeArcEntry("NODELIST.116", std::string(5000, 'x'), {})});
 }
 
-TEST(ArchiveFormats, AWholeArchiveRecordsEachFilesNameSizeAndCrc) {
+TEST(ArchivedFiles, AWholeArchiveRecordsEachFilesNameSizeAndCrc) {
   const std::string many(5000, 'x');
-  const auto zip = dos::ZipFiles(TwoFileZip());
+  const auto zip = formats::ZipFiles(TwoFileZip());
   ASSERT_TRUE(zip);
   ASSERT_EQ(zip->size(), 2u);
   EXPECT_EQ((*zip)[0].name, "NODELIST.123");
   EXPECT_EQ((*zip)[0].size, 7u);
-  EXPECT_EQ((*zip)[0].crc, dos::ZipCrc32(0, "nodes\r\n"));
+  EXPECT_EQ((*zip)[0].crc, formats::Crc32("nodes\r\n"));
   EXPECT_EQ((*zip)[1].name, "NODELIST.116") << "the folder is not part of the name";
   EXPECT_EQ((*zip)[1].size, 5000u);
-  EXPECT_EQ((*zip)[1].crc, dos::ZipCrc32(0, many));
+  EXPECT_EQ((*zip)[1].crc, formats::Crc32(many));
 
-  const auto arc = dos::ArcFiles(TwoFileArc());
+  const auto arc = formats::ArcFiles(TwoFileArc());
   ASSERT_TRUE(arc);
   ASSERT_EQ(arc->size(), 2u);
   EXPECT_EQ((*arc)[0].name, "NODELIST.123");
   EXPECT_EQ((*arc)[0].size, 7u);
-  EXPECT_EQ((*arc)[0].crc, dos::ArcCrc16(0, "nodes\r\n"));
+  EXPECT_EQ((*arc)[0].crc, formats::ArcCrc16("nodes\r\n"));
   EXPECT_EQ((*arc)[1].size, 5000u) << "the size before packing";
-  EXPECT_EQ((*arc)[1].crc, dos::ArcCrc16(0, many));
+  EXPECT_EQ((*arc)[1].crc, formats::ArcCrc16(many));
 }
 
-TEST(ArchiveFormats, AnArchiveCutShortAtAnyByteIsNoArchive) {
+TEST(ArchivedFiles, AnArchiveCutShortAtAnyByteIsNoArchive) {
   for (const std::string& whole : {TwoFileZip(), TwoFileArc()}) {
     const bool zip = whole.rfind("PK", 0) == 0;
     for (std::size_t size = 0; size < whole.size(); ++size) {
       const std::string cut = whole.substr(0, size);
-      EXPECT_FALSE(zip ? dos::ZipFiles(cut) : dos::ArcFiles(cut))
+      EXPECT_FALSE(zip ? formats::ZipFiles(cut) : formats::ArcFiles(cut))
           << (zip ? "ZIP" : "ARC") << " of " << size;
     }
   }
 }
 
-TEST(ArchiveFormats, DamagedOrForeignBytesAreNoArchive) {
+TEST(ArchivedFiles, DamagedOrForeignBytesAreNoArchive) {
   const std::string zip = TwoFileZip();
   const std::string arc = TwoFileArc();
   std::string zip_bad_local = zip;
@@ -94,7 +95,7 @@ TEST(ArchiveFormats, DamagedOrForeignBytesAreNoArchive) {
       {"a ZIP archive with bytes after its end", true, zip + "x"},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(c.zip ? dos::ZipFiles(c.bytes) : dos::ArcFiles(c.bytes)) << c.what;
+    EXPECT_FALSE(c.zip ? formats::ZipFiles(c.bytes) : formats::ArcFiles(c.bytes)) << c.what;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orb::archivers {
+namespace orb::formats {
 
 inline void PutLittle16(std::string& out, std::uint16_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -28,4 +28,4 @@ inline std::uint32_t GetLittle32(std::string_view bytes, std::size_t at) {
   return GetLittle16(bytes, at) | (std::uint32_t{GetLittle16(bytes, at + 2)} << 16);
 }
 
-}  // namespace orb::archivers
+}  // namespace orb::formats
