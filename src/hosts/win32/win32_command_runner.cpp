@@ -109,7 +109,7 @@ HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE 
 
 Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
                                        const std::wstring& search_path)
-    : files_(files) {
+    : files_(files), program_folder_(program_folder), search_path_(search_path) {
   if (!program_folder.empty()) search_directories_.push_back(program_folder);
   for (std::wstring& directory : SplitSearchPath(search_path)) {
     search_directories_.push_back(std::move(directory));
@@ -146,8 +146,18 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   return std::nullopt;
 }
 
+std::string Win32CommandRunner::Searched(std::string_view word) {
+  if (word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty()) {
+    const host::DosResult<std::wstring> path = files_.WindowsPath(word);
+    return path.ok() ? Utf8FromWide(path.value) : Utf8FromWide(WideFromDos(word));
+  }
+  const std::wstring beside = program_folder_.empty() ? L"" : L", " + program_folder_;
+  return Utf8FromWide(L"the current folder" + beside + L" and PATH " + search_path_);
+}
+
 host::DosError Win32CommandRunner::Run(std::string_view command_line,
                                        const std::function<void(std::string_view)>& output) {
+  not_found_.reset();
   if (command_line.size() > kLongestCommandLine) return dos::ILLEGAL_FUNCTION_CALL;
   std::size_t start = 0;
   while (start < command_line.size() && IsBlank(command_line[start])) ++start;
@@ -157,6 +167,7 @@ host::DosError Win32CommandRunner::Run(std::string_view command_line,
   const std::string_view word = command_line.substr(start, end - start);
   const std::optional<std::wstring> program = FindProgram(word);
   if (!program) {
+    not_found_ = host::ProgramNotFound{Utf8FromWide(WideFromDos(word)), Searched(word)};
     output(kBadCommand);
     return host::kOk;
   }
