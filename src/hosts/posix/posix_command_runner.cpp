@@ -39,6 +39,11 @@ bool HasDrivePrefix(std::string_view word) {
   return !dos::DrivePrefix(word).empty();
 }
 
+// A program word with a folder or drive names its file; a bare one is looked for on PATH.
+bool NamesItsFile(std::string_view word) {
+  return word.find_first_of("\\/") != std::string_view::npos || HasDrivePrefix(word);
+}
+
 class Descriptor {
  public:
   Descriptor() = default;
@@ -172,7 +177,7 @@ PosixCommandRunner::PosixCommandRunner(host::FileServices& files, const std::str
       search_directories_(SearchDirectories(search_path)) {}
 
 std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
-  if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::string> path = files_.HostPath(word);
     if (path.ok() && IsExecutableFile(path.value)) return path.value;
     return std::nullopt;
@@ -185,7 +190,7 @@ std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& wo
 }
 
 std::string PosixCommandRunner::Searched(const std::string& word) {
-  if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::string> path = files_.HostPath(word);
     return path.ok() ? path.value : text::cp437::TextToUtf8(word);
   }

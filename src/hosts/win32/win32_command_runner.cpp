@@ -22,6 +22,11 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A program word with a folder or drive names its file; a bare one is looked for on the way.
+bool NamesItsFile(std::string_view word) {
+  return word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty();
+}
+
 bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view end) {
   if (text.size() < end.size()) return false;
   text = text.substr(text.size() - end.size());
@@ -120,7 +125,7 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   const bool has_extension = word.find('.', word.find_last_of("\\/:") + 1) != std::string::npos;
   std::vector<std::wstring> directories;
   std::wstring name;
-  if (word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty()) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::wstring> path = files_.WindowsPath(word);
     if (!path.ok()) return std::nullopt;
     const std::size_t separator = path.value.find_last_of(L"\\/:");
@@ -147,7 +152,7 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
 }
 
 std::string Win32CommandRunner::Searched(std::string_view word) {
-  if (word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty()) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::wstring> path = files_.WindowsPath(word);
     return path.ok() ? Utf8FromWide(path.value) : Utf8FromWide(WideFromDos(word));
   }
