@@ -1,19 +1,43 @@
 #include "dos/calendar.h"
 
+#include <optional>
+#include <string>
+
 #include "dos/failures.h"
 
 namespace orb::dos {
 
 namespace {
 
-template <class Reading>
-Reading Taken(const std::optional<Reading>& reading, TrapDispatcher& traps) {
-  if (!reading) traps.Fail(DEVICE_IO_ERROR);
-  return *reading;
+bool IsClockYear(int year) {
+  return year >= FIRST_CLOCK_YEAR && year <= LAST_CLOCK_YEAR;
 }
 
-void CheckYear(int year, TrapDispatcher& traps) {
-  if (year < FIRST_CLOCK_YEAR || year > LAST_CLOCK_YEAR) traps.Fail(DEVICE_IO_ERROR);
+std::string TwoDigits(int value) {
+  return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// "the system clock reads 1970-01-01 00:00:05, outside the years 1980-2099": what the
+// diagnostic line says of a reading that stopped the run, the time left out where the reading
+// has none.
+std::string ClockCause(const std::optional<host::DateTime>& read, bool with_time) {
+  if (!read || IsClockYear(read->year)) return "the system clock could not be read";
+  std::string date =
+      std::to_string(read->year) + "-" + TwoDigits(read->month) + "-" + TwoDigits(read->day);
+  if (with_time) {
+    date +=
+        " " + TwoDigits(read->hour) + ":" + TwoDigits(read->minute) + ":" + TwoDigits(read->second);
+  }
+  return "the system clock reads " + date + ", outside the years " +
+         std::to_string(FIRST_CLOCK_YEAR) + "-" + std::to_string(LAST_CLOCK_YEAR);
+}
+
+// A reading the host could not make says what the operating system's clock reads instead,
+// where it reads anything.
+template <class Reading>
+Reading Taken(const std::optional<Reading>& reading, host::Clock& clock, TrapDispatcher& traps) {
+  if (!reading) traps.Fail(DEVICE_IO_ERROR, ClockCause(clock.Now(), true));
+  return *reading;
 }
 
 }  // namespace
@@ -23,25 +47,27 @@ std::int16_t FromBcd(std::uint8_t value) {
 }
 
 ClockDate ReadClockDate(host::Clock& clock, TrapDispatcher& traps) {
-  const host::RtcDate rtc = Taken(clock.ReadRtcDate(), traps);
+  const host::RtcDate rtc = Taken(clock.ReadRtcDate(), clock, traps);
   ClockDate date;
   date.clock_stopped = rtc.stopped;
   date.month = FromBcd(rtc.month);
   date.day = FromBcd(rtc.day);
   // Any century byte but 19h counts as the 2000s.
   date.year = static_cast<std::int16_t>(FromBcd(rtc.year) + 1900 + (rtc.century == 0x19 ? 0 : 100));
-  CheckYear(date.year, traps);
+  if (!IsClockYear(date.year)) {
+    traps.Fail(DEVICE_IO_ERROR, ClockCause(host::DateTime{date.year, date.month, date.day}, false));
+  }
   return date;
 }
 
 ClockTime ReadClockTime(host::Clock& clock, TrapDispatcher& traps) {
-  const host::RtcTime rtc = Taken(clock.ReadRtcTime(), traps);
+  const host::RtcTime rtc = Taken(clock.ReadRtcTime(), clock, traps);
   return ClockTime{FromBcd(rtc.hour), FromBcd(rtc.minute), FromBcd(rtc.second), rtc.stopped};
 }
 
 host::DateTime ReadDateTime(host::Clock& clock, TrapDispatcher& traps) {
-  const host::DateTime now = Taken(clock.Now(), traps);
-  CheckYear(now.year, traps);
+  const host::DateTime now = Taken(clock.Now(), clock, traps);
+  if (!IsClockYear(now.year)) traps.Fail(DEVICE_IO_ERROR, ClockCause(now, true));
   return now;
 }
 

@@ -14,19 +14,15 @@ DosFiles::~DosFiles() {
   CloseAll();
 }
 
-namespace {
-
-// "host path: answer", or the failure's own text when the system gave no answer.
-std::string Cause(host::DosError error, const host::FailedFile& failed, std::string_view name) {
+std::string FailureCause(host::DosError error, const host::FailedFile& failed,
+                         std::string_view name) {
   const std::string path = failed.host_path.empty() ? std::string(name) : failed.host_path;
   if (path.empty()) return {};
   return path + ": " + (failed.answer.empty() ? std::string(FailureText(error)) : failed.answer);
 }
 
-}  // namespace
-
 void DosFiles::Fail(host::DosError error, CodeLocation at, std::string_view name) {
-  traps_.Raise(error, at, Cause(error, host_.DescribeFailure(name), name));
+  traps_.Raise(error, at, FailureCause(error, host_.DescribeFailure(name), name));
 }
 
 void DosFiles::RaiseFailure(host::DosError error, std::string_view name, CodeLocation at) {
@@ -36,7 +32,7 @@ void DosFiles::RaiseFailure(host::DosError error, std::string_view name, CodeLoc
 std::string DosFiles::RefusalCause(host::DosError error, std::string_view name) {
   // The host answered nothing wrong; whatever it last answered was another call's.
   const host::FailedFile failed{host_.DescribeFailure(name).host_path, {}};
-  return Cause(error, failed, name);
+  return FailureCause(error, failed, name);
 }
 
 std::string DosFiles::NameOf(host::FileHandle file) const {
@@ -160,7 +156,7 @@ bool DosFiles::ReplaceFile(std::string_view name, std::string_view bytes, CodeLo
     // before it.
     const host::FailedFile failed = host_.DescribeFailure(name);
     host_.RemoveTemporary(temporary);
-    traps_.Raise(error, at, Cause(error, failed, name));
+    traps_.Raise(error, at, FailureCause(error, failed, name));
     return false;
   }
   return true;

@@ -13,6 +13,11 @@
 
 namespace orb::dos {
 
+// "host path: answer" of a failed call on `name`, the failure's own text where the system gave
+// no answer, and the DOS name where the host gave no path: the cause of a diagnostic line.
+std::string FailureCause(host::DosError error, const host::FailedFile& failed,
+                         std::string_view name);
+
 // Every operation either succeeds or raises its failure number. When the trap resumes, the
 // operation returns with no effect (kNoHandle, 0 bytes, false) and the caller goes on.
 class DosFiles {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_names.h"
+#include "dos/failures.h"
 
 namespace orb::dos {
 
@@ -42,6 +43,21 @@ bool ExamineFile(host::FileServices& files, std::string_view name,
   examine(opened.value);
   files.Close(opened.value);
   return true;
+}
+
+std::optional<UnopenedFile> WhyNotOpened(host::FileServices& files, std::string_view name) {
+  const std::string_view probe = ProbeName(files, name);
+  if (probe.empty()) return UnopenedFile{FILE_NOT_FOUND, {}};
+  const auto opened = files.OpenRead(probe);
+  if (opened.ok()) {
+    files.Close(opened.value);
+    return std::nullopt;
+  }
+  return UnopenedFile{opened.error, files.DescribeFailure(probe)};
+}
+
+bool IsMissing(host::DosError error) {
+  return error == FILE_NOT_FOUND || error == PATH_NOT_FOUND;
 }
 
 bool DirExists(host::FileServices& files, std::string_view name) {

@@ -70,8 +70,8 @@ Outcome TrapDispatcher::TakeEnd() {
   return end_;
 }
 
-void TrapDispatcher::Fail(int number, CodeLocation where) {
-  Stop(Failure{number, where, {}});
+void TrapDispatcher::Fail(int number, std::string cause, CodeLocation where) {
+  Stop(Failure{number, where, std::move(cause)});
 }
 
 void TrapDispatcher::Raise(int number, CodeLocation where, std::string cause) {

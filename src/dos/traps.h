@@ -64,9 +64,9 @@ class TrapDispatcher {
   Outcome TakeEnd();
 
   void Raise(int number, CodeLocation where = CodeLocation::Here(), std::string cause = {});
-  // A failure that no trap takes, whichever is armed: the fatal stop reports it, and the
-  // program ends.
-  [[noreturn]] void Fail(int number, CodeLocation where = CodeLocation::Here());
+  // A failure that no trap takes, whichever is armed: the fatal stop reports it, with its cause
+  // on the diagnostic line, and the program ends.
+  [[noreturn]] void Fail(int number, std::string cause, CodeLocation where = CodeLocation::Here());
 
  private:
   [[noreturn]] void Stop(const Failure& failure);

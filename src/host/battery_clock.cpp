@@ -13,7 +13,8 @@ std::uint8_t ToBcd(int value) {
 }  // namespace
 
 std::optional<RtcDate> RtcDateOf(const std::optional<DateTime>& now) {
-  if (!now) return std::nullopt;
+  // Its century byte holds the 1900s and the 2000s alone: 2100 would read as 2000.
+  if (!now || now->year < 1900 || now->year > 2099) return std::nullopt;
   return RtcDate{ToBcd(now->year / 100 % 100), ToBcd(now->year % 100), ToBcd(now->month),
                  ToBcd(now->day), false};
 }

@@ -7,7 +7,8 @@
 
 namespace orb::host {
 
-// Nothing when there is no reading to answer from.
+// Nothing when there is no reading to answer from, or a date of a year the battery clock does
+// not hold (1900 to 2099).
 std::optional<RtcDate> RtcDateOf(const std::optional<DateTime>& now);
 std::optional<RtcTime> RtcTimeOf(const std::optional<DateTime>& now);
 

@@ -236,6 +236,12 @@ class Keyboard {
   virtual std::uint8_t& ShiftFlags() = 0;
 };
 
+// A program word that the command runner found no program file for, in host text.
+struct ProgramNotFound {
+  std::string name;
+  std::string searched;  // where it was looked for, in the host's words ("PATH /usr/bin:/bin")
+};
+
 // Runs one DOS command line, as the command interpreter did, and waits for it.
 class CommandRunner {
  public:
@@ -245,6 +251,9 @@ class CommandRunner {
   // `output` ("Bad command or file name") and is not a failure. The exit status is ignored.
   virtual DosError Run(std::string_view command_line,
                        const std::function<void(std::string_view)>& output) = 0;
+  // For the diagnostic line: the program the last Run did not find, and where it looked;
+  // nothing when it found one.
+  virtual std::optional<ProgramNotFound> LastProgramNotFound() { return std::nullopt; }
 };
 
 // Real time for what the display hardware paced: retrace waits and the steps of an animation.

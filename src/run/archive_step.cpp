@@ -11,6 +11,7 @@
 #include "run/archive_readback.h"
 #include "run/old_file_cleanup.h"
 #include "screen/colours.h"
+#include "text/last_line.h"
 
 namespace orb::run {
 
@@ -87,12 +88,25 @@ void HandOn(dos::DosFiles& files, log::ActivityLog& log, const ArchiveTarget& ta
   files.MakeFolderDurable(here);
 }
 
+// "orb: no archive made; PKZIP's last line: zip I/O error: No space left on device": the line
+// the screen cut at column 80, whole, or the program that was not found and where the runner
+// looked for it, which the screen calls a bad command.
+std::string NoArchiveLine(host::CommandRunner& runner, std::string_view archiver,
+                          const text::LastLine& output) {
+  const std::string said = output.Text();
+  if (const std::optional<host::ProgramNotFound> missing = runner.LastProgramNotFound()) {
+    return "orb: no archive made; " + missing->name + " was not found in " + missing->searched;
+  }
+  if (said.empty()) return "orb: no archive made; " + std::string(archiver) + " wrote nothing";
+  return "orb: no archive made; " + std::string(archiver) + "'s last line: " + said;
+}
+
 }  // namespace
 
 ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,
                                dos::DosFiles& files, log::ActivityLog& log,
-                               host::CommandRunner& runner, const config::Config& config,
-                               RunState& run) {
+                               host::CommandRunner& runner, host::StandardStreams& streams,
+                               const config::Config& config, RunState& run) {
   traps.Arm(dos::Trap::UnrecoverableError);
   host::FileServices& host = files.host();
 
@@ -215,9 +229,11 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
   // What the run has shown so far, and the archiver's lines as they come, are out before it
   // ends: a run killed while its archiver hangs leaves them.
   console.RowsAboveDone();
-  const host::DosError error = runner.Run(command, [&console](std::string_view output) {
+  text::LastLine last_line;
+  const host::DosError error = runner.Run(command, [&](std::string_view output) {
     console.WriteTty(output);
     console.RowsAboveDone();
+    last_line.Add(output);
   });
   if (error != host::kOk) traps.Raise(error);
 
@@ -235,6 +251,8 @@ ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& consol
       }
     }
     if (set_aside || !dos::FileExists(host, target.full_name)) host.Delete(HANDOFF_PENDING_NAME);
+    // Before the screen's verdict, so that it stays the last line where both go to one file.
+    streams.WriteDiagnostic(NoArchiveLine(runner, archiver, last_line));
     console.Beep();
     console.Print(std::string("\xFE ").append(NO_ARCHIVE_MESSAGE));
     log.LogLine(std::string(" ").append(NO_ARCHIVE_MESSAGE));

@@ -34,11 +34,13 @@ enum class ArchiveOutcome { Archived, AlreadyCompressed, InvalidType, NoArchive,
 
 // Arms the unrecoverable-error trap, takes the hand-off lock (waiting for a hand-off in
 // progress), then zaps, compresses and hands off with the run's settings, which it leaves as they
-// are; what it learns goes into `run`.
+// are; what it learns goes into `run`. When the archiver made no archive, a diagnostic line says
+// why as far as the run can tell: the program not found and where it was looked for, or the
+// archiver's last line.
 ArchiveOutcome ArchiveNodelist(dos::TrapDispatcher& traps, text::Console& console,
                                dos::DosFiles& files, log::ActivityLog& log,
-                               host::CommandRunner& runner, const config::Config& config,
-                               RunState& run);
+                               host::CommandRunner& runner, host::StandardStreams& streams,
+                               const config::Config& config, RunState& run);
 
 // True when the archive holds this very nodelist (it reads back whole, with the nodelist's name,
 // size and CRC); then says so on the screen. An archive of a list that has changed since, or one

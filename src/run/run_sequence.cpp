@@ -213,8 +213,8 @@ RunEnd RunSequence(program::ProgramDevices& devices, const program::StartValues&
   dos::Outcome outcome = dos::Outcome::NothingFound;
   if (!nodelist_missing && !destination_missing &&
       LocateNodelist(console, devices.host.clock, traps, devices.host.files, config, run)) {
-    outcome = OutcomeOf(
-        ArchiveNodelist(traps, console, devices.files, log, devices.host.runner, config, run));
+    outcome = OutcomeOf(ArchiveNodelist(traps, console, devices.files, log, devices.host.runner,
+                                        devices.host.streams, config, run));
   }
 
   if (run.already_compressed) {

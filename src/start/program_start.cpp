@@ -1,5 +1,6 @@
 #include "start/program_start.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "dos/option_scanner.h"
 #include "dos/probes.h"
 #include "program/program_devices.h"
+#include "program/unreadable_config.h"
 #include "run/run_sequence.h"
 
 namespace orb::start {
@@ -46,10 +48,16 @@ program::StartValues ReadStartValues(host::ProcessInfo& process) {
 }
 
 StartChoice ProgramStart(text::Console& console, host::FileServices& files,
-                         const program::StartValues& start) {
+                         const program::StartValues& start, dos::UnopenedFile& unreadable) {
   console.Clear();
   // -Config: is looked at later, inside the run.
-  if (!dos::FileExists(files, start.config_path)) return StartChoice::SetupForm;
+  if (std::optional<dos::UnopenedFile> why = dos::WhyNotOpened(files, start.config_path)) {
+    if (dos::IsMissing(why->error)) return StartChoice::SetupForm;
+    // The form's save would fail on it as its reading did, and the recovery would offer to
+    // delete a file that nobody could read.
+    unreadable = std::move(*why);
+    return StartChoice::UnreadableConfig;
+  }
   if (dos::FindOption("-SETUP", start.command_tail)) return StartChoice::SetupForm;
   return StartChoice::NodelistRun;
 }
@@ -85,13 +93,17 @@ int RunProgram(host::Host& host) {
   const program::StartValues start = ReadStartValues(host.process);
   dos::Outcome outcome = dos::Outcome::Failure;
   try {
-    StartChoice choice = ProgramStart(devices.console, host.files, start);
+    dos::UnopenedFile unreadable;
+    StartChoice choice = ProgramStart(devices.console, host.files, start, unreadable);
     // The form edits the default file, or the one the configuration recovery gave up on.
     std::string setup_path = start.config_path;
     for (;;) {
       run::RunEnd end{dos::Outcome::NoAnswer, {}};
       if (choice == StartChoice::NodelistRun) {
         end = run::RunSequence(devices, start);
+      } else if (choice == StartChoice::UnreadableConfig) {
+        end.outcome =
+            program::UnreadableConfig(devices.console, host.streams, start.config_path, unreadable);
       } else if (FormHasATerminal(host.streams)) {
         end.outcome =
             config::SetupForm(host, devices.console, devices.traps, devices.files, setup_path);

@@ -8,14 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
+#include "dos/exit_status.h"
+#include "faked_date.h"
 #include "host_channels.h"
 #include "orb_folder.h"
 #include "spawned.h"
@@ -93,6 +99,189 @@ TEST(Diagnostics, AnUnrecoverableErrorNamesTheHostFileAndTheSystemsAnswer) {
                     .starts_with("Path/File access error in line 0 of module ORB5E    at address "))
         << screen;
     EXPECT_EQ(screen.find("orb: "), std::string::npos) << screen;
+  }
+}
+
+// The screen's "\xFE" in its transcript.
+const std::string kBullet = "\xE2\x96\xA0";
+
+// The lines of a transcript, without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Whatever keeps a run from its work, the line on standard error says why in words the operator
+// can act on: a settings file there but unreadable (the system's answer, and no form, with -Setup
+// too), a clock outside the years a DOS clock holds (its date), an archiver not on PATH (the
+// PATH searched), an archiver that failed (its last line, which the screen cut at column 80).
+// The screen keeps its own texts, and the status says which end it was.
+TEST(Diagnostics, EachCauseIsSaidOnStandardErrorBesideTheScreensOwnText) {
+  const bool can_give_up_root = std::system("command -v setpriv >/dev/null 2>&1") == 0;
+  const std::string long_line =
+      "zip I/O error: writing D:/ARC/NODELIST.Z23 (the destination): No space left on device";
+  ASSERT_GT(long_line.size(), 80u);
+  struct Case {
+    const char* name;
+    std::string before;  // settings put before the program
+    std::string arguments;
+    dos::ExitStatus status;
+    // Plants the cause in the folder and gives the line expected on standard error.
+    std::function<std::string(testing::OrbFolder&)> plant;
+    std::vector<std::string> screen;  // lines the screen holds one after another
+    bool as_nobody = false;           // the cause needs a user that is bound by modes
+  };
+  const std::string config_report = kBullet + " Config File Exists But Cannot Be Read!";
+  const auto settings_folder = [](testing::OrbFolder& folder) {
+    fs::remove(folder.root.path() / "PROG" / "ORB.CFG");
+    folder.root.Put("PROG/ORB.CFG/kept", "");
+    return "orb: the settings cannot be read: " + folder.root.Host("PROG/ORB.CFG") +
+           ": Path/File access error (failure 75)\n";
+  };
+  const auto settings_closed = [](testing::OrbFolder& folder) {
+    fs::permissions(folder.root.path() / "PROG" / "ORB.CFG", fs::perms::none);
+    return "orb: the settings cannot be read: " + folder.root.Host("PROG/ORB.CFG") +
+           ": Permission denied (failure 75)\n";
+  };
+  const std::string faked = testing::FakeDateAvailable() ? "" : testing::FakeDateMissing();
+  const std::vector<Case> cases = {
+      {"ORB.CFG is a folder",
+       "",
+       "",
+       dos::ExitStatus::Configuration,
+       settings_folder,
+       {config_report, kBullet + " Path/File access error"}},
+      {"ORB.CFG is a folder, -Setup",
+       "",
+       "-Setup",
+       dos::ExitStatus::Configuration,
+       settings_folder,
+       {config_report, kBullet + " Path/File access error"}},
+      {"ORB.CFG may not be read",
+       "",
+       "-Log",
+       dos::ExitStatus::Configuration,
+       settings_closed,
+       {config_report, kBullet + " Permission denied"},
+       true},
+      {"ORB.CFG may not be read, -Setup",
+       "",
+       "-Setup",
+       dos::ExitStatus::Configuration,
+       settings_closed,
+       {config_report, kBullet + " Permission denied"},
+       true},
+      {"a clock that lost its battery",
+       testing::FakeDate("1970-01-01 00:00:05"),
+       "",
+       dos::ExitStatus::Failure,
+       [](testing::OrbFolder&) {
+         return std::string(
+             "orb: the system clock reads 1970-01-01, outside the years 1980-2099 (failure 57)\n");
+       },
+       {"", "Device I/O error in line 0 "}},
+      {"a clock that lost its battery, the log's time",
+       testing::FakeDate("1970-01-01 00:00:05"),
+       "-Log",
+       dos::ExitStatus::Failure,
+       [](testing::OrbFolder&) {
+         return std::string(
+             "orb: the system clock reads 1970-01-01 00:00:05, outside the years 1980-2099 "
+             "(failure 57)\n");
+       },
+       {"", "Device I/O error in line 0 "}},
+      {"a clock past the DOS clock's years",
+       testing::FakeDate("2100-03-01 12:00:00"),
+       "",
+       dos::ExitStatus::Failure,
+       [](testing::OrbFolder&) {
+         // A time type of 32 bits holds no such date: the clock cannot be read at all.
+         return std::string(sizeof(std::time_t) >= 8
+                                ? "orb: the system clock reads 2100-03-01 12:00:00, outside the "
+                                  "years 1980-2099 (failure 57)\n"
+                                : "orb: the system clock could not be read (failure 57)\n");
+       },
+       {"", "Device I/O error in line 0 "}},
+      {"the archiver is not on PATH",
+       "",
+       "-Log",
+       dos::ExitStatus::NoArchive,
+       [](testing::OrbFolder& folder) {
+         return "orb: no archive made; PKZIP was not found in PATH " + folder.root.Host("BIN") +
+                ":/usr/bin:/bin\n";
+       },
+       {"Bad command or file name",
+        kBullet + " No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written."}},
+      {"the archiver fails with a long line",
+       "",
+       "-Log",
+       dos::ExitStatus::NoArchive,
+       [&long_line](testing::OrbFolder& folder) {
+         folder.PutTool("pkzip", "#!/bin/sh\necho 'adding: NODELIST'\necho '" + long_line +
+                                     "'\necho\nexit 15\n");
+         return "orb: no archive made; PKZIP's last line: " + long_line + "\n";
+       },
+       {long_line.substr(0, 80), long_line.substr(80), "",
+        kBullet + " No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before.find("FAKETIME") != std::string::npos && !faked.empty()) {
+      std::cout << "left out (" << faked << "): " << c.name << "\n";
+      continue;
+    }
+    if (c.as_nobody && RunAsRoot() && !can_give_up_root) continue;
+    testing::OrbFolder folder;
+    folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
+    const std::optional<std::string> settings = folder.File("PROG/ORB.CFG");
+    const std::string expected = c.plant(folder);
+    std::string as_user;
+    if (c.as_nobody && RunAsRoot()) {
+      // Nobody may go into the folders and run the program; the shell opens the outputs.
+      for (const fs::path& open : {folder.root.path(), folder.root.path() / "PROG"}) {
+        fs::permissions(open, fs::perms::others_exec, fs::perm_options::add);
+      }
+      as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    // Without the archivers beside orb: the archiver is the test's own, or none.
+    const std::string path = "PATH='" + folder.root.Host("BIN") + ":/usr/bin:/bin' ";
+    testing::Spawned run(folder.Command(path + c.before + as_user + "./PROG/orb " + c.arguments +
+                                        " >BIN/orb.out 2>BIN/orb.err </dev/null"));
+    ASSERT_TRUE(run.GroupEnded(60s)) << run.Output();
+    ASSERT_TRUE(run.status() && WIFEXITED(*run.status())) << run.Output();
+    EXPECT_EQ(WEXITSTATUS(*run.status()), dos::StatusCode(c.status));
+    EXPECT_EQ(folder.File("BIN/orb.err"), expected);
+
+    const std::string screen = folder.File("BIN/orb.out").value_or("");
+    EXPECT_EQ(screen.find("orb: "), std::string::npos) << screen;
+    const std::vector<std::string> lines = LinesOf(screen);
+    // The fatal stop's line goes on with its place in the program.
+    const auto shows = [](const std::string& shown, const std::string& wanted) {
+      return shown == wanted || (wanted.ends_with(" in line 0 ") && shown.starts_with(wanted));
+    };
+    EXPECT_NE(std::search(lines.begin(), lines.end(), c.screen.begin(), c.screen.end(), shows),
+              lines.end())
+        << screen;
+    if (c.status == dos::ExitStatus::Configuration) {
+      // No form, no question, and the file as it was.
+      EXPECT_EQ(screen.find("[ORB Config Setup]"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("(Y/N)"), std::string::npos) << screen;
+      // The file's DOS name, as the program names its own folder.
+      std::string dos_name = fs::canonical(folder.root.path() / "PROG").string() + "/ORB.CFG";
+      std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+      EXPECT_EQ(lines.empty() ? "" : lines.back(), dos::UpperCase(dos_name)) << screen;
+      fs::permissions(folder.root.path() / "PROG" / "ORB.CFG", fs::perms::owner_all);
+      if (fs::is_directory(folder.root.path() / "PROG" / "ORB.CFG")) {
+        EXPECT_TRUE(folder.File("PROG/ORB.CFG/kept"));
+      } else {
+        EXPECT_EQ(folder.File("PROG/ORB.CFG"), settings);
+      }
+      EXPECT_FALSE(folder.File("PROG/ORB.LOG"));
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 // The built program in a real terminal, as an operator sees and types it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "faked_date.h"
+#include "process_state.h"
 #include "program_files.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
@@ -122,6 +124,29 @@ TEST_F(Terminal, TheRunsColoursAndItsOneSearchLineReachTheScreen) {
             std::string::npos)
       << styled;
   EXPECT_NE(styled.find("\x1b[93mPath To NodeList: D:\\NL\\"), std::string::npos) << styled;
+}
+
+// A settings file that is there but cannot be read opens no form on a terminal either, with
+// -Setup or without: a save could not replace it. The screen says so and why, nothing asks to
+// delete it, and the status is that of unusable settings.
+TEST_F(Terminal, ASettingsFileThatCannotBeReadOpensNoForm) {
+  root.Put("PROG/ORB.CFG/kept", "");  // a folder: the host reads it for no user
+  for (const char* arguments : {"", "-Setup"}) {
+    SCOPED_TRACE(arguments);
+    fs::remove(root.path() / "status");
+    // The status is written whole once the program has ended; the pane stays for its screen.
+    testing::TmuxSession tmux(Start(arguments) +
+                              "; echo \\$? >status.new && mv status.new status; sleep 60");
+    ASSERT_TRUE(testing::WaitForFile(root.path() / "status", std::chrono::seconds(30)))
+        << tmux.Dump();
+    EXPECT_EQ(root.Read("status"), "30\n");
+    ASSERT_TRUE(tmux.WaitFor("\xE2\x96\xA0 Config File Exists But Cannot Be Read!")) << tmux.Dump();
+    EXPECT_TRUE(tmux.WaitFor("\xE2\x96\xA0 Path/File access error")) << tmux.Dump();
+    const std::string shown = tmux.Dump();
+    EXPECT_EQ(shown.find("[ORB Config Setup]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("(Y/N)"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::exists(root.path() / "PROG" / "ORB.CFG" / "kept"));
+  }
 }
 
 // A terminal too small for the form: the message fits its width and nothing scrolls it away.

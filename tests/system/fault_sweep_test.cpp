@@ -110,6 +110,17 @@ bool ShowsFatalStop(const World& world, host::DosError error) {
   return false;
 }
 
+// ORB.CFG could not be opened for a reason other than its absence: the program says so, with the
+// failure's text (the fake disk gives no system answer), and neither edits nor runs with it.
+bool ShowsUnreadableSettings(const World& world, host::DosError error) {
+  const Texts lines = world.fake.Lines();
+  const Texts report = {"\xFE Config File Exists But Cannot Be Read!",
+                        "\xFE " + std::string(dos::FailureText(error)), "D:\\PROG\\ORB.CFG"};
+  return lines.size() >= report.size() &&
+         Texts(lines.end() - static_cast<std::ptrdiff_t>(report.size()), lines.end()) == report &&
+         !world.Shows("[ORB Config Setup]");
+}
+
 Texts WithoutZapNL(Texts lines) {
   std::erase_if(lines, [](const std::string& l) { return l.find(" ZAPNL: ") != l.npos; });
   return lines;
@@ -238,9 +249,9 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
           EXPECT_TRUE(world.File("NL/NODELIST.123") && world.File("ARC/NODELIST.Z23"));
         }
 
-        // The report: a fatal stop for this failure, the configuration recovery, the setup form
-        // (a failed probe took ORB.CFG for missing), a run that stopped at a check or found no
-        // nodelist, or the clean run itself.
+        // The report: a fatal stop for this failure, the configuration recovery, ORB.CFG that
+        // cannot be read (its probe failed), a run that stopped at a check or found no nodelist,
+        // or the clean run itself.
         const Texts screen = world.fake.Lines();
         const std::string last = screen.empty() ? std::string() : screen.back();
         const bool fatal = ShowsFatalStop(world, error);
@@ -248,6 +259,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
                               world.Shows("\xFE Delete Config File & Run Setup (Y/N)?") &&
                               last == "D:\\PROG\\ORB.CFG";
         const bool form = world.Shows("[ORB Config Setup]");
+        const bool unreadable = ShowsUnreadableSettings(world, error);
         static const std::regex compressed(R"(\xFE D:\\ARC\\NODELIST\.Z\d\d Already Compressed!)");
         const bool stopped = last == "Path To Store Compressed NodeList Does Not Exist!" ||
                              last == "Path To NodeList Does Not Exist!" ||
@@ -260,7 +272,8 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         const bool no_archive =
             last == "\xFE No Archive Made! Old Archives Kept, No ZUZIROD.UDO Written.";
         const bool as_clean = screen == clean.fake.Lines();
-        EXPECT_TRUE(fatal || recovery || form || stopped || no_archive || as_clean) << "no report";
+        EXPECT_TRUE(fatal || recovery || form || unreadable || stopped || no_archive || as_clean)
+            << "no report";
         // The exit status says which: the recovery finds no key to answer it, and the form
         // none to save it.
         const auto ends_with = [&](dos::ExitStatus expected) {
@@ -268,7 +281,7 @@ TEST_P(FaultSweep, ANodelistRunEndsWithItsReportAndLeavesEveryFileWhole) {
         };
         if (fatal) {
           ends_with(dos::ExitStatus::Failure);
-        } else if (recovery || form) {
+        } else if (recovery || form || unreadable) {
           ends_with(dos::ExitStatus::Configuration);
         } else if (no_archive) {
           ends_with(dos::ExitStatus::NoArchive);
@@ -489,7 +502,8 @@ TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
             const bool fatal = ShowsFatalStop(world, error);
             const bool recovery = world.Shows("\xFE Invalid Config File!");
             const bool form = world.Shows("[ORB Config Setup]");
-            EXPECT_TRUE(saved_report || fatal || recovery || form) << "no report";
+            const bool unreadable = ShowsUnreadableSettings(world, error);
+            EXPECT_TRUE(saved_report || fatal || recovery || form || unreadable) << "no report";
             if (saved_report) {
               // The options list says the save is done: the file was replaced by what was saved.
               ASSERT_FALSE(attempts.empty());

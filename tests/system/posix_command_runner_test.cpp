@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fake_host.h"
 #include "hosts/posix/posix_files.h"
 #include "temp_folder.h"
+#include "text/cp437.h"
 
 namespace orb {
 namespace {
@@ -143,6 +145,14 @@ TEST(PosixCommandRunnerLookup, SearchesEachPathFolderExactlyThenIgnoringCase) {
     const Outcome outcome = RunLine(runner, line);
     EXPECT_EQ(outcome.error, host::kOk) << line;
     EXPECT_EQ(outcome.output, output) << line;
+    // The diagnostic line learns what was not found and where it was looked for; after a run
+    // that found its program, nothing.
+    const std::optional<host::ProgramNotFound> missing = runner.LastProgramNotFound();
+    EXPECT_EQ(missing.has_value(), output == kBadCommand) << line;
+    if (missing) {
+      EXPECT_EQ(missing->name, text::cp437::TextToUtf8(line));
+      EXPECT_EQ(missing->searched, "PATH " + first.Host() + ":" + second.Host());
+    }
   }
 }
 

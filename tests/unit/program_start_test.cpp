@@ -25,7 +25,8 @@ class Start : public ::testing::Test {
     fake.process.command_line = command_line;
     start = start::ReadStartValues(fake.process);
     text::Console console(fake.video, fake.display);
-    return start::ProgramStart(console, fake.files, start);
+    dos::UnopenedFile unreadable;
+    return start::ProgramStart(console, fake.files, start, unreadable);
   }
 
   testing::FakeHost fake;

@@ -166,12 +166,19 @@ TEST(Win32CommandRunner, AMissingProgramIsReportedAndALongLineRefused) {
   host::DosError error = -1;
   EXPECT_EQ(Output(runner, "NOSUCH ARGUMENT", &error), "Bad command or file name\r\n");
   EXPECT_EQ(error, host::kOk);
+  // The diagnostic line learns what was not found and where it was looked for.
+  const std::optional<host::ProgramNotFound> missing = runner.LastProgramNotFound();
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->name, "NOSUCH");
+  EXPECT_EQ(missing->searched, "the current folder and PATH " +
+                                   win32::Utf8FromWide((site.folder.path() / "BIN").wstring()));
   EXPECT_EQ(Output(runner, "   ", &error), "");
   EXPECT_EQ(error, host::kOk);
   // 124 characters are the most a command line holds.
   const std::string longest = "SHOW " + std::string(119, 'x');
   EXPECT_EQ(Output(runner, longest, &error), "ran\r\n");
   EXPECT_EQ(error, host::kOk);
+  EXPECT_FALSE(runner.LastProgramNotFound()) << "a program found since";
   EXPECT_EQ(Output(runner, longest + "x", &error), "");
   EXPECT_EQ(error, 5);
 }

@@ -39,6 +39,11 @@ bool HasDrivePrefix(std::string_view word) {
   return !dos::DrivePrefix(word).empty();
 }
 
+// A program word with a folder or drive names its file; a bare one is looked for on PATH.
+bool NamesItsFile(std::string_view word) {
+  return word.find_first_of("\\/") != std::string_view::npos || HasDrivePrefix(word);
+}
+
 class Descriptor {
  public:
   Descriptor() = default;
@@ -167,10 +172,12 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
 }  // namespace
 
 PosixCommandRunner::PosixCommandRunner(host::FileServices& files, const std::string& search_path)
-    : files_(files), search_directories_(SearchDirectories(search_path)) {}
+    : files_(files),
+      search_path_(search_path),
+      search_directories_(SearchDirectories(search_path)) {}
 
 std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& word) {
-  if (word.find_first_of("\\/") != std::string::npos || HasDrivePrefix(word)) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::string> path = files_.HostPath(word);
     if (path.ok() && IsExecutableFile(path.value)) return path.value;
     return std::nullopt;
@@ -180,6 +187,14 @@ std::optional<std::string> PosixCommandRunner::FindProgram(const std::string& wo
     if (std::optional<std::string> found = FindInDirectory(directory, host_name)) return found;
   }
   return std::nullopt;
+}
+
+std::string PosixCommandRunner::Searched(const std::string& word) {
+  if (NamesItsFile(word)) {
+    const host::DosResult<std::string> path = files_.HostPath(word);
+    return path.ok() ? path.value : text::cp437::TextToUtf8(word);
+  }
+  return "PATH " + search_path_;
 }
 
 // A word that names no DOS file still reaches the program as host text, in UTF-8.
@@ -193,11 +208,14 @@ std::string PosixCommandRunner::HostArgument(const std::string& word) {
 
 host::DosError PosixCommandRunner::Run(std::string_view command_line,
                                        const std::function<void(std::string_view)>& output) {
+  not_found_.reset();
   if (command_line.size() > kLongestCommandLine) return dos::ILLEGAL_FUNCTION_CALL;
   std::vector<std::string> words = SplitCommandLine(command_line);
   if (words.empty()) return host::kOk;
   const std::optional<std::string> program = FindProgram(words.front());
   if (!program) {
+    not_found_ =
+        host::ProgramNotFound{text::cp437::TextToUtf8(words.front()), Searched(words.front())};
     output(kBadCommand);
     return host::kOk;
   }

@@ -182,6 +182,7 @@ bool PosixFiles::IsOpen(const FileId& id) const {
 }
 
 host::DosResult<host::FileHandle> PosixFiles::OpenRead(std::string_view dos_name) {
+  ForgetSystemError();
   const host::DosResult<Resolved> resolved = resolver_.ResolveFile(dos_name, dos::FILE_NOT_FOUND);
   if (!resolved.ok()) return {host::kNoHandle, resolved.error};
   if (!resolved.value.entry) return {host::kNoHandle, dos::FILE_NOT_FOUND};

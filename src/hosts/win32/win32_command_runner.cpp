@@ -22,6 +22,11 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A program word with a folder or drive names its file; a bare one is looked for on the way.
+bool NamesItsFile(std::string_view word) {
+  return word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty();
+}
+
 bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view end) {
   if (text.size() < end.size()) return false;
   text = text.substr(text.size() - end.size());
@@ -109,7 +114,7 @@ HANDLE StartProgram(const std::wstring& program, std::wstring_view tail, HANDLE 
 
 Win32CommandRunner::Win32CommandRunner(Win32Files& files, const std::wstring& program_folder,
                                        const std::wstring& search_path)
-    : files_(files) {
+    : files_(files), program_folder_(program_folder), search_path_(search_path) {
   if (!program_folder.empty()) search_directories_.push_back(program_folder);
   for (std::wstring& directory : SplitSearchPath(search_path)) {
     search_directories_.push_back(std::move(directory));
@@ -120,7 +125,7 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   const bool has_extension = word.find('.', word.find_last_of("\\/:") + 1) != std::string::npos;
   std::vector<std::wstring> directories;
   std::wstring name;
-  if (word.find_first_of("\\/") != std::string_view::npos || !dos::DrivePrefix(word).empty()) {
+  if (NamesItsFile(word)) {
     const host::DosResult<std::wstring> path = files_.WindowsPath(word);
     if (!path.ok()) return std::nullopt;
     const std::size_t separator = path.value.find_last_of(L"\\/:");
@@ -146,8 +151,18 @@ std::optional<std::wstring> Win32CommandRunner::FindProgram(std::string_view wor
   return std::nullopt;
 }
 
+std::string Win32CommandRunner::Searched(std::string_view word) {
+  if (NamesItsFile(word)) {
+    const host::DosResult<std::wstring> path = files_.WindowsPath(word);
+    return path.ok() ? Utf8FromWide(path.value) : Utf8FromWide(WideFromDos(word));
+  }
+  const std::wstring beside = program_folder_.empty() ? L"" : L", " + program_folder_;
+  return Utf8FromWide(L"the current folder" + beside + L" and PATH " + search_path_);
+}
+
 host::DosError Win32CommandRunner::Run(std::string_view command_line,
                                        const std::function<void(std::string_view)>& output) {
+  not_found_.reset();
   if (command_line.size() > kLongestCommandLine) return dos::ILLEGAL_FUNCTION_CALL;
   std::size_t start = 0;
   while (start < command_line.size() && IsBlank(command_line[start])) ++start;
@@ -157,6 +172,7 @@ host::DosError Win32CommandRunner::Run(std::string_view command_line,
   const std::string_view word = command_line.substr(start, end - start);
   const std::optional<std::wstring> program = FindProgram(word);
   if (!program) {
+    not_found_ = host::ProgramNotFound{Utf8FromWide(WideFromDos(word)), Searched(word)};
     output(kBadCommand);
     return host::kOk;
   }

@@ -26,13 +26,20 @@ class Win32CommandRunner final : public host::CommandRunner {
 
   host::DosError Run(std::string_view command_line,
                      const std::function<void(std::string_view)>& output) override;
+  std::optional<host::ProgramNotFound> LastProgramNotFound() override { return not_found_; }
 
   // The program file of a program word; nothing when there is none.
   std::optional<std::wstring> FindProgram(std::string_view word);
 
  private:
+  // Where FindProgram looked for a program word.
+  std::string Searched(std::string_view word);
+
   Win32Files& files_;
+  std::wstring program_folder_;
+  std::wstring search_path_;
   std::vector<std::wstring> search_directories_;
+  std::optional<host::ProgramNotFound> not_found_;
 };
 
 // The Windows command line that starts `program` with the DOS command tail `tail` (which starts
