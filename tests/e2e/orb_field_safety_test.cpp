@@ -188,7 +188,7 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
       ASSERT_EQ(chown(folder.root.Host(settings).c_str(), 12345, 23456), 0);
     }
     // Esc saves the form as it was read; the form reads keys once it is drawn.
-    testing::TmuxSession tmux(folder.Command(folder.Orb() + " -Setup; echo $? >status"));
+    testing::TmuxSession tmux(folder.Command(folder.Orb() + " -Setup; echo \\$? >status"));
     ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
     ASSERT_TRUE(tmux.WaitForRawKeys()) << tmux.Dump();
     tmux.Keys("Escape");
