@@ -62,6 +62,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION share/doc/orb)
 # with a dot). They are examples only, never in place: their user and site may not exist.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/contrib/ORBMaint.example
               ${CMAKE_SOURCE_DIR}/contrib/orb.env DESTINATION share/doc/orb)
+# The guides the README links to, under the same doc/ beside it, so that its links hold there.
+file(GLOB ORB_GUIDES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/*.md)
+install(FILES ${ORB_GUIDES} DESTINATION share/doc/orb/doc)
 install(FILES ${CMAKE_SOURCE_DIR}/contrib/cron/orb DESTINATION share/doc/orb/examples/cron.d)
 install(FILES ${CMAKE_SOURCE_DIR}/contrib/logrotate/orb
         DESTINATION share/doc/orb/examples/logrotate.d)
