@@ -37,6 +37,12 @@ std::string Variable(const char* name) {
 
 using testing::Quoted;
 
+// Wine as every test starts it: without address-space randomization. Debian's wine has no
+// preloader, and the kernel puts its loader's heap anywhere in the gigabyte above the loader:
+// about one start in a few thousand finds the heap over the page that wine maps for the
+// system's shared data, and ends at once with exit code 1 and, under WINEDEBUG=-all, no word.
+const std::string kWine = "setarch -R wine ";
+
 // The time every run of these tests sees: day 123.
 const std::string kWhen = "1995-05-03 06:30:00";
 
@@ -93,8 +99,8 @@ class WindowsEquality : public ::testing::Test {
   std::string WindowsCommand(const std::string& arguments, bool in_terminal = false) const {
     return "cd " + Quoted(windows_root.Host()) +
            " && export TZ=UTC WINEDEBUG=-all WINEPATH='D:\\PROG' && " + testing::FakeDate(kWhen) +
-           "NO_FAKE_STAT=1 timeout " + (in_terminal ? "--foreground " : "") +
-           "60 wine 'D:\\PROG\\orb.exe' " + arguments;
+           "NO_FAKE_STAT=1 timeout " + (in_terminal ? "--foreground " : "") + "60 " + kWine +
+           "'D:\\PROG\\orb.exe' " + arguments;
   }
 
   const std::string windows_build = Variable("ORB_WINDOWS_BUILD");
@@ -120,10 +126,10 @@ TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   windows_root.PutDirectory("ARC");
   windows_root.PutDirectory("ELSEWHERE");
-  const std::string output =
-      testing::Capture("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
-                       " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
-                       "NO_FAKE_STAT=1 timeout 60 wine 'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
+  const std::string output = testing::Capture(
+      "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+      " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
+      "NO_FAKE_STAT=1 timeout 60 " + kWine + "'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
   EXPECT_EQ(output.find("Bad command or file name"), std::string::npos) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
@@ -233,8 +239,8 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   windows_root.Put("PROG/ORBMaint.BAT", SampleMaintenance("D:\\FILES"));
   const std::string daily = "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                             " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
-                            testing::FakeDate(kWhen) +
-                            "NO_FAKE_STAT=1 timeout 60 wine cmd /c 'D:\\PROG\\ORBDAILY.BAT' "
+                            testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 " + kWine +
+                            "cmd /c 'D:\\PROG\\ORBDAILY.BAT' "
                             "</dev/null 2>&1";
   const fs::path prog = windows_root.path() / "PROG";
 
@@ -302,7 +308,8 @@ TEST_F(WindowsEquality, TheDailyBatchNeverWaitsForAKey) {
     testing::TmuxSession session("(cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                                  " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
                                  testing::FakeDate(kWhen) +
-                                 "NO_FAKE_STAT=1 timeout --foreground 60 wine cmd /c "
+                                 "NO_FAKE_STAT=1 timeout --foreground 60 " + kWine +
+                                 "cmd /c "
                                  "'D:\\PROG\\ORBDAILY.BAT'); echo \\$? >" +
                                  Quoted(status.string() + ".new") + " && mv " +
                                  Quoted(status.string() + ".new") + " " + Quoted(status.string()));
@@ -331,7 +338,7 @@ class WindowsEqualityMaintenanceBatch : public WindowsEquality {
     testing::CommandResult run = testing::RunCommand(
         "cd " + Quoted(windows_root.Host()) + " && unset ORB_HANDOFF_RETRY && export TZ=UTC " +
         "WINEDEBUG=-all WINEPATH= " + (retry ? "ORB_HANDOFF_RETRY=1 " : "") +
-        "&& NO_FAKE_STAT=1 timeout 30 wine cmd /c 'D:\\PROG\\ORBMaint.BAT' " +
+        "&& NO_FAKE_STAT=1 timeout 30 " + kWine + "cmd /c 'D:\\PROG\\ORBMaint.BAT' " +
         "'D:\\NL\\NODELIST.123' 'D:\\ARC\\NODELIST.Z23' </dev/null >OUT 2>&1");
     const std::string out = windows_root.Read("OUT");
     run.output = out.substr(0, 4000);
@@ -432,7 +439,7 @@ TEST_F(WindowsEquality, AnyProgramFolderHoldsItsOwnFiles) {
     const auto run = [&](const std::string& arguments) {
       return testing::RunCommand(
           "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
-          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 wine " +
+          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 " + kWine +
           Quoted("D:\\" + name + "\\orb.exe") + " " + arguments + " </dev/null 2>&1");
     };
     const testing::CommandResult by_default = run("-Log");
