@@ -185,11 +185,11 @@ const std::vector<std::pair<std::string, std::string>>& NotUnderWine() {
   static const std::vector<std::pair<std::string, std::string>> left = {
       {"40",
        "a list that Windows cannot open is one that another Windows program holds open without "
-       "read sharing; wine does not list a link that leads nowhere, and the Windows host's tests "
-       "(Win32LockedList) hold the list in the program itself"},
+       "read sharing; wine does not list a link to itself (that run ends with 10), and the "
+       "Windows host's tests (Win32LockedList) hold the list in the program itself"},
       {"60",
-       "the wait for the hand-off counts the wine server's ticks, which no faked clock hurries: "
-       "each run would wait the whole minute"},
+       "the wait for the hand-off counts Windows' ticks, which under wine no faked clock "
+       "hurries: each run would wait the whole minute"},
   };
   return left;
 }
@@ -262,34 +262,42 @@ TEST_F(WindowsEquality, CtrlCEndsTheRunWithThePagesStatus) {
   ASSERT_TRUE(status);
   windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
   windows_root.Put("NL/NODELIST.123", "nodes\r\n");
-  windows_root.PutDirectory("ARC");
   fs::remove(windows_root.path() / "PROG/pkzip.exe");
   windows_root.Put("PROG/PKZIP.BAT",
                    "@Echo Off\r\nEcho started>D:\\STARTED\r\n"
                    "For /L %%i In (1,1,240000) Do If Exist D:\\GO GoTo :EOF\r\n");
-  const fs::path ended = windows_root.path() / "STATUS";
-  testing::TmuxSession session("(" + WindowsCommand("-Log", true) + "); echo \\$? >" +
-                               Quoted(ended.string() + ".new") + " && mv " +
-                               Quoted(ended.string() + ".new") + " " + Quoted(ended.string()));
-  const bool started =
-      testing::WaitForFile(windows_root.path() / "STARTED", std::chrono::seconds(30));
-  if (started) session.Keys("C-c");
-  const bool ended_in_time = started && testing::WaitForFile(ended, std::chrono::seconds(30));
-  windows_root.Put("GO");
-  // The stand-in ends too, by the Ctrl-C or the file, while its console is still there; what a
-  // run leaves in the folder is ended here, and fails the test.
-  const bool stand_in_ended = testing::WaitUntil(
-      [&] { return testing::ProcessesIn(windows_root.path()).empty(); }, std::chrono::seconds(30));
-  std::string left_running;
-  for (const pid_t left : testing::ProcessesIn(windows_root.path())) {
-    left_running += testing::ProcFile("/proc/" + std::to_string(left) + "/cmdline") + "\n";
-    kill(left, SIGKILL);
+  // A program whose streams are all redirected still belongs to the console it was started in.
+  for (const std::string streams : {"", " </dev/null >OUT 2>&1"}) {
+    SCOPED_TRACE(streams.empty() ? "the streams are the console" : "the streams redirected");
+    for (const char* made : {"ARC", "STARTED", "GO", "STATUS", "ZUZIROD.UDO", "ZUZIROD.NEW"}) {
+      fs::remove_all(windows_root.path() / made);
+    }
+    windows_root.PutDirectory("ARC");
+    const fs::path ended = windows_root.path() / "STATUS";
+    testing::TmuxSession session("(" + WindowsCommand("-Log" + streams, true) + "); echo \\$? >" +
+                                 Quoted(ended.string() + ".new") + " && mv " +
+                                 Quoted(ended.string() + ".new") + " " + Quoted(ended.string()));
+    const bool started =
+        testing::WaitForFile(windows_root.path() / "STARTED", std::chrono::seconds(30));
+    if (started) session.Keys("C-c");
+    const bool ended_in_time = started && testing::WaitForFile(ended, std::chrono::seconds(30));
+    windows_root.Put("GO");
+    // The stand-in ends too, by the Ctrl-C or the file, while its console is still there; what
+    // a run leaves in the folder is ended here, and fails the test.
+    const bool stand_in_ended =
+        testing::WaitUntil([&] { return testing::ProcessesIn(windows_root.path()).empty(); },
+                           std::chrono::seconds(30));
+    std::string left_running;
+    for (const pid_t left : testing::ProcessesIn(windows_root.path())) {
+      left_running += testing::ProcFile("/proc/" + std::to_string(left) + "/cmdline") + "\n";
+      kill(left, SIGKILL);
+    }
+    EXPECT_TRUE(stand_in_ended) << left_running << session.Dump();
+    ASSERT_TRUE(started) << session.Dump();
+    ASSERT_TRUE(ended_in_time) << session.Dump();
+    EXPECT_EQ(windows_root.Read("STATUS"), std::to_string(*status) + "\n") << session.Dump();
+    EXPECT_FALSE(fs::exists(windows_root.path() / "ZUZIROD.UDO")) << session.Dump();
   }
-  EXPECT_TRUE(stand_in_ended) << left_running << session.Dump();
-  ASSERT_TRUE(started) << session.Dump();
-  ASSERT_TRUE(ended_in_time) << session.Dump();
-  EXPECT_EQ(windows_root.Read("STATUS"), std::to_string(*status) + "\n") << session.Dump();
-  EXPECT_FALSE(fs::exists(windows_root.path() / "ZUZIROD.UDO")) << session.Dump();
 }
 
 // A shipped batch file of contrib/windows/, with the CR LF line ends of the release zip.
