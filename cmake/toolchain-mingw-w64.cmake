@@ -14,4 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One program file each, with no runtime DLLs to ship beside it; no time of linking in its
 # header, so that the same sources give the same program whenever they are built.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
+# The tests run under wine without address-space randomization (setarch -R): Debian's wine has
+# no preloader, so its loader's heap goes anywhere in the gigabyte above the loader, and about
+# one start in a few thousand finds it over the page that wine maps for the system's shared data
+# (0x7ffe0000); that start ends at once with exit code 1 and, under WINEDEBUG=-all, no word.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all setarch -R wine)

@@ -70,4 +70,21 @@ inline bool WaitForFile(const std::filesystem::path& file, std::chrono::millisec
                    std::chrono::milliseconds(5));
 }
 
+// The processes whose current directory is `folder` or one below it: what a program started
+// there (wine's included, which no process group of the test's holds) still runs.
+inline std::vector<pid_t> ProcessesIn(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::string top = std::filesystem::weakly_canonical(folder, error).string() + "/";
+  std::vector<pid_t> found;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    const std::string cwd = std::filesystem::read_symlink(entry->path() / "cwd", gone).string();
+    if (!gone && (cwd + "/").starts_with(top)) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
 }  // namespace orb::testing

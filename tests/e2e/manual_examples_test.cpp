@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "manual_page.h"
 #include "orb_folder.h"
 #include "program_files.h"
 #include "spawned.h"
@@ -25,26 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-// The text a reader types for a line of roff: font changes dropped, escaped characters as
-// they print.
-std::string Typed(std::string line) {
-  static const std::regex font(R"(\\f[BIRP])");
-  line = std::regex_replace(line, font, "");
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"},
-                                 {"\\(aq", "'"},
-                                 {"\\e", "\\"},
-                                 {"\\&", ""}}) {
-    line = Replaced(line, from, to);
-  }
-  return line;
-}
+using testing::Replaced;
+using testing::Typed;
 
 // The lines of the .nf ... .fi blocks of a page's EXAMPLES section, as typed.
 std::vector<std::string> ExampleCommands(const fs::path& page) {

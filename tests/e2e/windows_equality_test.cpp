@@ -4,8 +4,10 @@
 // build folder in ORB_WINDOWS_BUILD and its own wine prefix in WINEPREFIX, whose drive D: the
 // tests point at their folder (dosdevices/d:); without those, or without wine, they are skipped.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "dos/dos_names.h"
 #include "faked_date.h"
 #include "made_archives.h"
+#include "manual_page.h"
 #include "program_equality.h"
 #include "spawned.h"
 #include "temp_folder.h"
@@ -36,6 +39,12 @@ std::string Variable(const char* name) {
 }
 
 using testing::Quoted;
+
+// Wine as every test starts it: without address-space randomization. Debian's wine has no
+// preloader, and the kernel puts its loader's heap anywhere in the gigabyte above the loader:
+// about one start in a few thousand finds the heap over the page that wine maps for the
+// system's shared data, and ends at once with exit code 1 and, under WINEDEBUG=-all, no word.
+const std::string kWine = "setarch -R wine ";
 
 // The time every run of these tests sees: day 123.
 const std::string kWhen = "1995-05-03 06:30:00";
@@ -93,8 +102,8 @@ class WindowsEquality : public ::testing::Test {
   std::string WindowsCommand(const std::string& arguments, bool in_terminal = false) const {
     return "cd " + Quoted(windows_root.Host()) +
            " && export TZ=UTC WINEDEBUG=-all WINEPATH='D:\\PROG' && " + testing::FakeDate(kWhen) +
-           "NO_FAKE_STAT=1 timeout " + (in_terminal ? "--foreground " : "") +
-           "60 wine 'D:\\PROG\\orb.exe' " + arguments;
+           "NO_FAKE_STAT=1 timeout " + (in_terminal ? "--foreground " : "") + "60 " + kWine +
+           "'D:\\PROG\\orb.exe' " + arguments;
   }
 
   const std::string windows_build = Variable("ORB_WINDOWS_BUILD");
@@ -120,10 +129,10 @@ TEST_F(WindowsEquality, AProgramStartedElsewhereFindsTheArchiverBesideIt) {
   windows_root.Put("NL/NODELIST.123", "nodes of day 123\r\n");
   windows_root.PutDirectory("ARC");
   windows_root.PutDirectory("ELSEWHERE");
-  const std::string output =
-      testing::Capture("cd " + Quoted(windows_root.Host("ELSEWHERE")) +
-                       " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
-                       "NO_FAKE_STAT=1 timeout 60 wine 'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
+  const std::string output = testing::Capture(
+      "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+      " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
+      "NO_FAKE_STAT=1 timeout 60 " + kWine + "'D:\\PROG\\orb.exe' -Log </dev/null 2>&1");
   EXPECT_EQ(output.find("Bad command or file name"), std::string::npos) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ARC/NODELIST.Z23")) << output;
   EXPECT_TRUE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << output;
@@ -168,35 +177,87 @@ TEST_F(WindowsEquality, TheArchiversUpdateAnArchiveThatIsThere) {
   }
 }
 
-// The exit-status table on both hosts: each end gives the same status on Windows as on Linux,
-// and the one orb(1) gives it. The Windows console's ending events (Ctrl-C, Ctrl-Break, a closed
-// window) cannot be sent to a program under wine; tests/win32 calls their handler instead.
-TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
-  struct Row {
-    const char* end;
-    std::vector<std::string> files;  // put into both folders beside PROG/ORB.CFG
-    std::vector<std::string> gone;   // removed from both
-    const char* arguments;
-    int status;
-    bool archiver = true;  // pkzip is on PATH
-  };
-  const std::vector<Row> rows = {
-      {"archived", {"NL/NODELIST.123"}, {}, "-Log -ZapNL -ZapOld", 0},
-      {"already compressed", {"NL/NODELIST.123", "ARC/NODELIST.Z23"}, {}, "-Log", 0},
-      {"the usage page", {}, {}, "?", 0},
-      {"no nodelist", {"ARC/NODELIST.Z16"}, {}, "-Log", 10},
-      {"no nodelist folder", {"ARC/NODELIST.Z16"}, {"NL"}, "-Log", 10},
-      {"no archive made", {"NL/NODELIST.123"}, {}, "-Log", 20, false},
-      {"no settings and no console for the form", {}, {"PROG/ORB.CFG"}, "-Log", 30},
-      {"a -Config: file that is not there", {}, {}, "-Config:NONE", 30},
+// The exit-status table of orb(1) on Windows: the ends that the same input gives on both hosts,
+// each as the page names it.
+struct StatusRow {
+  const char* end;
+  testing::PageSituation page;
+  std::vector<std::string> files;  // put into both folders beside PROG/ORB.CFG
+  std::vector<std::string> gone;   // removed from both
+  const char* arguments;
+  bool archiver = true;  // pkzip is on PATH
+};
+
+const std::vector<StatusRow>& StatusRows() {
+  static const std::vector<StatusRow> rows = {
+      {"archived", {"the nodelist archived"}, {"NL/NODELIST.123"}, {}, "-Log -ZapNL -ZapOld"},
+      {"already compressed",
+       {"Already Compressed!"},
+       {"NL/NODELIST.123", "ARC/NODELIST.Z23"},
+       {},
+       "-Log"},
+      {"the usage page", {"usage page"}, {}, {}, "?"},
+      {"an option's help page", {"a help or"}, {}, {}, "-Help -ZapOld"},
+      {"no nodelist", {"No nodelist found"}, {"ARC/NODELIST.Z16"}, {}, "-Log"},
+      {"no nodelist folder", {"directory does not exist"}, {"ARC/NODELIST.Z16"}, {"NL"}, "-Log"},
+      {"no archive made", {"made no archive"}, {"NL/NODELIST.123"}, {}, "-Log", false},
+      {"no settings and no console for the form",
+       {"no terminal for the setup form"},
+       {},
+       {"PROG/ORB.CFG"},
+       "-Log"},
+      {"a -Config: file that is not there", {"No usable settings"}, {}, {}, "-Config:NONE"},
       {"the fatal stop: the log is a folder",
+       {"the fatal stop"},
        {"NL/NODELIST.123", "PROG/ORB.LOG/x"},
        {},
-       "-Log",
-       50},
+       "-Log"},
   };
-  for (const Row& row : rows) {
+  return rows;
+}
+
+// Ctrl-C typed into the console while the archiver works (CtrlCEndsTheRunWithThePagesStatus).
+const testing::PageSituation kCtrlC{"Ctrl-C and Ctrl-Break end with"};
+
+// The statuses of the page that no run under wine is driven to, and why.
+const std::vector<std::pair<std::string, std::string>>& NotUnderWine() {
+  static const std::vector<std::pair<std::string, std::string>> left = {
+      {"40",
+       "a list that Windows cannot open is one that another Windows program holds open without "
+       "read sharing; wine does not list a link to itself (that run ends with 10), and the "
+       "Windows host's tests (Win32LockedList) hold the list in the program itself"},
+      {"60",
+       "the wait for the hand-off counts Windows' ticks, which under wine no faked clock "
+       "hurries: each run would wait the whole minute"},
+  };
+  return left;
+}
+
+const std::vector<testing::ManualStatus>& PageStatuses() {
+  static const std::vector<testing::ManualStatus> statuses =
+      testing::ManualExitStatuses(testing::ManualPage("orb.1"));
+  return statuses;
+}
+
+// Each status of orb(1) is one that a Windows run is driven to, or one said above not to be.
+TEST(WindowsExitStatus, EveryStatusOfThePageHasARowOrAReason) {
+  std::vector<testing::PageSituation> situations = {kCtrlC};
+  for (const StatusRow& row : StatusRows()) situations.push_back(row.page);
+  std::vector<std::string> without = testing::StatusesWithoutSituation(PageStatuses(), situations);
+  for (const auto& [status, why] : NotUnderWine()) {
+    const auto listed = std::find(without.begin(), without.end(), status);
+    EXPECT_NE(listed, without.end()) << status << " has a row, or the page lists no " << status;
+    if (listed != without.end()) without.erase(listed);
+  }
+  EXPECT_EQ(without, std::vector<std::string>{});
+}
+
+// Each end gives the same status on Windows as on Linux, and the one orb(1) gives it.
+TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
+  for (const StatusRow& row : StatusRows()) {
     SCOPED_TRACE(row.end);
+    const std::optional<int> status = testing::PageStatusOf(PageStatuses(), row.page);
+    if (!status) continue;
     // Each row starts from the program and its settings alone.
     for (testing::TempFolder* root : {&linux_root, &windows_root}) {
       std::error_code ignored;
@@ -225,8 +286,56 @@ TEST_F(WindowsEquality, EachEndHasTheSameExitStatus) {
     const int on_windows = std::system(WindowsCommand(quiet).c_str());
     if (!row.archiver) fs::copy_file(fs::path(windows_build) / "pkzip.exe", windows_pkzip);
     ASSERT_TRUE(WIFEXITED(on_linux) && WIFEXITED(on_windows)) << on_linux << " " << on_windows;
-    EXPECT_EQ(WEXITSTATUS(on_linux), row.status);
-    EXPECT_EQ(WEXITSTATUS(on_windows), row.status);
+    EXPECT_EQ(WEXITSTATUS(on_linux), *status);
+    EXPECT_EQ(WEXITSTATUS(on_windows), *status);
+  }
+}
+
+// Ctrl-C typed into the console (here a terminal, which wine's console reads) while the
+// archiver works ends the run with the page's status for it. The stand-in archiver, a batch
+// file found before pkzip.exe, says it has started and works until it is let go, or for about a
+// minute; it starts no program, since wine may leave one that a Ctrl-C met in a wait hanging.
+TEST_F(WindowsEquality, CtrlCEndsTheRunWithThePagesStatus) {
+  if (!testing::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const std::optional<int> status = testing::PageStatusOf(PageStatuses(), kCtrlC);
+  ASSERT_TRUE(status);
+  windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
+  windows_root.Put("NL/NODELIST.123", "nodes\r\n");
+  fs::remove(windows_root.path() / "PROG/pkzip.exe");
+  windows_root.Put("PROG/PKZIP.BAT",
+                   "@Echo Off\r\nEcho started>D:\\STARTED\r\n"
+                   "For /L %%i In (1,1,240000) Do If Exist D:\\GO GoTo :EOF\r\n");
+  // A program whose streams are all redirected still belongs to the console it was started in.
+  for (const std::string streams : {"", " </dev/null >OUT 2>&1"}) {
+    SCOPED_TRACE(streams.empty() ? "the streams are the console" : "the streams redirected");
+    for (const char* made : {"ARC", "STARTED", "GO", "STATUS", "ZUZIROD.UDO", "ZUZIROD.NEW"}) {
+      fs::remove_all(windows_root.path() / made);
+    }
+    windows_root.PutDirectory("ARC");
+    const fs::path ended = windows_root.path() / "STATUS";
+    testing::TmuxSession session("(" + WindowsCommand("-Log" + streams, true) + "); echo \\$? >" +
+                                 Quoted(ended.string() + ".new") + " && mv " +
+                                 Quoted(ended.string() + ".new") + " " + Quoted(ended.string()));
+    const bool started =
+        testing::WaitForFile(windows_root.path() / "STARTED", std::chrono::seconds(30));
+    if (started) session.Keys("C-c");
+    const bool ended_in_time = started && testing::WaitForFile(ended, std::chrono::seconds(30));
+    windows_root.Put("GO");
+    // The stand-in ends too, by the Ctrl-C or the file, while its console is still there; what
+    // a run leaves in the folder is ended here, and fails the test.
+    const bool stand_in_ended =
+        testing::WaitUntil([&] { return testing::ProcessesIn(windows_root.path()).empty(); },
+                           std::chrono::seconds(30));
+    std::string left_running;
+    for (const pid_t left : testing::ProcessesIn(windows_root.path())) {
+      left_running += testing::ProcFile("/proc/" + std::to_string(left) + "/cmdline") + "\n";
+      kill(left, SIGKILL);
+    }
+    EXPECT_TRUE(stand_in_ended) << left_running << session.Dump();
+    ASSERT_TRUE(started) << session.Dump();
+    ASSERT_TRUE(ended_in_time) << session.Dump();
+    EXPECT_EQ(windows_root.Read("STATUS"), std::to_string(*status) + "\n") << session.Dump();
+    EXPECT_FALSE(fs::exists(windows_root.path() / "ZUZIROD.UDO")) << session.Dump();
   }
 }
 
@@ -272,8 +381,8 @@ TEST_F(WindowsEquality, TheDailyBatchFindsTheArchiverAndHandsOffOnce) {
   windows_root.Put("PROG/ORBMaint.BAT", SampleMaintenance("D:\\FILES"));
   const std::string daily = "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                             " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
-                            testing::FakeDate(kWhen) +
-                            "NO_FAKE_STAT=1 timeout 60 wine cmd /c 'D:\\PROG\\ORBDAILY.BAT' "
+                            testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 " + kWine +
+                            "cmd /c 'D:\\PROG\\ORBDAILY.BAT' "
                             "</dev/null 2>&1";
   const fs::path prog = windows_root.path() / "PROG";
 
@@ -341,7 +450,8 @@ TEST_F(WindowsEquality, TheDailyBatchNeverWaitsForAKey) {
     testing::TmuxSession session("(cd " + Quoted(windows_root.Host("ELSEWHERE")) +
                                  " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
                                  testing::FakeDate(kWhen) +
-                                 "NO_FAKE_STAT=1 timeout --foreground 60 wine cmd /c "
+                                 "NO_FAKE_STAT=1 timeout --foreground 60 " + kWine +
+                                 "cmd /c "
                                  "'D:\\PROG\\ORBDAILY.BAT'); echo \\$? >" +
                                  Quoted(status.string() + ".new") + " && mv " +
                                  Quoted(status.string() + ".new") + " " + Quoted(status.string()));
@@ -370,7 +480,7 @@ class WindowsEqualityMaintenanceBatch : public WindowsEquality {
     testing::CommandResult run = testing::RunCommand(
         "cd " + Quoted(windows_root.Host()) + " && unset ORB_HANDOFF_RETRY && export TZ=UTC " +
         "WINEDEBUG=-all WINEPATH= " + (retry ? "ORB_HANDOFF_RETRY=1 " : "") +
-        "&& NO_FAKE_STAT=1 timeout 30 wine cmd /c 'D:\\PROG\\ORBMaint.BAT' " +
+        "&& NO_FAKE_STAT=1 timeout 30 " + kWine + "cmd /c 'D:\\PROG\\ORBMaint.BAT' " +
         "'D:\\NL\\NODELIST.123' 'D:\\ARC\\NODELIST.Z23' </dev/null >OUT 2>&1");
     const std::string out = windows_root.Read("OUT");
     run.output = out.substr(0, 4000);
@@ -471,7 +581,7 @@ TEST_F(WindowsEquality, AnyProgramFolderHoldsItsOwnFiles) {
     const auto run = [&](const std::string& arguments) {
       return testing::RunCommand(
           "cd " + Quoted(windows_root.Host()) + " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
-          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 wine " +
+          testing::FakeDate(kWhen) + "NO_FAKE_STAT=1 timeout 60 " + kWine +
           Quoted("D:\\" + name + "\\orb.exe") + " " + arguments + " </dev/null 2>&1");
     };
     const testing::CommandResult by_default = run("-Log");

@@ -82,6 +82,9 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
   g_console.input_mode = mode;
   g_console.output_saved = GetConsoleMode(output, &mode) != 0;
   g_console.output_mode = mode;
+  // A program whose streams are all redirected is still attached to its console, whose ending
+  // events end it with their statuses all the same.
+  SetConsoleCtrlHandler(OnControlEvent, TRUE);
   if (!g_console.input_saved && !g_console.output_saved) return;
   CONSOLE_SCREEN_BUFFER_INFO information{};
   if (g_console.output_saved) {
@@ -94,7 +97,6 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
   g_console.put_back = false;
   g_console.active = true;
   owner_ = true;
-  SetConsoleCtrlHandler(OnControlEvent, TRUE);
   static bool at_exit_registered = false;
   if (!at_exit_registered) at_exit_registered = std::atexit(AtExit) == 0;
 }
