@@ -109,6 +109,10 @@ class FaultyFiles final : public host::FileServices {
     if (Fails("MakeFolderDurable", directory)) return error_;
     return inner_.MakeFolderDurable(directory);
   }
+  host::DosError CheckCanCreateIn(std::string_view directory) override {
+    if (Fails("CheckCanCreateIn", directory)) return error_;
+    return inner_.CheckCanCreateIn(directory);
+  }
   host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view name,
                                                             int wait_milliseconds) override {
     if (Fails("TakeLock", name)) return {std::nullopt, error_};

@@ -103,6 +103,11 @@ class FileServices {
   // removed from it or renamed in it stays so after a power cut, as far as the host can sync a
   // folder.
   virtual DosError MakeFolderDurable(std::string_view dos_directory) = 0;
+  // Whether a new file could be made in a folder ("D:\\SITE\\", or "" for the current one), as
+  // a save makes one, asked before anything is typed for it: kOk, or why not. A host may refuse
+  // by a rule of its own a folder that holds the system's programs, where nothing of a site
+  // belongs, whoever the user is.
+  virtual DosError CheckCanCreateIn(std::string_view dos_directory) = 0;
   // Takes the advisory lock of a file (made empty when missing, and left in place), waiting up to
   // `wait_milliseconds` while another process holds it. The lock lasts until the handle is
   // closed or the process ends, however it ends. No handle when another still holds it then.

@@ -8,6 +8,7 @@
 #include "dos/command_tail.h"
 #include "dos/option_scanner.h"
 #include "dos/probes.h"
+#include "program/config_folder_check.h"
 #include "program/program_devices.h"
 #include "program/unreadable_config.h"
 #include "run/run_sequence.h"
@@ -105,6 +106,11 @@ int RunProgram(host::Host& host) {
         end.outcome =
             program::UnreadableConfig(devices.console, host.streams, start.config_path, unreadable);
       } else if (FormHasATerminal(host.streams)) {
+        if (const std::optional<dos::Outcome> refused = program::RefuseFormThatCannotBeSaved(
+                devices.console, host.files, host.streams, setup_path)) {
+          outcome = *refused;
+          break;
+        }
         end.outcome =
             config::SetupForm(host, devices.console, devices.traps, devices.files, setup_path);
         end.setup_path = setup_path;

@@ -1,7 +1,9 @@
 // The built program in a real terminal, as an operator sees and types it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "faked_date.h"
@@ -146,6 +148,38 @@ TEST_F(Terminal, ASettingsFileThatCannotBeReadOpensNoForm) {
     EXPECT_EQ(shown.find("[ORB Config Setup]"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("(Y/N)"), std::string::npos) << shown;
     EXPECT_TRUE(fs::exists(root.path() / "PROG" / "ORB.CFG" / "kept"));
+  }
+}
+
+// A program folder where no settings file can be saved (here read-only) is said before the form
+// is drawn, with the settings file there or not: why, and what to do instead; status 30.
+TEST_F(Terminal, AFolderWhereTheSettingsCannotBeSavedIsSaidBeforeTheForm) {
+  // Modes bind no root: as root the folder is made read-only by a mount of the run's own.
+  const bool as_root = geteuid() == 0;
+  if (as_root && std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here";
+  }
+  root.Put("read-only.sh",
+           "mount --bind PROG PROG && mount -o remount,bind,ro PROG && exec \"$@\"\n");
+  const std::string before =
+      as_root ? "unshare --mount --propagation private sh read-only.sh " : "";
+  for (const bool with_settings : {false, true}) {
+    SCOPED_TRACE(with_settings ? "with ORB.CFG" : "without ORB.CFG");
+    if (with_settings) root.Put("PROG/ORB.CFG", testing::SettingsFile());
+    if (!as_root)
+      fs::permissions(root.path() / "PROG", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::remove(root.path() / "status");
+    testing::TmuxSession tmux(Start("-Setup", before) +
+                              "; echo \\$? >status.new && mv status.new status; sleep 60");
+    ASSERT_TRUE(testing::WaitForFile(root.path() / "status", std::chrono::seconds(30)))
+        << tmux.Dump();
+    fs::permissions(root.path() / "PROG", fs::perms::owner_all);
+    EXPECT_EQ(root.Read("status"), "30\n");
+    ASSERT_TRUE(tmux.WaitFor("\xE2\x96\xA0 Config File Cannot Be Saved In This Folder!"))
+        << tmux.Dump();
+    EXPECT_TRUE(tmux.WaitFor("Make A Site Folder Of Your Own And Run ORB -Setup There"))
+        << tmux.Dump();
+    EXPECT_EQ(tmux.Dump().find("[ORB Config Setup]"), std::string::npos) << tmux.Dump();
   }
 }
 

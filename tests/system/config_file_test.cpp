@@ -316,6 +316,9 @@ class FailingWrites final : public host::FileServices {
   host::DosError MakeFolderDurable(std::string_view d) override {
     return inner_.MakeFolderDurable(d);
   }
+  host::DosError CheckCanCreateIn(std::string_view d) override {
+    return inner_.CheckCanCreateIn(d);
+  }
   host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view n, int w) override {
     return inner_.TakeLock(n, w);
   }

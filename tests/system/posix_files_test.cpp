@@ -476,6 +476,22 @@ TEST(PosixFilesData, AppendWritesAfterTheLastByte) {
 
 // A device is no file, so a full one cannot stand in for a full disk: the open is refused. A
 // full disk's own failure number is the write's (AWriteCutShortLeavesNoPartOfItsBytes).
+// Whether a save could make its file in a folder, asked before the form: a folder of the system's
+// programs is refused whoever asks, root too; a folder that is missing is no path.
+TEST(PosixFilesCreate, TellsBeforehandWhetherAFolderTakesNewFiles) {
+  Disk disk;
+  disk.folder.PutDirectory("SITE");
+  dos::DriveTable drives = Disk::Drives(disk.folder);
+  drives.Map('U', "/usr");
+  posix::PosixFiles files(drives);
+  EXPECT_EQ(files.CheckCanCreateIn("D:\\SITE\\"), host::kOk);
+  EXPECT_EQ(files.CheckCanCreateIn("D:\\"), host::kOk);
+  EXPECT_EQ(files.CheckCanCreateIn("D:\\GONE\\"), 76);
+  EXPECT_EQ(files.CheckCanCreateIn("U:\\BIN\\"), 75);
+  EXPECT_EQ(files.CheckCanCreateIn("C:\\BIN\\"), std::filesystem::exists("/bin") ? 75 : 76);
+  EXPECT_TRUE(std::filesystem::is_empty(disk.folder.path() / "SITE"));
+}
+
 TEST(PosixFilesData, AFullDeviceIsNoFileToWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full";
   dos::DriveTable drives;

@@ -338,6 +338,38 @@ host::DosError PosixFiles::MakeFolderDurable(std::string_view dos_directory) {
   return host::kOk;
 }
 
+namespace {
+
+// The folders that hold the system's programs: a site's files never belong there, and a program
+// started from one without a link has no site folder of its own.
+bool HoldsTheSystemsPrograms(const std::string& directory) {
+  char* real = realpath(directory.c_str(), nullptr);
+  if (real == nullptr) return false;
+  const std::string path = real;
+  std::free(real);
+  for (const char* system : {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin",
+                             "/usr/local/sbin", "/usr/games", "/usr/local/games"}) {
+    if (path == system) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+host::DosError PosixFiles::CheckCanCreateIn(std::string_view dos_directory) {
+  ForgetSystemError();
+  const host::DosResult<Resolved> resolved =
+      resolver_.ResolveFile(std::string(dos_directory) + "X", dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return resolved.error;
+  const std::string directory =
+      resolved.value.directory.empty() ? std::string(".") : resolved.value.directory;
+  if (HoldsTheSystemsPrograms(directory)) return dos::PATH_FILE_ACCESS_ERROR;
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return DosErrorFromErrno(errno, errno == ENOENT);
+  }
+  return host::kOk;
+}
+
 host::DosResult<std::optional<host::FileHandle>> PosixFiles::TakeLock(std::string_view dos_name,
                                                                       int wait_milliseconds) {
   ForgetSystemError();

@@ -38,6 +38,9 @@ class PosixFiles final : public host::FileServices {
   host::DosError Commit(host::FileHandle file) override;
   host::DosError MakeDurable(std::string_view dos_name) override;
   host::DosError MakeFolderDurable(std::string_view dos_directory) override;
+  // Asks the system whether this user may make files in the folder; a folder of the system's
+  // programs (/usr/bin and its kin) is refused whoever asks, root too.
+  host::DosError CheckCanCreateIn(std::string_view dos_directory) override;
   host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view dos_name,
                                                             int wait_milliseconds) override;
   host::DosError Close(host::FileHandle file) override;

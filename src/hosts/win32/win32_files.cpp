@@ -470,6 +470,20 @@ host::DosError Win32Files::MakeFolderDurable(std::string_view dos_directory) {
   return host::kOk;
 }
 
+host::DosError Win32Files::CheckCanCreateIn(std::string_view dos_directory) {
+  ForgetSystemError();
+  const host::DosResult<Resolved> resolved =
+      ResolveFile(std::string(dos_directory) + "X", dos::BAD_FILE_NAME);
+  if (!resolved.ok()) return resolved.error;
+  const std::wstring probe = JoinWindowsPath(
+      resolved.value.directory, L".orb-check-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+  HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return DosErrorFromWin32(GetLastError(), true);
+  CloseHandle(handle);
+  return host::kOk;
+}
+
 host::DosResult<std::optional<host::FileHandle>> Win32Files::TakeLock(std::string_view dos_name,
                                                                       int wait_milliseconds) {
   ForgetSystemError();

@@ -54,6 +54,9 @@ class Win32Files final : public host::FileServices {
   host::DosError Commit(host::FileHandle file) override;
   host::DosError MakeDurable(std::string_view dos_name) override;
   host::DosError MakeFolderDurable(std::string_view dos_directory) override;
+  // Makes a hidden file in the folder that goes again when it is closed: only a file made tells
+  // what the folder's rights allow.
+  host::DosError CheckCanCreateIn(std::string_view dos_directory) override;
   host::DosResult<std::optional<host::FileHandle>> TakeLock(std::string_view dos_name,
                                                             int wait_milliseconds) override;
   host::DosError Close(host::FileHandle file) override;
