@@ -78,8 +78,6 @@ bool FolderWatches::Changed(int watch) {
 }
 
 void FolderWatches::Check() {
-  if (checked_ && lookups_ > 0) return;
-  checked_ = true;
   if (fd_ < 0) return;
   // Taken before the read: what happened up to this moment has been reported.
   clock_gettime(CLOCK_REALTIME, &checked_at_);
