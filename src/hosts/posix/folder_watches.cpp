@@ -65,9 +65,8 @@ void FolderWatches::Release(int watch) {
   if (watch < 0 || static_cast<std::size_t>(watch) >= made_.size()) return;
   const int descriptor = made_[static_cast<std::size_t>(watch)].descriptor;
   made_[static_cast<std::size_t>(watch)] = {};
-  for (const Made& other : made_) {
-    if (other.descriptor == descriptor) return;
-  }
+  // A folder watched twice shares the host's watch: its removal is reported (IN_IGNORED), and
+  // the other is taken as changed.
   if (descriptor >= 0) inotify_rm_watch(fd_, descriptor);
 }
 
