@@ -34,8 +34,12 @@ bool ReportsEveryChange(int fd) {
   }
 }
 
+// The names in the folder, and the folder itself moved or gone. No event an entry may have of
+// its own (IN_ATTRIB among them): a watch asking for one makes the kernel mark every entry of the
+// folder it holds in memory, a million of them in a hub's inbound, and an entry's attributes are
+// asked of the host at every lookup anyway.
 constexpr std::uint32_t kReported = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_ONLYDIR;
+                                    IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 
 }  // namespace
 

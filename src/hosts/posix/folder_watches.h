@@ -18,7 +18,7 @@ class FolderWatches {
   FolderWatches& operator=(const FolderWatches&) = delete;
 
   // A watch on the folder `folder_fd` stands for, reporting the entries made, removed and renamed
-  // in it, its attributes, and the folder itself moved; -1 when none is made: on a file system
+  // in it, and the folder itself moved or removed; -1 when none is made: on a file system
   // that another machine may change unseen, or when the host has no watch to give (its limits
   // reached). Made before the folder is looked at, so that nothing after the look goes unseen.
   int Watch(int folder_fd);
