@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,26 @@ TEST(DirectoryListings, ReadsAFolderChangedInTheLastSecondsAtEveryLookup) {
   folder.Put("nodelist.100");
   const posix::DirectoryStamp stamp = StampOf(folder);  // just written
   posix::DirectoryListings listings;
+  EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
+  folder.Put("nodelist.101");
+  EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.101"), "nodelist.101");
+  EXPECT_EQ(listings.reads(), 2u);
+}
+
+// The tick is two seconds, as on FAT: a folder whose stamp is a second and a half old may still
+// change without a new one, so its listing is read again, and a name that came is found.
+TEST(DirectoryListings, AFolderChangedWithinTwoSecondsIsNotTrustedByItsStamp) {
+  TempFolder folder;
+  folder.Put("nodelist.100");
+  posix::DirectoryStamp stamp = StampOf(folder);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  stamp.modified = {now.tv_sec - 2, now.tv_nsec + 500'000'000};
+  if (stamp.modified.tv_nsec >= 1'000'000'000) {
+    stamp.modified.tv_nsec -= 1'000'000'000;
+    ++stamp.modified.tv_sec;
+  }
+  posix::DirectoryListings listings(4, 512 << 10, false);
   EXPECT_FALSE(listings.Find(folder.Host(), stamp, "NODELIST.101"));
   folder.Put("nodelist.101");
   EXPECT_EQ(listings.Find(folder.Host(), stamp, "NODELIST.101"), "nodelist.101");

@@ -277,9 +277,9 @@ TEST(HeldFolder, ASettledSearchAsksTheHostOnceATryAtAnyFolderSize) {
   }
 }
 
-// A held folder that is watched and then renamed away, or removed while empty, with another
+// A held folder that just changed and is then renamed away, or removed while empty, with another
 // made in its place: the next name in it is looked up in the new folder, a lower-case one too.
-TEST(HeldFolder, AWatchedFolderReplacedIsLeftForTheNewOne) {
+TEST(HeldFolder, AJustChangedFolderReplacedIsLeftForTheNewOne) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> replace;
@@ -307,6 +307,25 @@ TEST(HeldFolder, AWatchedFolderReplacedIsLeftForTheNewOne) {
     EXPECT_EQ(std::string(bytes, got.value), "new");
     files.Close(opened.value);
   }
+}
+
+// A folder above the held one renamed away within a tick, and the same path made anew: the
+// held folder's own state is as it was, yet the next name is looked up in the new folder.
+TEST(HeldFolder, AJustChangedFolderWhoseParentIsReplacedIsLeftForTheNewOne) {
+  TempFolder folder;
+  folder.PutDirectory("FIDO/NL");  // just made
+  dos::DriveTable drives;
+  drives.Map('D', folder.path().string());
+  posix::PosixFiles files(drives);
+  EXPECT_EQ(files.OpenRead("D:\\FIDO\\NL\\LIST.TXT").error, dos::FILE_NOT_FOUND);
+  fs::rename(folder.path() / "FIDO", folder.path() / "FIDO.OLD");
+  folder.Put("FIDO/NL/list.txt", "new");
+  const host::DosResult<host::FileHandle> opened = files.OpenRead("D:\\FIDO\\NL\\LIST.TXT");
+  ASSERT_TRUE(opened.ok());
+  char bytes[8] = {};
+  const host::DosResult<std::size_t> got = files.Read(opened.value, bytes);
+  EXPECT_EQ(std::string(bytes, got.value), "new");
+  files.Close(opened.value);
 }
 
 }  // namespace

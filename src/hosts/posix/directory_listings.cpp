@@ -333,14 +333,14 @@ std::optional<std::string> DirectoryListings::CaseVariant(const std::string& dir
 std::optional<std::string> DirectoryListings::Find(const std::string& directory,
                                                    const DirectoryStamp& stamp,
                                                    std::string_view name, int directory_fd,
-                                                   std::optional<struct stat>* exact_status) {
+                                                   std::optional<struct stat>* exact_status,
+                                                   bool may_watch) {
   struct stat status {};
   const auto exists = [&] {
     if (!Exists(directory, directory_fd, name, status)) return false;
     if (exact_status != nullptr) *exact_status = status;
     return true;
   };
-  const FolderWatches::Lookup lookup(watches_);
   // A folder's own links are in no listing; the host alone knows what "" stands for.
   if (!name.empty() && !IsOwnLink(name)) {
     auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
@@ -393,7 +393,7 @@ std::optional<std::string> DirectoryListings::Find(const std::string& directory,
   // A folder changed within the last tick is watched before it is read, when it is the folder
   // the stamp is of: what changes after the read is then reported.
   HeldWatch watch;
-  if (!settled && directories_ > 0) {
+  if (!settled && may_watch && directories_ > 0) {
     struct stat read_status {};
     if (fstat(fd, &read_status) == 0 &&
         static_cast<std::uint64_t>(read_status.st_dev) == stamp.device &&
@@ -440,10 +440,9 @@ void DirectoryListings::Changed(const DirectoryStamp& before, const DirectorySta
   // The same folder may be kept under more than one path: each of them follows.
   std::erase_if(kept_, [&](Kept& entry) {
     if (entry.stamp.device != after.device || entry.stamp.inode != after.inode) return false;
+    // A watched listing follows it too, and is read again at the next lookup all the same: the
+    // report of our own change may hide another's just before it.
     if (!(entry.stamp == before)) return true;
-    // A watched folder may have changed by another's hand since it was last looked at, which
-    // the report of our own change hides: it is read again, as it would have been unwatched.
-    if (entry.watch) return true;
     if (!removed.empty()) entry.listing.Remove(removed);
     if (!added.empty() && !entry.listing.Add(added)) return true;
     if (entry.listing.Bytes() > (entry.listing.compact() ? max_compact_bytes_ : max_bytes_)) {

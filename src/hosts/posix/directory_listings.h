@@ -96,10 +96,12 @@ class DirectoryListings {
   // exact name first, then the first in byte order that equals it ignoring case. `stamp` comes
   // from a stat of the folder made for this lookup, so a file that arrived since is seen.
   // `directory_fd`, when not -1, is a descriptor of the folder that names are asked of. When the
-  // host was asked for the exact name and has it, its lstat goes to `exact_status`.
+  // host was asked for the exact name and has it, its lstat goes to `exact_status`. With
+  // `may_watch` false the folder is not watched, however recently it changed.
   std::optional<std::string> Find(const std::string& directory, const DirectoryStamp& stamp,
                                   std::string_view name, int directory_fd = -1,
-                                  std::optional<struct stat>* exact_status = nullptr);
+                                  std::optional<struct stat>* exact_status = nullptr,
+                                  bool may_watch = true);
   // This process changed a folder that stood at `before` and now stands at `after`: `removed`
   // went and `added` came ("" for none). Its listings follow the change when nothing else
   // changed the folder before it, and are dropped when something did.
@@ -109,8 +111,6 @@ class DirectoryListings {
   void Forget() { kept_.clear(); }
   // How many times a folder was read: the lookups that could not reuse a listing.
   std::size_t reads() const { return reads_; }
-  // The watches of folders that changed in the last moments, for the lookups that use them.
-  FolderWatches& watches() { return watches_; }
 
  private:
   // The first in byte order of the names that equal `name` ignoring case, the exact one not

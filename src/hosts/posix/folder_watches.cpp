@@ -34,8 +34,12 @@ bool ReportsEveryChange(int fd) {
   }
 }
 
+// The names in the folder, and the folder itself moved or gone. No event an entry may have of
+// its own (IN_ATTRIB among them): a watch asking for one makes the kernel mark every entry of the
+// folder it holds in memory, a million of them in a hub's inbound, and an entry's attributes are
+// asked of the host at every lookup anyway.
 constexpr std::uint32_t kReported = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_ONLYDIR;
+                                    IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 
 }  // namespace
 
@@ -65,9 +69,8 @@ void FolderWatches::Release(int watch) {
   if (watch < 0 || static_cast<std::size_t>(watch) >= made_.size()) return;
   const int descriptor = made_[static_cast<std::size_t>(watch)].descriptor;
   made_[static_cast<std::size_t>(watch)] = {};
-  for (const Made& other : made_) {
-    if (other.descriptor == descriptor) return;
-  }
+  // A folder watched twice shares the host's watch: its removal is reported (IN_IGNORED), and
+  // the other is taken as changed.
   if (descriptor >= 0) inotify_rm_watch(fd_, descriptor);
 }
 
@@ -78,8 +81,6 @@ bool FolderWatches::Changed(int watch) {
 }
 
 void FolderWatches::Check() {
-  if (checked_ && lookups_ > 0) return;
-  checked_ = true;
   if (fd_ < 0) return;
   // Taken before the read: what happened up to this moment has been reported.
   clock_gettime(CLOCK_REALTIME, &checked_at_);

@@ -18,32 +18,18 @@ class FolderWatches {
   FolderWatches& operator=(const FolderWatches&) = delete;
 
   // A watch on the folder `folder_fd` stands for, reporting the entries made, removed and renamed
-  // in it, its attributes, and the folder itself moved; -1 when none is made: on a file system
+  // in it, and the folder itself moved or removed; -1 when none is made: on a file system
   // that another machine may change unseen, or when the host has no watch to give (its limits
   // reached). Made before the folder is looked at, so that nothing after the look goes unseen.
   int Watch(int folder_fd);
   void Release(int watch);
-  // Whether anything was reported of the watched folder since its watch was made. The host is
-  // asked once within a lookup: its answers hold for one moment, `checked_at()` or later.
+  // Whether anything was reported of the watched folder since its watch was made, up to the
+  // moment `checked_at()`, taken as the host was asked.
   bool Changed(int watch);
   const timespec& checked_at() const { return checked_at_; }
 
-  // Within a lookup, nested ones too, the host is asked at most once what changed.
-  class Lookup {
-   public:
-    explicit Lookup(FolderWatches& watches) : watches_(watches) { ++watches_.lookups_; }
-    ~Lookup() {
-      if (--watches_.lookups_ == 0) watches_.checked_ = false;
-    }
-    Lookup(const Lookup&) = delete;
-    Lookup& operator=(const Lookup&) = delete;
-
-   private:
-    FolderWatches& watches_;
-  };
-
  private:
-  // Reads what the host reported, unless it was read within this lookup.
+  // Reads what the host reported.
   void Check();
 
   struct Made {
@@ -52,8 +38,6 @@ class FolderWatches {
   };
   bool enabled_;
   int fd_ = -1;            // the host's queue of reports, made at the first watch
-  bool checked_ = false;   // within the current lookup
-  int lookups_ = 0;        // the lookups open, nested ones counted
   timespec checked_at_{};  // taken just before the reports were last read
   std::vector<Made> made_;
 };

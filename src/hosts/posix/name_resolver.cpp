@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -87,8 +86,6 @@ host::DosResult<ResolvedName> NameResolver::ResolveToSearch(std::string_view dos
 
 host::DosResult<ResolvedName> NameResolver::ResolveAfresh(std::string_view dos_name) const {
   host::DosResult<ResolvedName> result;
-  // The watched folders are asked once what changed, for the held folder and its listing alike.
-  const FolderWatches::Lookup lookup(listings_.watches());
   // Every call on a name starts here: an answer the system gave to an earlier call is not its.
   ForgetSystemError();
   // A name in the program folder is read after the folder's own DOS form, which may hold what no
@@ -202,8 +199,10 @@ host::DosResult<ResolvedName> NameResolver::ResolveAfresh(std::string_view dos_n
   const std::string last = text::cp437::TextToUtf8(components.back());
   resolved.stamp = DirectoryStamp::Of(status);
   std::optional<struct stat> exact_status;
-  const std::optional<std::string> found = listings_.Find(resolved.directory, resolved.stamp, last,
-                                                          resolved.DirectoryFd(), &exact_status);
+  // The program's own files are no search: their folder is never watched.
+  const std::optional<std::string> found =
+      listings_.Find(resolved.directory, resolved.stamp, last, resolved.DirectoryFd(),
+                     &exact_status, !in_program_folder);
   resolved.leaf = found.value_or(last);
   // What the listings asked of the host describes the entry, unless it is a link to follow.
   if (found && exact_status && *found == last && !S_ISLNK(exact_status->st_mode)) {
@@ -235,30 +234,17 @@ NameResolver::HeldFolder* NameResolver::FindHeld(const std::string& start, const
     return folder.start == start && folder.parts == parts;
   });
   if (held == held_.end()) return nullptr;
-  // Nothing reported of a watched folder or of its entry above it: it stands where it was
-  // found, as it was last seen.
-  if (held->watch && !held->watch.Changed() && !held->entry_watch.Changed()) {
-    status = held->status;
-    std::rotate(held_.begin(), held, held + 1);
-    return &held_.front();
-  }
-  // Once something was reported, the folder's state and its path tell, as for one never watched.
-  held->watch.Reset();
-  held->entry_watch.Reset();
-  // Taken before the fstat: a change after this moment gets a later time.
+  // Taken before the look: a change after this moment gets a later time.
   timespec seen{};
   clock_gettime(CLOCK_REALTIME, &seen);
+  // A settled folder in the state it was last seen in still stands where it was found. One that
+  // changed may have been moved, and one seen within a tick of its last change may have been
+  // moved since without a new time (its parent renamed, too): its path must still lead to it.
   struct stat now {};
-  bool standing = fstat(held->folder->fd(), &now) == 0 && now.st_nlink > 0;
-  // A folder that changed in any way may have been moved, and one that was seen within a tick
-  // of its last change may have been moved since without a new time: its path must still lead
-  // to it.
-  if (standing && (!held->settled || !SameState(now, held->status))) {
-    struct stat at_path {};
-    standing = stat(held->path.c_str(), &at_path) == 0 && at_path.st_dev == now.st_dev &&
-               at_path.st_ino == now.st_ino;
-  }
-  if (!standing) {
+  const bool unchanged =
+      held->settled && fstat(held->folder->fd(), &now) == 0 && SameState(now, held->status);
+  if (!unchanged && !(stat(held->path.c_str(), &now) == 0 && now.st_dev == held->status.st_dev &&
+                      now.st_ino == held->status.st_ino)) {
     held_.erase(held);
     return nullptr;
   }
@@ -278,40 +264,12 @@ bool NameResolver::Hold(const std::string& start, const std::string& parts, cons
   struct stat now {};
   auto folder = std::make_shared<const FolderDescriptor>(fd);
   if (fstat(fd, &now) != 0) return false;
-  HeldFolder held{start, parts, path, std::move(folder), now, StillForATick(now.st_ctim, seen),
-                  {},    {}};
-  // A folder that changed in the last tick is watched, and seen again once it is.
-  if (!held.settled && Watch(fd, path, held) && fstat(fd, &held.status) != 0) return false;
+  HeldFolder held{start, parts, path, std::move(folder), now, StillForATick(now.st_ctim, seen)};
   if (held_.size() >= kHeldFolders) {
     held_.pop_back();
   }
   status = held.status;
   held_.insert(held_.begin(), std::move(held));
-  return true;
-}
-
-bool NameResolver::Watch(int fd, const std::string& path, HeldFolder& held) const {
-  FolderWatches& watches = listings_.watches();
-  HeldWatch watch(watches, watches.Watch(fd));
-  if (!watch) return false;
-  std::string_view leaf = path;
-  while (leaf.size() > 1 && leaf.back() == '/') leaf.remove_suffix(1);
-  leaf.remove_prefix(leaf.find_last_of('/') == std::string_view::npos ? 0
-                                                                      : leaf.find_last_of('/') + 1);
-  if (leaf.empty() || leaf == "." || leaf == "..") return false;
-  const int above = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (above < 0) return false;
-  HeldWatch entry_watch(watches, watches.Watch(above));
-  // The folder above is the one that holds the folder by the name it was found by, watched.
-  struct stat in_above {};
-  const std::string name(leaf);
-  const bool holds = entry_watch &&
-                     fstatat(above, name.c_str(), &in_above, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     in_above.st_dev == held.status.st_dev && in_above.st_ino == held.status.st_ino;
-  close(above);
-  if (!holds) return false;
-  held.watch = std::move(watch);
-  held.entry_watch = std::move(entry_watch);
   return true;
 }
 
@@ -343,13 +301,10 @@ DirectoryStamp NameResolver::Follow(const std::string& directory, const Director
     listings_.Forget();
     return {};
   }
-  // Just changed, the folder is not still: until a tick has passed its path is checked too. Our
-  // own change is reported as another's would be, so its watches tell nothing more.
+  // Just changed, the folder is not still: until a tick has passed its path is checked too.
   if (held != held_.end()) {
     held->status = status;
     held->settled = false;
-    held->watch.Reset();
-    held->entry_watch.Reset();
   }
   const DirectoryStamp after = DirectoryStamp::Of(status);
   listings_.Changed(before, after, removed, added);

@@ -122,15 +122,10 @@ class NameResolver {
     // Whether the folder had been still for longer than a tick when last seen: only then does
     // an unchanged state prove that nothing happened to it since.
     bool settled = false;
-    // A folder held within a tick of its last change is watched, and so is its entry in the
-    // folder above it (the removal of an empty folder is reported only there), where the host
-    // can: while nothing is reported of either, the folder stands as it was seen.
-    HeldWatch watch;
-    HeldWatch entry_watch;
   };
 
   host::DosResult<ResolvedName> ResolveAfresh(std::string_view dos_name) const;
-  // The held folder for these parts from `start`, checked by one fstat: still where it was
+  // The held folder for these parts from `start`, checked by one call: still where it was
   // found, with `status` its state now; nullptr when none is held or it has gone.
   HeldFolder* FindHeld(const std::string& start, const std::string& parts,
                        struct stat& status) const;
@@ -138,9 +133,6 @@ class NameResolver {
   // when it cannot be opened.
   bool Hold(const std::string& start, const std::string& parts, const std::string& path,
             struct stat& status) const;
-  // Watches the folder `fd` found at `path`, and its entry in the folder above it; false, and
-  // nothing watched, when either watch cannot be made.
-  bool Watch(int fd, const std::string& path, HeldFolder& held) const;
   // The part of a name after the program folder's DOS form and its "\"; nothing when the name
   // does not lie in the folder.
   std::optional<std::string_view> ProgramFolderRest(std::string_view dos_name) const;
