@@ -503,7 +503,10 @@ TEST_P(FaultSweep, ASetupSaveLeavesTheOldFileOrTheNewOneWhole) {
             const bool recovery = world.Shows("\xFE Invalid Config File!");
             const bool form = world.Shows("[ORB Config Setup]");
             const bool unreadable = ShowsUnreadableSettings(world, error);
-            EXPECT_TRUE(saved_report || fatal || recovery || form || unreadable) << "no report";
+            // The folder's check before the form failed: nothing was typed into a form.
+            const bool unsaveable = world.Shows("\xFE Config File Cannot Be Saved In This Folder!");
+            EXPECT_TRUE(saved_report || fatal || recovery || form || unreadable || unsaveable)
+                << "no report";
             if (saved_report) {
               // The options list says the save is done: the file was replaced by what was saved.
               ASSERT_FALSE(attempts.empty());
