@@ -35,7 +35,7 @@ struct Row {
 // archiver before it ends.
 void SlowArchiver(const testing::OrbFolder& folder) {
   folder.root.Put("NL/" + folder.Nodelist(), "nodes\r\n");
-  folder.PutTool("pkzip", "#!/bin/sh\n: >started\nwhile [ ! -e go ]; do sleep 0.02; done\n");
+  folder.PutTool("pkzip", "#!/bin/sh\n: >started\n" + testing::ShellWaitForFile("go") + "\n");
 }
 
 const std::vector<Row>& Rows() {
