@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,14 +146,21 @@ class Spawned {
     std::vector<std::pair<pid_t, pid_t>> members;
     DIR* const proc = opendir("/proc");
     if (proc == nullptr) return members;
-    const std::string session = std::to_string(pid_);
     while (const dirent* entry = readdir(proc)) {
       const pid_t member = static_cast<pid_t>(std::atol(entry->d_name));
       if (member <= 0) continue;
-      const std::vector<std::string> fields = StatFields("/proc/" + std::string(entry->d_name));
-      if (fields.size() < 4 || fields[3] != session) continue;
-      const pid_t parent = static_cast<pid_t>(std::atol(fields[1].c_str()));
-      if (fields[0] != "Z" || parent == getpid()) members.emplace_back(member, parent);
+      // After the program's name: state, parent, group, session.
+      const std::string stat = ProcFile("/proc/" + std::string(entry->d_name) + "/stat");
+      const std::size_t name_end = stat.rfind(')');
+      char state = 0;
+      int parent = 0, group = 0, session = 0;
+      if (name_end == std::string::npos ||
+          std::sscanf(stat.c_str() + name_end + 1, " %c %d %d %d", &state, &parent, &group,
+                      &session) != 4 ||
+          session != pid_) {
+        continue;
+      }
+      if (state != 'Z' || parent == getpid()) members.emplace_back(member, parent);
     }
     closedir(proc);
     return members;
@@ -161,6 +169,7 @@ class Spawned {
   // True when no process of the session is left; the ones adopted from groups of their own are
   // reaped here.
   bool SessionEnded() const {
+    if (kill(-pid_, 0) == 0) return false;  // its own group has a process left
     bool ended = true;
     for (const auto& [member, parent] : SessionMembers()) {
       if (parent == getpid() && waitpid(member, nullptr, WNOHANG) == member) continue;
