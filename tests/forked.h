@@ -37,4 +37,21 @@ inline std::optional<int> ExitStatusOf(const std::function<int()>& body,
   return WEXITSTATUS(status);
 }
 
+// A child process of the test that is killed and reaped when the scope ends, however it ends: an
+// assertion that returns early leaves no child behind.
+class ReapedChild {
+ public:
+  explicit ReapedChild(pid_t pid) : pid_(pid) {}
+  ~ReapedChild() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ReapedChild(const ReapedChild&) = delete;
+  ReapedChild& operator=(const ReapedChild&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
 }  // namespace orb::testing

@@ -2,7 +2,7 @@
 // and a BIN folder for archivers of a test's own that goes first on PATH. Drive D: is the folder,
 // which is also the current directory. The date is the clock's, the same for the test and the
 // programs it starts (scripts/date-sweep sets the clock of both), and the nodelist is made for
-// today.
+// today as a program started counts it.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "process_state.h"
 #include "program_files.h"
 #include "run/archive_step.h"
+#include "spawned.h"
 #include "temp_folder.h"
 
 namespace orb::testing {
@@ -75,18 +76,53 @@ inline std::string DayText() {
   return OldDay(0).text;
 }
 
+// What a program started now reads of the clock: its day of the year in three digits, the
+// seconds left of that day and the time in seconds. Under a faked clock that need not be the
+// test process's own: libfaketime's "@" dates start the clock anew in each program started.
+struct ProgramsClock {
+  std::string day;
+  long seconds_left = 0;
+  long long now = 0;
+};
+
+inline std::optional<ProgramsClock> ReadProgramsClock() {
+  const CommandResult date = RunCommand("date '+%j %H %M %S %s'", std::chrono::seconds(10));
+  ProgramsClock clock;
+  char day[4] = {};
+  int hour = 0, minute = 0, second = 0;
+  if (!date.exit_code || *date.exit_code != 0 ||
+      std::sscanf(date.output.c_str(), "%3s %d %d %d %lld", day, &hour, &minute, &second,
+                  &clock.now) != 5) {
+    return std::nullopt;
+  }
+  clock.day = day;
+  clock.seconds_left = 86400L - (hour * 3600L + minute * 60L + second);
+  return clock;
+}
+
 // Today's day text for a test that plants today's list and then runs the program: both must
-// count the same day, so in the last seconds of a day the next one is waited for.
+// count the same day, so it is the day that a program started now counts, and in the last
+// seconds of that day the next one is waited for. Where the programs' clock does not run on
+// (fixed, or started anew in each program) no midnight can come between, and no wait would
+// bring one: its day is taken at once.
 inline std::string DayTextForARun(std::chrono::seconds time_needed = std::chrono::seconds(10)) {
-  const auto seconds_left_today = [] {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-  };
-  WaitUntil([&] { return seconds_left_today() > time_needed.count(); },
-            time_needed + std::chrono::seconds(2), std::chrono::milliseconds(50));
-  return DayText();
+  static bool clock_stands = false;
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<ProgramsClock> first = ReadProgramsClock();
+  if (!first) return DayText();
+  for (std::optional<ProgramsClock> clock = first;; clock = ReadProgramsClock()) {
+    if (!clock) return DayText();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (clock->seconds_left > time_needed.count() || clock_stands ||
+        waited > time_needed + std::chrono::seconds(2)) {
+      return clock->day;
+    }
+    if (clock->now == first->now && waited > std::chrono::milliseconds(1500)) {
+      clock_stands = true;
+      return clock->day;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // The nodelist of a day and the ZIP archive a run makes of it (two digits of the day).

@@ -87,4 +87,13 @@ inline std::vector<pid_t> ProcessesIn(const std::filesystem::path& folder) {
   return found;
 }
 
+// A shell loop for a stand-in program that waits for `file` (a shell word) to be there, and
+// gives up after `deadline`: one whose test went early, its folder with it, ends by itself.
+inline std::string ShellWaitForFile(const std::string& file,
+                                    std::chrono::seconds deadline = std::chrono::seconds(60)) {
+  const std::string tries = std::to_string(deadline.count() * 50);
+  return "tries=0; while [ ! -e " + file + " ] && [ $tries -lt " + tries +
+         " ]; do sleep 0.02; tries=$((tries + 1)); done";
+}
+
 }  // namespace orb::testing

@@ -1,8 +1,11 @@
-// A shell command started in a process group of its own, with standard output and error in a
-// pipe that the test reads. The test process adopts what the command leaves running, so that it
-// can wait until every process of the group has ended.
+// A shell command started in a session of its own, with standard output and error in a pipe that
+// the test reads. The test process adopts what the command leaves running, so that it can wait
+// until every process of the session has ended; and it ends them all when the test is done with
+// the command, an assertion that returns early included: those that went to a process group of
+// their own too, and those it cannot adopt (qemu-user keeps no subreaper), found by the session.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "process_state.h"
 
@@ -32,11 +38,13 @@ class Spawned {
   explicit Spawned(const std::string& command, const std::string& input = "/dev/null") {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    int exec_done[2];  // its end in the child closes at the exec, when the session is made
+    if (pipe(ends) != 0 || pipe2(exec_done, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-      setpgid(0, 0);
+      setsid();
       const int in = open(input.c_str(), O_RDONLY);
       if (in >= 0) dup2(in, 0);
       dup2(ends[1], 1);
@@ -46,14 +54,22 @@ class Spawned {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    setpgid(pid_, pid_);  // either side may come first
     close(ends[1]);
+    close(exec_done[1]);
+    char byte;
+    while (read(exec_done[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(exec_done[0]);
     output_fd_ = ends[0];
     fcntl(output_fd_, F_SETFL, O_NONBLOCK);
   }
   ~Spawned() {
-    if (!GroupEnded(std::chrono::milliseconds(0))) kill(-pid_, SIGKILL);
-    GroupEnded(std::chrono::seconds(10));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!GroupEnded(std::chrono::milliseconds(0)) && std::chrono::steady_clock::now() < until) {
+      kill(-pid_, SIGKILL);
+      for (const auto& [member, parent] : SessionMembers()) kill(member, SIGKILL);
+      GroupEnded(std::chrono::milliseconds(20));
+    }
     close(output_fd_);
   }
   Spawned(const Spawned&) = delete;
@@ -65,7 +81,7 @@ class Spawned {
     kill(whole_group ? -pid_ : pid_, signal_number);
   }
 
-  // Reaps every process of the group, the adopted ones included; true when none is left.
+  // Reaps every process of the session, the adopted ones included; true when none is left.
   bool GroupEnded(std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -75,7 +91,7 @@ class Spawned {
       const pid_t ended = waitpid(-pid_, &status, WNOHANG);
       if (ended == pid_) status_ = status;
       if (ended > 0) continue;
-      if (ended < 0 && errno == ECHILD) return true;
+      if (ended < 0 && errno == ECHILD && SessionEnded()) return true;
       if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -123,6 +139,45 @@ class Spawned {
     return 0;
   }
 
+  // The processes of the session, each with its parent, but zombies that another parent has yet
+  // to reap: they run no more. The session's id is the shell's pid, which no other process gets
+  // while the session has a member.
+  std::vector<std::pair<pid_t, pid_t>> SessionMembers() const {
+    std::vector<std::pair<pid_t, pid_t>> members;
+    DIR* const proc = opendir("/proc");
+    if (proc == nullptr) return members;
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t member = static_cast<pid_t>(std::atol(entry->d_name));
+      if (member <= 0) continue;
+      // After the program's name: state, parent, group, session.
+      const std::string stat = ProcFile("/proc/" + std::string(entry->d_name) + "/stat");
+      const std::size_t name_end = stat.rfind(')');
+      char state = 0;
+      int parent = 0, group = 0, session = 0;
+      if (name_end == std::string::npos ||
+          std::sscanf(stat.c_str() + name_end + 1, " %c %d %d %d", &state, &parent, &group,
+                      &session) != 4 ||
+          session != pid_) {
+        continue;
+      }
+      if (state != 'Z' || parent == getpid()) members.emplace_back(member, parent);
+    }
+    closedir(proc);
+    return members;
+  }
+
+  // True when no process of the session is left; the ones adopted from groups of their own are
+  // reaped here.
+  bool SessionEnded() const {
+    if (kill(-pid_, 0) == 0) return false;  // its own group has a process left
+    bool ended = true;
+    for (const auto& [member, parent] : SessionMembers()) {
+      if (parent == getpid() && waitpid(member, nullptr, WNOHANG) == member) continue;
+      ended = false;
+    }
+    return ended;
+  }
+
   void Drain() {
     char buffer[4096];
     for (ssize_t n; (n = read(output_fd_, buffer, sizeof buffer)) > 0;) {
@@ -151,7 +206,7 @@ struct CommandResult {
   std::string output;
 };
 
-// Runs a shell command to its end, every process of its group included, within `timeout`.
+// Runs a shell command to its end, every process of its session included, within `timeout`.
 inline CommandResult RunCommand(const std::string& command,
                                 std::chrono::seconds timeout = std::chrono::seconds(60)) {
   Spawned run(command);

@@ -337,7 +337,7 @@ std::optional<std::string> TerminalBytes(const testing::OrbFolder& folder,
     ended = waitpid(pid, &status, WNOHANG) == pid;
   }
   if (!ended) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);  // the run's session and group, its archiver too
     waitpid(pid, &status, 0);
     return std::nullopt;
   }

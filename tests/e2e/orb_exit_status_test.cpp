@@ -52,7 +52,7 @@ void TodaysList(const testing::OrbFolder& folder) {
 // archiver before it ends.
 void SlowArchiver(const testing::OrbFolder& folder) {
   TodaysList(folder);
-  folder.PutTool("pkzip", "#!/bin/sh\n: >started\nwhile [ ! -e go ]; do sleep 0.02; done\n");
+  folder.PutTool("pkzip", "#!/bin/sh\n: >started\n" + testing::ShellWaitForFile("go") + "\n");
 }
 
 Row SignalRow(const char* end, int signal_number) {

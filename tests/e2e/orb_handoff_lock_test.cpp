@@ -38,8 +38,8 @@ TEST(HandoffLock, ARunWaitsForTheHandOffInProgressThenDoesItsWork) {
   folder.root.Put("ZUZIROD.UDO.done", "handed on");
 
   // The holder takes the lock, says so, and keeps it until told to let go.
-  testing::Spawned holder(folder.Command(
-      "exec flock ZUZIROD.LCK sh -c 'touch HELD; while [ ! -e RELEASE ]; do sleep 0.02; done'"));
+  testing::Spawned holder(folder.Command("exec flock ZUZIROD.LCK sh -c 'touch HELD; " +
+                                         testing::ShellWaitForFile("RELEASE") + "'"));
   ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "HELD", 10s)) << holder.Output();
 
   testing::Spawned run(folder.Command("./PROG/orb -Log -ZapNL -ZapOld"));
@@ -75,10 +75,11 @@ TEST(HandoffLock, ARunDuringTheHandOffLosesNoBatchAndRemovesNothingInUse) {
   // the archive no older than the list under a faked clock too; its first line dates it.
   folder.root.PutWithDiskTime("NL/" + folder.Nodelist(), testing::ListHeader() + "nodes\r\n");
   // The operator's program says it has begun, and copies the archive only when told to.
-  folder.PutTool("ORBMaint",
-                 "#!/bin/sh\nhere=$(dirname \"$0\")/..\ntouch \"$here/STARTED\"\n"
-                 "while [ ! -e \"$here/GO\" ]; do sleep 0.02; done\n"
-                 "echo \"$*\" >>\"$here/CALLS\"\ncp \"$2\" \"$here/COPY.$(basename \"$2\")\"\n");
+  folder.PutTool(
+      "ORBMaint",
+      "#!/bin/sh\nhere=$(dirname \"$0\")/..\ntouch \"$here/STARTED\"\n" +
+          testing::ShellWaitForFile("\"$here/GO\"") +
+          "\necho \"$*\" >>\"$here/CALLS\"\ncp \"$2\" \"$here/COPY.$(basename \"$2\")\"\n");
 
   testing::Spawned runner(folder.Command("exec orbmaint-run --site PROG"));
   ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "STARTED", 30s)) << runner.Output();

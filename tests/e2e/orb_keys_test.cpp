@@ -159,8 +159,8 @@ TEST_F(KeysOnTerminal, AResizedTerminalIsDrawnAgainWithoutAKey) {
 TEST_F(KeysOnTerminal, AStoppedFormGivesTheTerminalBackAndIsDrawnAgainWhenContinued) {
   Start(
       "set -m\nsh -c 'echo $$ >orb.pid; exec ./PROG/orb -Setup'\nstty -a >stty.stopped\n"
-      "printf '\\033[H\\033[2Jthe shell wrote here\\n'\n"
-      "while [ ! -e go ]; do sleep 0.05; done\nfg >/dev/null\n");
+      "printf '\\033[H\\033[2Jthe shell wrote here\\n'\n" +
+      testing::ShellWaitForFile("go") + "\nfg >/dev/null\n");
   ASSERT_TRUE(tmux->WaitFor("Enter Full Path To Nodelist Files")) << tmux->Dump();
   const Texts before = tmux->Rows();
   const pid_t pid = std::stoi(folder.File("orb.pid").value_or("0"));
@@ -211,9 +211,8 @@ TEST_F(KeysOnTerminal, ARunInTheBackgroundWithTostopGoesOnToItsEnd) {
 // The form started in the background is drawn and waits, without reading a key or changing a
 // mode, until it is brought to the foreground; then it takes keys as ever.
 TEST_F(KeysOnTerminal, AFormInTheBackgroundWaitsForTheForeground) {
-  Start(
-      "set -m\n$ORB -Setup &\nwhile [ ! -e go ]; do sleep 0.05; done\n"
-      "stty -a >stty.partial\nmv stty.partial stty.background\nfg >/dev/null\n");
+  Start("set -m\n$ORB -Setup &\n" + testing::ShellWaitForFile("go") +
+        "\nstty -a >stty.partial\nmv stty.partial stty.background\nfg >/dev/null\n");
   ASSERT_TRUE(tmux->WaitFor("Enter Full Path To Nodelist Files")) << tmux->Dump();
   folder.root.Put("go", "");
   ASSERT_TRUE(Eventually([&] { return fs::exists(folder.root.path() / "stty.background"); }));

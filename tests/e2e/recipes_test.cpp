@@ -142,9 +142,11 @@ class Site {
     std::string command = "env -i";
     // A clock the tests run under (a date faked for the whole suite) reaches the job too, so
     // that it and the test count the same day; and so does the library prefix of qemu-user,
-    // without which a cross-built program finds no loader.
-    for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC",
-                             "NO_FAKE_STAT", "FAKETIME_SHARED", "ASAN_OPTIONS", "QEMU_LD_PREFIX"}) {
+    // without which a cross-built program finds no loader, and the mark by which the test run
+    // finds what its tests left running.
+    for (const char* name :
+         {"LD_PRELOAD", "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC", "NO_FAKE_STAT",
+          "FAKETIME_SHARED", "ASAN_OPTIONS", "QEMU_LD_PREFIX", "ORB_TEST_RUN"}) {
       if (const char* value = std::getenv(name))
         command += " " + std::string(name) + "=" + Quoted(value);
     }

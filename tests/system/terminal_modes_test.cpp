@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "forked.h"
 #include "host_channels.h"
 #include "hosts/posix/posix_keyboard.h"
 
@@ -153,6 +154,7 @@ TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
     modes.SetScreenRelease(pty.slave, "\x1b[?25h");
     for (;;) pause();
   }
+  const testing::ReapedChild reaped(child);
   const auto stopped = [&] {
     int status = 0;
     return Eventually([&] { return waitpid(child, &status, WUNTRACED | WNOHANG) == child; }) &&
@@ -170,9 +172,6 @@ TEST(TerminalModes, AStopGivesTheModesBackAndAContinueTakesRawKeysAgain) {
   ASSERT_EQ(kill(child, SIGTSTP), 0);
   EXPECT_TRUE(stopped());
   EXPECT_TRUE(SameModes(pty.Modes(), pty.original));
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
 }
 
 // The terminal as the controlling terminal of a session whose foreground is another process
