@@ -56,7 +56,7 @@ long Run(Command command) {
   while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != command.status) return -1;
   return usage.ru_maxrss * 1024L;
 }
 

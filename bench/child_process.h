@@ -15,10 +15,11 @@ struct Command {
   std::vector<std::string> arguments;  // the first is the program, looked up on PATH
   std::vector<std::string> environment;
   std::string directory;
+  int status = 0;  // the exit status a good run ends with: 10 for a search that finds nothing
 };
 
 // Runs the command with all three standard streams on /dev/null. The peak memory in bytes,
-// the largest of the child's and its own children's, or -1 when it did not exit with 0.
+// the largest of the child's and its own children's, or -1 when it did not exit with its status.
 long Run(Command command);
 
 }  // namespace orb::bench

@@ -125,11 +125,17 @@ class RunFolder {
       std::snprintf(name, sizeof name, "NL/FILE%06zu.DAT", i);
       folder_.Put(name, "");
     }
-    if (layout.archived) folder_.Put("ARC/NODELIST.Z" + day_.substr(1), "an archive");
-    Settle(folder_.path() / "NL");
     const char* path = std::getenv("PATH");
     environment_ = Environment({"ORB_DRIVE_D=" + folder_.Host(),
                                 std::string("PATH=") + ORB_BUILD_DIR + ":" + (path ? path : "")});
+    // An archive that holds today's list as it is, made by our pkzip: the run finds it Already
+    // Compressed.
+    if (layout.archived) {
+      Run({{std::string(ORB_BUILD_DIR) + "/pkzip", Archive(), folder_.Host("NL/NODELIST." + day_)},
+           environment_,
+           folder_.Host()});
+    }
+    Settle(folder_.path() / "NL");
   }
 
   Command Orb(std::vector<std::string> arguments) const {
@@ -251,8 +257,10 @@ void MissSearch(benchmark::State& state) {
   const RunFolder& missing = Missing(files);
   const RunFolder& found = FoundAtOnce(files);
   state.counters["tries"] = Today();
+  Command miss = missing.Orb({});
+  miss.status = 10;  // no nodelist
   Pair(state, "Miss" + std::to_string(files), "",
-       {{"miss", missing.Orb({}), {}, {}},
+       {{"miss", miss, {}, {}},
         {"first_try", found.Orb({}), {}, {}},
         FolderRead(missing.Host("NL"))});
 }

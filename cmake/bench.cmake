@@ -27,7 +27,7 @@ add_executable(orb_bench bench/main.cpp bench/turns.cpp bench/child_process.cpp
                          bench/search_bench.cpp bench/program_bench.cpp bench/batch_bench.cpp
                          bench/archiver_bench.cpp)
 # The search runs on the tests' fake host, with real files.
-target_include_directories(orb_bench PRIVATE bench tests)
+target_include_directories(orb_bench PRIVATE bench tests/support)
 target_compile_options(orb_trivial PRIVATE ${ORB_CONVERSION_WARNINGS})
 target_compile_options(orb_bench PRIVATE ${ORB_CONVERSION_WARNINGS})
 target_link_libraries(orb_bench PRIVATE orb_core benchmark::benchmark)

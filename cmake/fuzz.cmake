@@ -38,7 +38,7 @@ foreach(source IN LISTS ORB_FUZZ_SOURCES)
   string(REGEX REPLACE "_fuzz$" "" name ${name})
   add_executable(fuzz_${name} ${source})
   # The fuzz targets share the tests' fake host and temporary folders.
-  target_include_directories(fuzz_${name} PRIVATE fuzz tests)
+  target_include_directories(fuzz_${name} PRIVATE fuzz tests/support)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined
                                               ${ORB_FUZZ_CHECKS} ${ORB_CONVERSION_WARNINGS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)

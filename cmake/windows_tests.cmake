@@ -8,7 +8,7 @@ endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/googletest_sources.cmake)
 
-# The unit tests whose file, or a test header it includes (followed through tests/), names a
+# The unit tests whose file, or a test header it includes (followed through tests/support/), names a
 # POSIX header or the POSIX host's folder stay on Linux; every other unit test is built for
 # Windows too. A test that wants both hosts keeps its POSIX part in a file of its own.
 set(ORB_POSIX_ONLY_INCLUDE
@@ -30,7 +30,7 @@ function(orb_needs_posix file result)
     file(STRINGS ${current} local_lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+\\.h\"")
     foreach(line IN LISTS local_lines)
       string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
-      set(header ${CMAKE_SOURCE_DIR}/tests/${header})
+      set(header ${CMAKE_SOURCE_DIR}/tests/support/${header})
       if(EXISTS ${header} AND NOT header IN_LIST seen AND NOT header IN_LIST pending)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
         list(APPEND pending ${header})
@@ -63,7 +63,7 @@ message(STATUS "Windows tests: ${ORB_WINDOWS_TEST_FILES} files; unit tests left 
 enable_testing()
 include(GoogleTest)
 add_executable(orb_windows_tests ${ORB_WINDOWS_TEST_SOURCES})
-target_include_directories(orb_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_include_directories(orb_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_options(orb_windows_tests PRIVATE ${ORB_CONVERSION_WARNINGS})
 target_link_libraries(orb_windows_tests PRIVATE orb_core orb_archivers GTest::gtest GTest::gtest_main)
 set_target_properties(orb_windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
