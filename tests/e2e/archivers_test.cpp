@@ -342,9 +342,12 @@ std::map<std::string, std::string> ZipEntryBytes(const std::string& archive) {
   if (!read) return bytes;
   for (const archivers::ZipEntry& entry : read->entries) {
     const archivers::ZipPlace& place = *entry.kept;
-    std::string central = archive.substr(place.central_at, place.central_length);
+    std::string central =
+        archive.substr(static_cast<std::size_t>(place.central_at), place.central_length);
     central.replace(42, 4, "....");
-    bytes[entry.name] = archive.substr(place.local_at, place.local_end - place.local_at) + central;
+    bytes[entry.name] = archive.substr(static_cast<std::size_t>(place.local_at),
+                                       static_cast<std::size_t>(place.local_end - place.local_at)) +
+                        central;
   }
   bytes[""] = read->comment;
   return bytes;
