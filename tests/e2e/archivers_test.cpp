@@ -721,12 +721,15 @@ TEST(Archivers, AFullDiskLeavesTheOldArchiveWhole) {
 
 // Runs the tool with its address space limited to 256 MiB, as a small board has it: through the
 // sanitizers' own count of what they map where the tools carry them (their shadow memory alone
-// takes more), else by the shell's limit.
+// takes more), else by the shell's limit. Under qemu-user (the cross leg) the limit would bind
+// the emulator, which reserves the whole guest address space at its start, not the tool: there
+// the tool runs unlimited and the native run holds the bound.
 Ran RunToolIn256MiB(const TempFolder& folder, const std::string& tool,
                     const std::string& arguments) {
-  const std::string limit = ORB_SANITIZED ? "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                                            "mmap_limit_mb=256:quarantine_size_mb=8 && "
-                                          : "ulimit -v 262144 && ";
+  const std::string limit = ORB_SANITIZED  ? "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                             "mmap_limit_mb=256:quarantine_size_mb=8 && "
+                            : ORB_EMULATED ? ""
+                                           : "ulimit -v 262144 && ";
   return RunIn(folder, "(" + limit + "exec " + ShellQuoted(Program(tool)) + " " + arguments + ")");
 }
 

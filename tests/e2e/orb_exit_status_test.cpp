@@ -178,12 +178,13 @@ TEST(ExitStatus, EachEndHasThePagesStatus) {
     SCOPED_TRACE(row.end);
     const std::optional<int> status = testing::PageStatusOf(PageStatuses(), row.page);
     if (!status) continue;
+    // Under qemu-user (the cross leg) the faked clock does not run fast (nor fakes armhf's 64-bit
+    // time calls): the wait would be real.
+    if (row.handoff_held && ORB_EMULATED) continue;
     if (row.handoff_held && !testing::FakeDateAvailable()) {
       ADD_FAILURE() << "the wait cannot be hurried: " << testing::FakeDateMissing();
       continue;
     }
-    // Under qemu-user (the cross leg) the faked clock does not run fast: the wait would be real.
-    if (row.handoff_held && ORB_EMULATED) continue;
     testing::OrbFolder folder;
     row.prepare(folder);
     const std::string clock = row.handoff_held ? FastClockToday() : "";
