@@ -115,24 +115,25 @@ TEST(KilledRunner, NeverHandsOnTwiceSilentlyNorLosesTheBatch) {
     sites.back()->root.Put("BIN/SLOW", kSlowSeconds);
   }
 
-  // Four kill points at a time: each spends most of its time in the program's sleep.
+  // Four kill points at a time: each spends most of its time in the program's sleep. Under
+  // qemu-user one at a time, from the test's own thread: there a fork while another thread of
+  // the test runs can leave the child stuck in the emulator's locks before its exec.
   std::atomic<std::size_t> next{0};
   std::mutex counts;
   int flagged = 0;
   int ran_twice = 0;
-  constexpr int kWorkers = 4;
+  const auto work = [&] {
+    for (std::size_t at; (at = next++) < points.size();) {
+      const KillOutcome outcome = KillAt(points[at], *sites[at]);
+      const std::lock_guard<std::mutex> hold(counts);
+      flagged += outcome.flagged ? 1 : 0;
+      ran_twice += outcome.ran_twice ? 1 : 0;
+    }
+  };
+  const int workers_wanted = ORB_EMULATED ? 0 : 4;
   std::vector<std::thread> workers;
-  workers.reserve(kWorkers);
-  for (int worker = 0; worker < kWorkers; ++worker) {
-    workers.emplace_back([&] {
-      for (std::size_t at; (at = next++) < points.size();) {
-        const KillOutcome outcome = KillAt(points[at], *sites[at]);
-        const std::lock_guard<std::mutex> hold(counts);
-        flagged += outcome.flagged ? 1 : 0;
-        ran_twice += outcome.ran_twice ? 1 : 0;
-      }
-    });
-  }
+  for (int worker = 0; worker < workers_wanted; ++worker) workers.emplace_back(work);
+  if (workers.empty()) work();
   for (std::thread& worker : workers) worker.join();
   // The kills while the program runs leave a claim: there must be some.
   EXPECT_GT(flagged, 0);
