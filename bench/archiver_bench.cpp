@@ -1,8 +1,10 @@
-// pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 3 and 6 MB in
-// the real format (scripts/make-nodelist): pkzip at its default and at -ex against zip -j and
-// zip -9 -j, with pkzip-zlib (the same sources deflating with zlib, as the Windows build does)
-// beside them; pkpak with ORB's default options (-OC: up to crunching) and without them (up to
-// squashing) against arc a. Each command's time, archive size and peak memory, in the same turns.
+// pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 200 KB, 3 and
+// 6 MB in the real format of two generators (scripts/make-nodelist, and second_nodelist.h, whose
+// names end in "2nd"): pkzip at its default and at -ex against zip -j and zip -9 -j, with
+// pkzip-zlib (the same sources deflating with zlib, as the Windows build does) beside them; pkpak
+// with ORB's default options (-OC: up to crunching) and without them (up to squashing) against
+// arc a and arc aq (squashing). Each command's time, archive size and peak memory, in the same
+// turns.
 // And the list added to an old archive that holds 300 MiB of zeros (made by zip -j and arc a):
 // the peak memory of an update stays near the list's size, whatever the old archive holds.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "second_nodelist.h"
 #include "temp_folder.h"
 #include "turns.h"
 
@@ -31,15 +34,20 @@ struct Archiver {
   std::string archive;                 // its name in the folder
 };
 
-// A folder with the nodelist NODELIST.123 of about `bytes` bytes.
+// A folder with the nodelist NODELIST.123 of about `bytes` bytes, of the project's generator or of
+// the second one.
 class ListFolder {
  public:
-  explicit ListFolder(std::size_t bytes) {
+  explicit ListFolder(std::size_t bytes, bool second = false) {
+    environment_ = Environment({});
+    if (second) {
+      folder_.Put("NODELIST.123", SecondNodelist(bytes));
+      return;
+    }
     const std::string command =
         "sh '" + std::string(ORB_SOURCE_DIR) + "/scripts/make-nodelist' 2026 123 " +
         std::to_string(bytes / kBytesPerNode) + " >'" + folder_.Host("NODELIST.123") + "'";
     if (std::system(command.c_str()) != 0) folder_.Put("NODELIST.123", "");
-    environment_ = Environment({});
   }
   std::string Host(const std::string& name) const { return folder_.Host(name); }
   long ListSize() const {
@@ -57,10 +65,19 @@ class ListFolder {
   std::vector<std::string> environment_;
 };
 
+// The benchmark's name for a list of `kilobytes` of the generator `second` chooses: Zip200KB,
+// Zip3MB, Arc6MB2nd.
+std::string Named(const std::string& kind, const benchmark::State& state) {
+  const auto kilobytes = state.range(0);
+  const std::string size =
+      kilobytes < 1000 ? std::to_string(kilobytes) + "KB" : std::to_string(kilobytes / 1000) + "MB";
+  return kind + size + (state.range(1) != 0 ? "2nd" : "");
+}
+
 void Compare(benchmark::State& state, const std::string& benchmark_name,
              const std::vector<Archiver>& archivers) {
-  const auto bytes = static_cast<std::size_t>(state.range(0)) * 1'000'000;
-  const ListFolder folder(bytes);
+  const auto bytes = static_cast<std::size_t>(state.range(0)) * 1'000;
+  const ListFolder folder(bytes, state.range(1) != 0);
   Sizes()[benchmark_name + " list"] = folder.ListSize();
   bool failed = folder.ListSize() == 0;
   Turns turns;
@@ -90,7 +107,7 @@ std::string Built(const std::string& program) {
 }
 
 void Zip(benchmark::State& state) {
-  Compare(state, "Zip" + std::to_string(state.range(0)) + "MB",
+  Compare(state, Named("Zip", state),
           {{"pkzip", {Built("pkzip")}, "A.ZIP"},
            {"pkzip_ex", {Built("pkzip"), "-ex"}, "B.ZIP"},
            {"zip", {"zip", "-j"}, "C.ZIP"},
@@ -100,10 +117,11 @@ void Zip(benchmark::State& state) {
 }
 
 void Arc(benchmark::State& state) {
-  Compare(state, "Arc" + std::to_string(state.range(0)) + "MB",
+  Compare(state, Named("Arc", state),
           {{"pkpak", {Built("pkpak"), "-OC", "-A"}, "A.ARC"},
            {"pkpak_squash", {Built("pkpak")}, "B.ARC"},
-           {"arc", {"arc", "a"}, "C.ARC"}});
+           {"arc", {"arc", "a"}, "C.ARC"},
+           {"arc_squash", {"arc", "aq"}, "D.ARC"}});
 }
 
 void UpdateOfZeros(benchmark::State& state) {
@@ -139,17 +157,19 @@ void UpdateOfZeros(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-  for (const int megabytes : {3, 6}) {
-    benchmark::RegisterBenchmark("Zip", Zip)
-        ->Arg(megabytes)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(5.0);
-    benchmark::RegisterBenchmark("Arc", Arc)
-        ->Arg(megabytes)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(5.0);
+  for (const int second : {0, 1}) {
+    for (const int kilobytes : {200, 3000, 6000}) {
+      benchmark::RegisterBenchmark("Zip", Zip)
+          ->Args({kilobytes, second})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(5.0);
+      benchmark::RegisterBenchmark("Arc", Arc)
+          ->Args({kilobytes, second})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(5.0);
+    }
   }
   benchmark::RegisterBenchmark("UpdateOfZeros", UpdateOfZeros)
       ->Arg(3)

@@ -45,35 +45,59 @@ const Target kTargets[] = {
     {"ZapNL1000000", "zap", "no_zap", 1.5, {"read", "deletions"}},
     {"Run", "orb", "zip", 1.05},
     {"Start", "orb_usage", "trivial", 1.5},
-    {"Zip3MB", "pkzip", "zip", 0.6},
-    {"Zip6MB", "pkzip", "zip", 0.6},
 };
 
-// The archivers' sizes (and the times that have no goal) against the archivers they stand in
-// for; at_most 0: shown without a goal.
+// The archivers' sizes and times against the archivers they stand in for; at_most 0: shown
+// without a goal.
 struct Figure {
-  const char* benchmark;
+  std::string benchmark;
   const char* measured;
   const char* against;
   double at_most;
 };
 
-const Figure kSizeFigures[] = {
-    {"Zip3MB", "pkzip", "zip", 1.0},        {"Zip6MB", "pkzip", "zip", 1.0},
-    {"Zip3MB", "pkzip_ex", "zip9", 0.95},   {"Zip6MB", "pkzip_ex", "zip9", 0.95},
-    {"Zip3MB", "zlib", "zip", 0},           {"Zip6MB", "zlib", "zip", 0},
-    {"Zip3MB", "zlib_ex", "zip9", 0},       {"Zip6MB", "zlib_ex", "zip9", 0},
-    {"Arc3MB", "pkpak", "arc", 1.0},        {"Arc6MB", "pkpak", "arc", 1.0},
-    {"Arc3MB", "pkpak_squash", "arc", 1.0}, {"Arc6MB", "pkpak_squash", "arc", 1.0},
-};
+// The archivers' benchmarks: three sizes of each of the two generators' lists.
+std::vector<std::string> ListsOf(const std::string& kind) {
+  std::vector<std::string> names;
+  for (const char* second : {"", "2nd"}) {
+    for (const char* size : {"200KB", "3MB", "6MB"}) names.push_back(kind + size + second);
+  }
+  return names;
+}
 
-const Figure kTimeFigures[] = {
-    {"Zip3MB", "pkzip_ex", "zip9", 0},    {"Zip6MB", "pkzip_ex", "zip9", 0},
-    {"Zip3MB", "zlib", "zip", 0},         {"Zip6MB", "zlib", "zip", 0},
-    {"Zip3MB", "zlib_ex", "zip9", 0},     {"Zip6MB", "zlib_ex", "zip9", 0},
-    {"Arc3MB", "pkpak", "arc", 0},        {"Arc6MB", "pkpak", "arc", 0},
-    {"Arc3MB", "pkpak_squash", "arc", 0}, {"Arc6MB", "pkpak_squash", "arc", 0},
-};
+std::vector<Figure> SizeFigures() {
+  std::vector<Figure> figures;
+  for (const std::string& zip : ListsOf("Zip")) {
+    figures.insert(figures.end(), {{zip, "pkzip", "zip", 1.0},
+                                   {zip, "pkzip", "zip9", 0},
+                                   {zip, "pkzip_ex", "zip9", 0.95},
+                                   {zip, "zlib", "zip", 0},
+                                   {zip, "zlib_ex", "zip9", 0}});
+  }
+  for (const std::string& arc : ListsOf("Arc")) {
+    figures.insert(figures.end(), {{arc, "pkpak", "arc", 0.975},
+                                   {arc, "pkpak_squash", "arc_squash", 0.985},
+                                   {arc, "pkpak_squash", "arc", 0}});
+  }
+  return figures;
+}
+
+std::vector<Figure> TimeFigures() {
+  std::vector<Figure> figures;
+  for (const std::string& zip : ListsOf("Zip")) {
+    figures.insert(figures.end(), {{zip, "pkzip", "zip", 0.5},
+                                   {zip, "pkzip", "zip9", 0},
+                                   {zip, "pkzip_ex", "zip9", 0},
+                                   {zip, "zlib", "zip", 0},
+                                   {zip, "zlib_ex", "zip9", 0}});
+  }
+  for (const std::string& arc : ListsOf("Arc")) {
+    figures.insert(figures.end(), {{arc, "pkpak", "arc", 1.0},
+                                   {arc, "pkpak_squash", "arc_squash", 3.0},
+                                   {arc, "pkpak_squash", "arc", 0}});
+  }
+  return figures;
+}
 
 constexpr long kPeakAtMost = 4L << 20;  // bytes, as the peaks are counted
 // A folder of a million names is kept by their hashes, 4 MiB of them.
@@ -136,27 +160,30 @@ int main(int argc, char** argv) {
                 Verdict(ratio <= target.at_most));
   }
   std::printf("\nArchive sizes (bytes, and the ratio):\n");
-  for (const Figure& figure : kSizeFigures) {
-    const std::string benchmark = figure.benchmark;
-    if (!Sizes().contains(benchmark + " " + figure.measured)) continue;
-    const long measured = Sizes()[benchmark + " " + figure.measured];
-    const long against = Sizes()[benchmark + " " + figure.against];
+  for (const Figure& figure : SizeFigures()) {
+    if (!Sizes().contains(figure.benchmark + " " + figure.measured)) continue;
+    const long measured = Sizes()[figure.benchmark + " " + figure.measured];
+    const long against = Sizes()[figure.benchmark + " " + figure.against];
     const double ratio = static_cast<double>(measured) / static_cast<double>(against);
-    std::printf("  %-7s %-12s / %-5s %9ld / %9ld = %5.3f", figure.benchmark, figure.measured,
-                figure.against, measured, against, ratio);
+    std::printf("  %-12s %-12s / %-10s %9ld / %9ld = %5.3f", figure.benchmark.c_str(),
+                figure.measured, figure.against, measured, against, ratio);
+    if (figure.at_most > 0) {
+      std::printf("   target <= %.3f   %s", figure.at_most, Verdict(ratio <= figure.at_most));
+    }
+    std::printf("\n");
+  }
+  std::printf("\nArchivers' times (median of the ratios within each turn):\n");
+  for (const Figure& figure : TimeFigures()) {
+    const auto turns = Results().find(figure.benchmark);
+    if (turns == Results().end()) continue;
+    const double ratio = turns->second.MedianRatio(figure.measured, figure.against);
+    std::printf("  %-12s %-12s / %-10s %6.2f (%.1f ms / %.1f ms)", figure.benchmark.c_str(),
+                figure.measured, figure.against, ratio, turns->second.Median(figure.measured) * 1e3,
+                turns->second.Median(figure.against) * 1e3);
     if (figure.at_most > 0) {
       std::printf("   target <= %.2f   %s", figure.at_most, Verdict(ratio <= figure.at_most));
     }
     std::printf("\n");
-  }
-  std::printf("\nArchivers' times without a goal:\n");
-  for (const Figure& figure : kTimeFigures) {
-    const auto turns = Results().find(figure.benchmark);
-    if (turns == Results().end()) continue;
-    std::printf(
-        "  %-7s %-12s / %-5s %6.2f (%.1f ms / %.1f ms)\n", figure.benchmark, figure.measured,
-        figure.against, turns->second.MedianRatio(figure.measured, figure.against),
-        turns->second.Median(figure.measured) * 1e3, turns->second.Median(figure.against) * 1e3);
   }
   // The syncs' share of the batch write: the file's is what a save without it saves; the
   // folder's, in the rename of both saves, is timed alone.
@@ -177,7 +204,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : Peaks()) {
     std::printf("  %-22s %6.2f", name.c_str(), static_cast<double>(bytes) / (1 << 20));
     if (name.ends_with(" zip") || name.ends_with(" zip9") || name.ends_with(" arc") ||
-        name.ends_with(" trivial")) {
+        name.ends_with(" arc_squash") || name.ends_with(" trivial")) {
       std::printf("\n");
       continue;
     }

@@ -25,7 +25,7 @@ set_target_properties(orb_pkzip_zlib PROPERTIES OUTPUT_NAME pkzip-zlib
 
 add_executable(orb_bench bench/main.cpp bench/turns.cpp bench/child_process.cpp
                          bench/search_bench.cpp bench/program_bench.cpp bench/batch_bench.cpp
-                         bench/archiver_bench.cpp)
+                         bench/archiver_bench.cpp bench/second_nodelist.cpp)
 # The search runs on the tests' fake host, with real files.
 target_include_directories(orb_bench PRIVATE bench tests/support)
 target_compile_options(orb_trivial PRIVATE ${ORB_CONVERSION_WARNINGS})

@@ -444,6 +444,40 @@ TEST(Pkpak, MakesArchivesThatArcTests) {
   }
 }
 
+// Where to clear a full table decides most of the size: on the small list where arc's own rule
+// did best, crunching stays 2.5 % below arc a's and squashing below arc aq's, and arc gives the
+// list back from both.
+TEST(Pkpak, CodesASmallNodelistSmallerThanArc) {
+  TempFolder folder;
+  const Ran made =
+      RunIn(folder, "sh " + ShellQuoted(std::string(ORB_SOURCE_DIR) + "/scripts/make-nodelist") +
+                        " 2026 123 3150 >NODELIST.123");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string list = folder.Read("NODELIST.123");
+  const struct {
+    const char* options;
+    const char* ours;
+    const char* arc_command;
+    const char* arcs;
+    double at_most;
+  } cases[] = {{"-OC -A", "CRUNCHED.ARC", "a", "ARC_A.ARC", 0.975},
+               {"", "SQUASHED.ARC", "aq", "ARC_AQ.ARC", 0.985}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ours);
+    ASSERT_EQ(
+        RunTool(folder, "pkpak", std::string(c.options) + " " + c.ours + " NODELIST.123").status,
+        0);
+    ASSERT_EQ(RunIn(folder,
+                    std::string("arc ") + c.arc_command + " " + c.arcs + " NODELIST.123 >/dev/null")
+                  .status,
+              0);
+    EXPECT_LE(static_cast<double>(folder.Read(c.ours).size()),
+              c.at_most * static_cast<double>(folder.Read(c.arcs).size()));
+    ASSERT_TRUE(ArcTestsClean(folder, c.ours));
+    EXPECT_TRUE(ArcEntry(folder, c.ours, "NODELIST.123") == list) << "the entry differs";
+  }
+}
+
 TEST(Pkpak, UpdatesAnExistingArchiveInNameOrder) {
   for (const UpdateCase& c : kUpdateCases) {
     SCOPED_TRACE(std::string("options '") + c.options + "'");

@@ -71,19 +71,51 @@ TEST(ArcMethods, MeasuredSizesAreTheWrittenOnes) {
     SCOPED_TRACE(input.name);
     EXPECT_EQ(SqueezedSize(CountPackedBytes(input.bytes)), Squeeze(input.bytes).size());
     for (const int bits : {kCrunchBits, kSquashBits}) {
-      LzwEncoder counter(bits, nullptr);
-      for (const char c : input.bytes) counter.Put(static_cast<unsigned char>(c));
-      counter.Finish();
-      EXPECT_EQ(counter.size(), LzwEncode(input.bytes, bits).size());
+      for (const LzwClearRule rule : kSquashClearRules) {
+        LzwEncoder counter(bits, nullptr, rule);
+        for (const char c : input.bytes) counter.Put(static_cast<unsigned char>(c));
+        counter.Finish();
+        EXPECT_EQ(counter.size(), LzwEncode(input.bytes, bits, rule).size());
+      }
     }
   }
+}
+
+// A list whose names change halfway fills the table with the first half's strings: the rule
+// clears it once the codes fall off, which codes the list smaller than a table kept to the end,
+// and the reader follows the clears; a stretch no worse than the best clears nothing.
+TEST(ArcMethods, AFullTableIsClearedOnceItsCodesFallOff) {
+  std::string list = testing::NodelistText(5, 4000);
+  std::string second = testing::NodelistText(6, 4000);
+  for (char& c : second) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 7) % 26);
+  }
+  list += second;
+  constexpr LzwClearRule kNever{1U << 30, 0};
+  for (const int bits : {kCrunchBits, kSquashBits}) {
+    SCOPED_TRACE(bits);
+    const std::string kept = LzwEncode(list, bits, kNever);
+    for (const LzwClearRule rule : kSquashClearRules) {
+      const std::string cleared = LzwEncode(list, bits, rule);
+      EXPECT_LT(cleared.size(), kept.size());
+      EXPECT_EQ(LzwDecode(std::string_view(cleared), bits, list.size()), list);
+    }
+  }
+  // One text over and over codes better with each stretch: its table stays.
+  const std::string same = testing::NodelistText(5, 300);
+  std::string repeated;
+  for (int i = 0; i < 200; ++i) repeated += same;
+  EXPECT_EQ(LzwEncode(repeated, kCrunchBits, kCrunchClearRule),
+            LzwEncode(repeated, kCrunchBits, kNever));
 }
 
 TEST(ArcMethods, ANewEntryTakesTheSmallestMethodAndUnpacksToItsFile) {
   for (const Input& input : Inputs()) {
     SCOPED_TRACE(input.name);
     const std::size_t crunched = 1 + LzwEncode(PackRuns(input.bytes), kCrunchBits).size();
-    const std::size_t squashed = LzwEncode(input.bytes, kSquashBits).size();
+    const std::size_t squashed =
+        std::min(LzwEncode(input.bytes, kSquashBits, kSquashClearRules[0]).size(),
+                 LzwEncode(input.bytes, kSquashBits, kSquashClearRules[1]).size());
     const std::size_t others = std::min(
         {input.bytes.size(), PackRuns(input.bytes).size(), Squeeze(input.bytes).size(), crunched});
     for (const ArcChoice choice : {ArcChoice::kUpToCrunching, ArcChoice::kUpToSquashing}) {

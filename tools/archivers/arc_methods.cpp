@@ -29,9 +29,9 @@ std::uint64_t CrunchedSize(std::string_view content, std::string* out) {
   return 1 + encoder.size();
 }
 
-std::uint64_t SquashedSize(std::string_view content, std::string* out) {
+std::uint64_t SquashedSize(std::string_view content, std::string* out, LzwClearRule rule) {
   Reserve(out, content);
-  LzwEncoder encoder(kSquashBits, out);
+  LzwEncoder encoder(kSquashBits, out, rule);
   for (const char c : content) encoder.Put(static_cast<unsigned char>(c));
   encoder.Finish();
   return encoder.size();
@@ -50,27 +50,38 @@ ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp
     entry.method = kArcStored;
     return entry;
   }
-  // The LZW method likely to win is coded at once and kept; the others are only measured, so
+  // The LZW coding likely to win is coded at once and kept; the others are only measured, so
   // that no more than one coded copy of the file is held.
   const bool squash = choice == ArcChoice::kUpToSquashing;
   std::string lzw;
   const std::uint64_t kept_size =
-      squash ? SquashedSize(content, &lzw) : CrunchedSize(content, &lzw);
+      squash ? SquashedSize(content, &lzw, kSquashClearRules[0]) : CrunchedSize(content, &lzw);
+  const std::uint64_t other_squash_size =
+      squash ? SquashedSize(content, nullptr, kSquashClearRules[1]) : UINT64_MAX;
   const ByteCounts counts = CountPackedBytes(content);
   std::uint64_t packed_size = 0;
   for (const std::uint64_t count : counts) packed_size += count;
-  const std::array<std::pair<std::uint8_t, std::uint64_t>, 5> sizes = {{
+  // The second squashing rule is a method of its own here, the earlier winning a tie.
+  constexpr std::uint8_t kOtherSquash = 0xFF;
+  const std::array<std::pair<std::uint8_t, std::uint64_t>, 6> sizes = {{
       {kArcStored, content.size()},
       {kArcPacked, packed_size},
       {kArcSqueezed, SqueezedSize(counts)},
       {kArcCrunched, squash ? CrunchedSize(content, nullptr) : kept_size},
       {kArcSquashed, squash ? kept_size : UINT64_MAX},
+      {kOtherSquash, other_squash_size},
   }};
   std::pair<std::uint8_t, std::uint64_t> best = sizes[0];
   for (const auto& size : sizes) {
     if (size.second < best.second) best = size;
   }
-  entry.method = best.first;
+  entry.method = best.first == kOtherSquash ? kArcSquashed : best.first;
+  const auto code_again = [&](auto&& code) {
+    lzw.clear();
+    lzw.shrink_to_fit();
+    code();
+    entry.data = std::move(lzw);
+  };
   switch (best.first) {
     case kArcStored:
       entry.data = std::string(content);
@@ -83,11 +94,13 @@ ArcEntry MakeArcEntry(std::string name, std::string_view content, DosStamp stamp
       break;
     case kArcCrunched:
       if (squash) {
-        lzw.clear();
-        lzw.shrink_to_fit();
-        CrunchedSize(content, &lzw);
+        code_again([&] { CrunchedSize(content, &lzw); });
+      } else {
+        entry.data = std::move(lzw);
       }
-      entry.data = std::move(lzw);
+      break;
+    case kOtherSquash:
+      code_again([&] { SquashedSize(content, &lzw, kSquashClearRules[1]); });
       break;
     default:
       entry.data = std::move(lzw);

@@ -8,8 +8,9 @@ namespace orb::archivers {
 
 namespace {
 
-// libdeflate's levels: 6 is zip's default at less than half its time and a little smaller; 12,
-// its near-optimal parsing, is about 6 % smaller than zip -9.
+// libdeflate's levels: 6, measured on nodelists of two generators, is no larger than zip's default
+// on each at half its time (7 is smaller still but takes over 0.6 of zip's time); 12, its
+// near-optimal parsing, is 6 to 9 % smaller than zip -9.
 int LibdeflateLevel(DeflateLevel level) {
   switch (level) {
     case DeflateLevel::kSuperFast:
