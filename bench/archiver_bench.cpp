@@ -1,6 +1,6 @@
 // pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 3 and 6 MB in
 // the real format (scripts/make-nodelist): pkzip at its default and at -ex against zip -j and
-// zip -9 -j, with pkzip-zlib (the same sources deflating with zlib, as the Windows build does)
+// zip -9 -j, with pkzip-zlib (the same sources deflating with zlib, as the Windows build once did)
 // beside them; pkpak with ORB's default options (-OC: up to crunching) and without them (up to
 // squashing) against arc a. Each command's time, archive size and peak memory, in the same turns.
 // And the list added to an old archive that holds 300 MiB of zeros (made by zip -j and arc a):
