@@ -1,7 +1,7 @@
 // pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 200 KB, 3 and
 // 6 MB in the real format of two generators (scripts/make-nodelist, and second_nodelist.h, whose
 // names end in "2nd"): pkzip at its default and at -ex against zip -j and zip -9 -j, with
-// pkzip-zlib (the same sources deflating with zlib, as the Windows build does) beside them; pkpak
+// pkzip-zlib (the same sources deflating with zlib, as the Windows build once did) beside them; pkpak
 // with ORB's default options (-OC: up to crunching) and without them (up to squashing) against
 // arc a and arc aq (squashing). Each command's time, archive size and peak memory, in the same
 // turns.

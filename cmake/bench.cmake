@@ -9,8 +9,8 @@ find_package(benchmark REQUIRED)
 # What starting any C++ program costs, to set the start of orb against.
 add_executable(orb_trivial bench/trivial.cpp)
 
-# pkzip as the Windows build deflates, with zlib, so that its sizes and times are measured here
-# beside libdeflate's.
+# pkzip deflating with zlib, as the Windows build did before it had libdeflate, so that its sizes
+# and times are measured here beside libdeflate's.
 find_package(ZLIB REQUIRED)
 add_library(orb_archivers_zlib STATIC ${ORB_ARCHIVER_SOURCES_BUT_DEFLATE}
                                       ${CMAKE_SOURCE_DIR}/tools/archivers/deflater_zlib.cpp)

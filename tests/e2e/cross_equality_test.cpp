@@ -87,7 +87,7 @@ TEST_F(CrossEquality, ANodelistRunWithLogZapNLAndZapOld) {
   const std::string arguments = "-Log -ZapNL -ZapOld </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(LinuxCommand(arguments, true).c_str()), 0);
   ASSERT_EQ(std::system(CrossCommand(arguments, true).c_str()), 0);
-  testing::ExpectTheSameRun(cross_root, linux_root, true);
+  testing::ExpectTheSameRun(cross_root, linux_root, testing::ArchiveBytes::kEvery);
 }
 
 // The form reads no date: the session runs on the real clock.

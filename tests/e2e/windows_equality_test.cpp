@@ -115,11 +115,54 @@ class WindowsEquality : public ::testing::Test {
 
 TEST_F(WindowsEquality, ANodelistRunWithLogZapNLAndZapOld) {
   testing::PlantNodelistRun({&linux_root, &windows_root});
+  // The archive keeps the nodelist's time. The Linux program's libfaketime shows every file's
+  // time as kWhen; wine, which sees the real ones, is given a list of that time.
+  using namespace std::chrono;
+  fs::last_write_time(windows_root.path() / "NL/NODELIST.123",
+                      file_clock::from_sys(time_point_cast<system_clock::duration>(
+                          sys_days(1995y / May / 3) + 6h + 30min)));
   const std::string arguments = "-Log -ZapNL -ZapOld </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(LinuxCommand(arguments).c_str()), 0);
   ASSERT_EQ(std::system(WindowsCommand(arguments).c_str()), 0);
-  // pkzip.exe packs with zlib, not zip: the archives are compared by their contents.
-  testing::ExpectTheSameRun(windows_root, linux_root, false);
+  // Both deflate with the same libdeflate: the ZIPs differ only where they name their host.
+  testing::ExpectTheSameRun(windows_root, linux_root, testing::ArchiveBytes::kButTheMakersHost);
+}
+
+// An archive folder whose name is no ASCII: D:\ and the A with diaeresis (code page 437's 0x8E)
+// followed by RC. orb.exe, pkzip.exe and pkpak.exe take the name in the program's own code page
+// and write the new archive there, as the Linux programs do.
+TEST_F(WindowsEquality, TheArchiversWriteIntoAFolderOfANonAsciiName) {
+  // The folder's name on this side: UTF-8, as both hosts make it of code page 437.
+  const std::string folder = "\xc3\x84RC";
+  fs::copy_file(fs::path(windows_build) / "pkpak.exe", windows_root.path() / "PROG/pkpak.exe");
+  PutBoth("NL/NODELIST.123", "nodes of day 123\r\n");
+  for (const char* type : {"ZIP", "ARC"}) {
+    SCOPED_TRACE(type);
+    const bool zip = std::string(type) == "ZIP";
+    const std::string archive = folder + (zip ? "/NODELIST.Z23" : "/NODELIST.A23");
+    for (testing::TempFolder* root : {&linux_root, &windows_root}) {
+      std::error_code ignored;
+      fs::remove_all(root->path() / folder, ignored);
+      root->PutDirectory(folder);
+      root->Put("PROG/ORB.CFG",
+                testing::SettingsFileOf("D:\\NL\\", "D:\\\x8eRC\\", "NODELIST", type, ""));
+    }
+    const std::string quiet = "-Log </dev/null 2>&1";
+    const testing::CommandResult on_linux = testing::RunCommand(LinuxCommand(quiet));
+    const testing::CommandResult on_windows =
+        testing::RunCommand("export LC_ALL=C.UTF-8 && " + WindowsCommand(quiet));
+    EXPECT_EQ(on_linux.exit_code, 0) << on_linux.output;
+    EXPECT_EQ(on_windows.exit_code, 0) << on_windows.output;
+    ASSERT_TRUE(fs::is_regular_file(windows_root.path() / archive)) << on_windows.output;
+    const auto held = testing::FilesHeld(zip, windows_root.Read(archive));
+    ASSERT_TRUE(held) << on_windows.output;
+    ASSERT_EQ(held->size(), 1u);
+    EXPECT_EQ(held->at(0).content, "nodes of day 123\r\n");
+    const auto linux_held = testing::FilesHeld(zip, linux_root.Read(archive));
+    ASSERT_TRUE(linux_held) << on_linux.output;
+    ASSERT_EQ(linux_held->size(), 1u);
+    EXPECT_EQ(held->at(0).name, linux_held->at(0).name);
+  }
 }
 
 // A scheduled task starts orb.exe in some other folder, with nothing on PATH: the archiver

@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "formats/zip_layout.h"
 #include "program_files.h"
 #include "temp_folder.h"
 #include "tmux_session.h"
@@ -223,11 +226,38 @@ inline Session SetupSession(const std::string& command, const Session* expected)
   return session;
 }
 
+// A ZIP's bytes with the fields blanked in which each central record says the host it was made
+// on: "version made by" and the external attributes (Unix with its modes on Linux, MS-DOS with
+// its attributes on Windows). Bytes that are no ZIP are left as they are.
+inline std::string ApartFromTheMakersHost(std::string zip) {
+  const std::size_t tail = std::min(zip.size(), formats::kZipEndSearch);
+  const auto end_at = formats::FindZipEndRecord(std::string_view(zip).substr(zip.size() - tail));
+  if (!end_at) return zip;
+  const formats::ZipEndRecord end =
+      formats::ParseZipEndRecord(std::string_view(zip).substr(zip.size() - tail + *end_at));
+  if (end.directory_offset > zip.size() || end.directory_size > zip.size() - end.directory_offset)
+    return zip;
+  const std::string_view directory =
+      std::string_view(zip).substr(end.directory_offset, end.directory_size);
+  std::size_t at = 0;
+  while (const auto record = formats::ParseZipCentralRecord(directory, at)) {
+    const std::size_t start = end.directory_offset + at;
+    zip.replace(start + 4, 2, 2, '\0');   // version made by
+    zip.replace(start + 38, 4, 4, '\0');  // external attributes
+    at += record->length;
+  }
+  return zip;
+}
+
+// How the archives of two runs are compared: every byte (the same archiver on the same kind of
+// host made both), or every byte but where the ZIP says its host (ApartFromTheMakersHost).
+enum class ArchiveBytes { kEvery, kButTheMakersHost };
+
 // The run of PlantNodelistRun in `other` left what it left in `linux_root`: the log, the hand-off
 // batch, the settings and what the cleanups left, byte for byte, and an archive of the same
-// contents; of the same bytes too when `whole_archive` (the same archiver made both).
+// contents and the same bytes, as `compared` says.
 inline void ExpectTheSameRun(const TempFolder& other, const TempFolder& linux_root,
-                             bool whole_archive) {
+                             ArchiveBytes compared) {
   const std::string archive = "ARC/NODELIST.Z23";
   ASSERT_TRUE(std::filesystem::exists(linux_root.path() / archive));
   ASSERT_TRUE(std::filesystem::exists(other.path() / archive)) << "no archive from the other run";
@@ -235,7 +265,13 @@ inline void ExpectTheSameRun(const TempFolder& other, const TempFolder& linux_ro
   EXPECT_EQ(archived, ArchiveContents(linux_root.Host(archive)));
   EXPECT_EQ(archived.size(), 1u);
   EXPECT_EQ(Capture("unzip -tqq " + Quoted(other.Host(archive)) + " && echo OK"), "OK\n");
-  const std::string apart = whole_archive ? "" : archive;
+  const std::string bytes = ApartFromTheMakersHost(other.Read(archive));
+  const std::string linux_bytes = ApartFromTheMakersHost(linux_root.Read(archive));
+  EXPECT_TRUE(bytes == linux_bytes)
+      << bytes.size() << " bytes against Linux's " << linux_bytes.size() << ", the first other at "
+      << (std::mismatch(bytes.begin(), bytes.end(), linux_bytes.begin(), linux_bytes.end()).first -
+          bytes.begin());
+  const std::string apart = compared == ArchiveBytes::kEvery ? "" : archive;
   const auto files = FilesBesideThePrograms(other, apart);
   EXPECT_EQ(files, FilesBesideThePrograms(linux_root, apart));
   ASSERT_TRUE(files.contains("PROG/ORB.LOG"));

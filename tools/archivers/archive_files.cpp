@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "archivers/host_names.h"
 #include "dos/dos_names.h"
 
 namespace orb::archivers {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 PathKind KindOf(const std::string& path) {
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(HostPath(path), error);
   if (status.type() == fs::file_type::not_found) return PathKind::kMissing;
   if (fs::is_directory(status)) return PathKind::kFolder;
   return fs::is_regular_file(status) ? PathKind::kFile : PathKind::kOther;
@@ -26,19 +27,19 @@ PathKind KindOf(const std::string& path) {
 
 bool IsReadOnly(const std::string& path) {
   std::error_code error;
-  const fs::perms perms = fs::status(path, error).permissions();
+  const fs::perms perms = fs::status(HostPath(path), error).permissions();
   return !error && (perms & fs::perms::owner_write) == fs::perms::none;
 }
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
+  const std::uintmax_t size = fs::file_size(HostPath(path), error);
   if (error) return std::nullopt;
   return size;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
-  std::ifstream in(fs::path(path), std::ios::binary);
+  std::ifstream in(HostPath(path), std::ios::binary);
   if (!in) {
     error = "cannot be opened";
     return std::nullopt;
@@ -46,7 +47,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
   // Read into a string of the file's size: growing it as it fills would hold twice the file.
   std::string bytes;
   std::error_code size_error;
-  const std::uintmax_t size = fs::file_size(path, size_error);
+  const std::uintmax_t size = fs::file_size(HostPath(path), size_error);
   if (!size_error) bytes.resize(static_cast<std::size_t>(size));
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -82,9 +83,9 @@ class FileSource final : public ByteSource {
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenForReading(const std::string& path, std::string& error) {
-  std::ifstream in(fs::path(path), std::ios::binary);
+  std::ifstream in(HostPath(path), std::ios::binary);
   std::error_code size_error;
-  const std::uintmax_t size = fs::file_size(path, size_error);
+  const std::uintmax_t size = fs::file_size(HostPath(path), size_error);
   if (!in || size_error) {
     error = "cannot be opened";
     return nullptr;
@@ -94,7 +95,7 @@ std::unique_ptr<ByteSource> OpenForReading(const std::string& path, std::string&
 
 std::optional<DosStamp> ModificationStamp(const std::string& path) {
   std::error_code error;
-  const fs::file_time_type changed = fs::last_write_time(path, error);
+  const fs::file_time_type changed = fs::last_write_time(HostPath(path), error);
   if (error) return std::nullopt;
   const std::time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
@@ -107,13 +108,13 @@ std::optional<DosStamp> ModificationStamp(const std::string& path) {
 }
 
 std::string FolderOf(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+  const fs::path folder = HostPath(path).parent_path();
+  return folder.empty() ? std::string(".") : NameOf(folder);
 }
 
 bool RemoveFile(const std::string& path, std::string& error) {
   std::error_code failure;
-  if (fs::remove(path, failure)) return true;
+  if (fs::remove(HostPath(path), failure)) return true;
   error = failure ? failure.message() : "it is gone";
   return false;
 }
@@ -124,9 +125,9 @@ std::vector<std::string> MatchingFiles(const std::string& name) {
   if (!dos::HasWildcards(pattern)) return {name};
   std::vector<std::string> matches;
   std::error_code error;
-  const fs::path listed = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
+  const fs::path listed = folder.empty() ? fs::path(".") : HostPath(std::string(folder));
   for (const fs::directory_entry& entry : fs::directory_iterator(listed, error)) {
-    const std::string entry_name = entry.path().filename().string();
+    const std::string entry_name = NameOf(entry.path().filename());
     std::error_code ignored;
     if (entry.is_regular_file(ignored) && dos::Matches83(pattern, entry_name)) {
       matches.push_back(std::string(folder) + entry_name);

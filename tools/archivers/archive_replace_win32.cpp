@@ -1,23 +1,27 @@
 // The new archive's temporary file on Windows: ORB's own temporary files, so that a run of
-// either program removes what a killed run of the other left.
+// either program removes what a killed run of the other left. Its folder and the archive are
+// the names' Windows paths (host_names.h).
 #include <algorithm>
-#include <filesystem>
 
 #include "archivers/archive_files.h"
+#include "archivers/host_names.h"
+#include "hosts/win32/win32_error_map.h"
 #include "hosts/win32/win32_temporary_files.h"
+#include "hosts/win32/win32_text.h"
 
 namespace orb::archivers {
 
 namespace {
 
 std::wstring WindowsFolderOf(const std::string& path) {
-  return std::filesystem::path(FolderOf(path)).wstring();
+  return HostPath(FolderOf(path)).wstring();
 }
 
+// The system's words for the failure, in the code page 437 of the archivers' messages.
 std::string Reason(DWORD code) {
-  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL
-             ? std::string("cannot be written: No space left on device")
-             : "cannot be written: Windows error " + std::to_string(code);
+  const std::wstring answer = win32::SystemAnswer(code);
+  return "cannot be written: " + (answer.empty() ? "error " + std::to_string(code)
+                                                 : win32::DosFromWide(answer, win32::kNoDosSymbol));
 }
 
 }  // namespace
@@ -51,7 +55,7 @@ bool ReplaceWholeFile(const std::string& path,
   });
   if (produced && FlushFileBuffers(file) == 0) failure = GetLastError();
   CloseHandle(file);
-  const std::wstring target = std::filesystem::path(path).wstring();
+  const std::wstring target = HostPath(path).wstring();
   if (produced && failure == 0) {
     // The temporary file is hidden; the archive is not, and is new since the last backup.
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_ARCHIVE);

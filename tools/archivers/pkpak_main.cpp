@@ -1,11 +1,10 @@
 // pkpak.exe: the archiver that ORB runs on Windows, as tools/archivers/pkpak_command.h describes.
 #include <iostream>
-#include <string>
-#include <vector>
 
+#include "archivers/host_names.h"
 #include "archivers/pkpak_command.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return orb::archivers::RunPkpak(arguments, std::cout, std::cerr);
+  return orb::archivers::RunPkpak(orb::archivers::ProgramArguments(argc, argv), std::cout,
+                                  std::cerr);
 }

@@ -18,6 +18,22 @@ void ForgetSystemError() {
   g_last_system_error = 0;
 }
 
+std::wstring SystemAnswer(std::uint32_t code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring answer;
+  if (length > 0 && text != nullptr) answer.assign(text, length);
+  if (text != nullptr) LocalFree(text);
+  // "Access is denied.\r\n": one line, without its end.
+  while (!answer.empty() && (answer.back() == L'\n' || answer.back() == L'\r' ||
+                             answer.back() == L' ' || answer.back() == L'.')) {
+    answer.pop_back();
+  }
+  return answer;
+}
+
 host::DosError DosErrorFromWin32(std::uint32_t code, bool directory_missing) {
   if (code != ERROR_SUCCESS) g_last_system_error = code;
   switch (code) {

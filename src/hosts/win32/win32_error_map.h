@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/host.h"
 
@@ -15,5 +16,9 @@ host::DosError DosErrorFromWin32(std::uint32_t code, bool directory_missing = fa
 // names the system's answer; 0 when none came since ForgetSystemError.
 std::uint32_t LastSystemError();
 void ForgetSystemError();
+
+// What Windows says of the error `code` (FormatMessage), as one line without its end or its
+// full stop ("Access is denied"); empty when it says nothing.
+std::wstring SystemAnswer(std::uint32_t code);
 
 }  // namespace orb::win32

@@ -666,20 +666,8 @@ host::FailedFile Win32Files::DescribeFailure(std::string_view dos_name) {
   host::FailedFile failed;
   // The answer first: resolving the name is a call of its own.
   if (const std::uint32_t code = LastSystemError(); code != 0) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length > 0 && text != nullptr) {
-      std::wstring answer(text, length);
-      // "Access is denied.\r\n": one line, without its end.
-      while (!answer.empty() && (answer.back() == L'\n' || answer.back() == L'\r' ||
-                                 answer.back() == L' ' || answer.back() == L'.')) {
-        answer.pop_back();
-      }
-      failed.answer = Utf8FromWide(answer);
-    }
-    if (text != nullptr) LocalFree(text);
+    const std::wstring answer = SystemAnswer(code);
+    if (!answer.empty()) failed.answer = Utf8FromWide(answer);
   }
   const host::DosResult<std::wstring> path = WindowsPath(dos_name);
   if (!path.ok()) return failed;
