@@ -1,10 +1,10 @@
 // pkzip and pkpak against the archivers they stand in for, on made-up nodelists of 200 KB, 3 and
 // 6 MB in the real format of two generators (scripts/make-nodelist, and second_nodelist.h, whose
 // names end in "2nd"): pkzip at its default and at -ex against zip -j and zip -9 -j, with
-// pkzip-zlib (the same sources deflating with zlib, as the Windows build once did) beside them; pkpak
-// with ORB's default options (-OC: up to crunching) and without them (up to squashing) against
-// arc a and arc aq (squashing). Each command's time, archive size and peak memory, in the same
-// turns.
+// pkzip-zlib (the same sources deflating with zlib, as the Windows build once did) beside them;
+// pkpak with ORB's default options (-OC: up to crunching) and without them (up to squashing)
+// against arc a and arc aq (squashing). Each command's time, archive size and peak memory, in the
+// same turns.
 // And the list added to an old archive that holds 300 MiB of zeros (made by zip -j and arc a):
 // the peak memory of an update stays near the list's size, whatever the old archive holds.
 #include <benchmark/benchmark.h>
