@@ -8,9 +8,8 @@
 #include "dos/command_tail.h"
 #include "dos/option_scanner.h"
 #include "dos/probes.h"
-#include "program/config_folder_check.h"
 #include "program/program_devices.h"
-#include "program/unreadable_config.h"
+#include "program/settings_reports.h"
 #include "run/run_sequence.h"
 
 namespace orb::start {
