@@ -188,12 +188,14 @@ TEST(FieldSafety, ASaveKeepsTheSettingsFilesModeOwnerAndLink) {
       ASSERT_EQ(chown(folder.root.Host(settings).c_str(), 12345, 23456), 0);
     }
     // Esc saves the form as it was read; the form reads keys once it is drawn.
-    testing::TmuxSession tmux(folder.Command(folder.Orb() + " -Setup; echo \\$? >status"));
+    testing::TmuxSession tmux(testing::RecordingStatus(folder.Command(folder.Orb() + " -Setup"),
+                                                       folder.root.path() / "status"));
     ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files")) << tmux.Dump();
     ASSERT_TRUE(tmux.WaitForRawKeys()) << tmux.Dump();
     tmux.Keys("Escape");
     ASSERT_TRUE(tmux.WaitFor("Command Line Options List")) << tmux.Dump();
-    ASSERT_TRUE(tmux.WaitForEnd()) << tmux.Dump();
+    ASSERT_TRUE(testing::WaitForFile(folder.root.path() / "status", std::chrono::seconds(10)))
+        << tmux.Dump();
     EXPECT_EQ(folder.File("status"), "0\n");
     EXPECT_EQ(fs::is_symlink(folder.root.path() / "PROG/ORB.CFG"), c.link);
     EXPECT_EQ(folder.File(settings), testing::SettingsFile());

@@ -137,8 +137,8 @@ TEST_F(Terminal, ASettingsFileThatCannotBeReadOpensNoForm) {
     SCOPED_TRACE(arguments);
     fs::remove(root.path() / "status");
     // The status is written whole once the program has ended; the pane stays for its screen.
-    testing::TmuxSession tmux(Start(arguments) +
-                              "; echo \\$? >status.new && mv status.new status; sleep 60");
+    testing::TmuxSession tmux(testing::RecordingStatus(Start(arguments), root.path() / "status") +
+                              "; sleep 60");
     ASSERT_TRUE(testing::WaitForFile(root.path() / "status", std::chrono::seconds(30)))
         << tmux.Dump();
     EXPECT_EQ(root.Read("status"), "30\n");
@@ -169,8 +169,8 @@ TEST_F(Terminal, AFolderWhereTheSettingsCannotBeSavedIsSaidBeforeTheForm) {
     if (!as_root)
       fs::permissions(root.path() / "PROG", fs::perms::owner_read | fs::perms::owner_exec);
     fs::remove(root.path() / "status");
-    testing::TmuxSession tmux(Start("-Setup", before) +
-                              "; echo \\$? >status.new && mv status.new status; sleep 60");
+    testing::TmuxSession tmux(
+        testing::RecordingStatus(Start("-Setup", before), root.path() / "status") + "; sleep 60");
     ASSERT_TRUE(testing::WaitForFile(root.path() / "status", std::chrono::seconds(30)))
         << tmux.Dump();
     fs::permissions(root.path() / "PROG", fs::perms::owner_all);

@@ -109,10 +109,11 @@ TEST(SiteSequence, TheSiteUsersCommandsMakeTheFirstArchiveAndHandOff) {
   // The whole sequence must count one day: the list is of the day the form is filled on.
   const std::string day = testing::DayTextForARun(60s);
   const std::string year = std::to_string(testing::DayBack(0).tm_year + 1900);
-  testing::TmuxSession tmux(
+  testing::TmuxSession tmux(testing::RecordingStatus(
       "cd " + testing::ShellQuoted(root.Host()) +
-      " && export PATH=" + testing::ShellQuoted(std::string(ORB_BUILD_DIR) + ":/usr/bin:/bin") +
-      " ASAN_OPTIONS=verify_asan_link_order=0 && sh site.sh; echo $? >STATUS");
+          " && export PATH=" + testing::ShellQuoted(std::string(ORB_BUILD_DIR) + ":/usr/bin:/bin") +
+          " ASAN_OPTIONS=verify_asan_link_order=0 && sh site.sh",
+      root.path() / "STATUS"));
   ASSERT_TRUE(tmux.WaitFor("Enter Full Path To Nodelist Files", 20s)) << tmux.Dump();
   ASSERT_TRUE(tmux.WaitForRawKeys()) << tmux.Dump();
   // The day's nodelist arrives while the operator fills the form.

@@ -356,9 +356,8 @@ TEST_F(WindowsEquality, CtrlCEndsTheRunWithThePagesStatus) {
     }
     windows_root.PutDirectory("ARC");
     const fs::path ended = windows_root.path() / "STATUS";
-    testing::TmuxSession session("(" + WindowsCommand("-Log" + streams, true) + "); echo \\$? >" +
-                                 Quoted(ended.string() + ".new") + " && mv " +
-                                 Quoted(ended.string() + ".new") + " " + Quoted(ended.string()));
+    testing::TmuxSession session(
+        testing::RecordingStatus(WindowsCommand("-Log" + streams, true), ended));
     const bool started =
         testing::WaitForFile(windows_root.path() / "STARTED", std::chrono::seconds(30));
     if (started) session.Keys("C-c");
@@ -486,18 +485,13 @@ TEST_F(WindowsEquality, TheDailyBatchNeverWaitsForAKey) {
     fs::remove_all(windows_root.path() / "PROG/ORB.LOG");
     windows_root.Put("PROG/ORB.CFG", testing::SettingsFile());
     c.spoil();
-    // The pane's shell writes the batch's status to a file: tmux may never say "Pane is dead"
-    // when the terminal ends before the program, as wine's helpers can make it do.
     const fs::path status = windows_root.path() / "STATUS";
     fs::remove(status);
-    testing::TmuxSession session("(cd " + Quoted(windows_root.Host("ELSEWHERE")) +
-                                 " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " +
-                                 testing::FakeDate(kWhen) +
-                                 "NO_FAKE_STAT=1 timeout --foreground 60 " + kWine +
-                                 "cmd /c "
-                                 "'D:\\PROG\\ORBDAILY.BAT'); echo \\$? >" +
-                                 Quoted(status.string() + ".new") + " && mv " +
-                                 Quoted(status.string() + ".new") + " " + Quoted(status.string()));
+    testing::TmuxSession session(testing::RecordingStatus(
+        "cd " + Quoted(windows_root.Host("ELSEWHERE")) +
+            " && export TZ=UTC WINEDEBUG=-all WINEPATH= && " + testing::FakeDate(kWhen) +
+            "NO_FAKE_STAT=1 timeout --foreground 60 " + kWine + "cmd /c 'D:\\PROG\\ORBDAILY.BAT'",
+        status));
     ASSERT_TRUE(testing::WaitForFile(status, std::chrono::seconds(30))) << session.Dump();
     EXPECT_EQ(windows_root.Read("STATUS"), std::to_string(c.status) + "\n") << session.Dump();
     EXPECT_FALSE(fs::exists(windows_root.path() / "ELSEWHERE/ZUZIROD.UDO")) << session.Dump();

@@ -32,6 +32,17 @@ inline std::string Capture(const std::string& command) {
   return out;
 }
 
+// `command` for a pane, followed by its exit status written to `status_file` by the pane's shell,
+// whole once the file is there (written under another name and renamed), for WaitForFile: tmux
+// may never say that a pane is dead whose terminal ended before its process (wine's helpers can
+// make it so). The `\\$?` reaches the pane's shell unexpanded.
+inline std::string RecordingStatus(const std::string& command,
+                                   const std::filesystem::path& status_file) {
+  const std::string file = "'" + status_file.string() + "'";
+  const std::string part = "'" + status_file.string() + ".new'";
+  return "(" + command + "); echo \\$? >" + part + " && mv " + part + " " + file;
+}
+
 class TmuxSession {
  public:
   // Starts `command` (run by sh) in a new window; the pane stays after it ends. The window
